@@ -1,0 +1,326 @@
+// Whole agent turns through ProjectSession against the reference service: the stream, the
+// project's clone on disk, the chats file and a restart, and the ways a turn can fail.
+
+#include <memory>
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/agent/AgentConversation.h"
+#include "core/agent/AgentNotes.h"
+#include "core/agent/SavedChats.h"
+#include "core/git/GitClient.h"
+#include "core/platform/KeychainStore.h"
+#include "core/platform/MemorySecretStore.h"
+#include "core/service/SharedNetwork.h"
+#include "core/service/StreamingNetwork.h"
+#include "core/session/AgentTurn.h"
+#include "core/session/ChatStore.h"
+#include "core/session/ProjectSession.h"
+#include "core/session/ProjectSessionLoader.h"
+#include "support/ServerProcess.h"
+
+namespace {
+
+const QString token = u"alice-token-1"_qs;
+const QString org = u"alice"_qs;
+
+QJsonObject step(const QJsonObject &event, int pauseMs = 5)
+{
+    return {{u"pauseMs"_qs, pauseMs}, {u"event"_qs, event}};
+}
+
+QJsonObject edit(const QString &path, const QString &contents)
+{
+    return {{u"edit"_qs, QJsonObject{{u"path"_qs, path}, {u"contents"_qs, contents}}}};
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class tst_AgentTurnIntegration : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void scriptedTurnReachesDiskSessionAndChats();
+    void demoTurnInAgentMode();
+    void faults_data();
+    void faults();
+    void stopMidStream();
+
+private:
+    // A new project of the service, cloned and opened as a session in agent mode.
+    std::unique_ptr<ProjectSession> openNewProject();
+    std::unique_ptr<ProjectSession> reopen() const;
+    QJsonObject request(const QByteArray &verb, const QString &path, const QJsonObject &body);
+    void scriptNextTurn(const QJsonObject &script);
+    // Sends `text` and waits for the turn's end.
+    bool runTurn(ProjectSession &session, const QString &text);
+    QString clonePath(const QString &relative = {}) const;
+
+    ServerProcess m_server;
+    QNetworkAccessManager m_network;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_slug;
+    int m_projects = 0;
+};
+
+void tst_AgentTurnIntegration::initTestCase()
+{
+    KeychainStore::setSecretStore(std::make_shared<MemorySecretStore>());
+    GitClient::setFallbackIdentity(u"Alice"_qs, u"alice@x.test"_qs);
+    QVERIFY2(m_server.start({u"--user"_qs, u"alice="_qs + token, u"--test-hooks"_qs}),
+             qPrintable(m_server.errorString()));
+    QSettings().setValue(u"apiBaseURL"_qs, m_server.baseUrl().toString());
+    SharedNetwork::setManager(&m_network);
+}
+
+void tst_AgentTurnIntegration::init()
+{
+    KeychainStore::saveDeviceToken(token);
+    StreamingNetwork::setTimeouts({});
+    QDir(ChatStore::chatsRoot()).removeRecursively();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void tst_AgentTurnIntegration::cleanup()
+{
+    m_dir.reset();
+}
+
+QString tst_AgentTurnIntegration::clonePath(const QString &relative) const
+{
+    const QString root = m_dir->path() + u'/' + m_slug;
+    return relative.isEmpty() ? root : root + u'/' + relative;
+}
+
+QJsonObject tst_AgentTurnIntegration::request(const QByteArray &verb, const QString &path,
+                                              const QJsonObject &body)
+{
+    QNetworkRequest request(m_server.baseUrl().resolved(QUrl(path)));
+    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    std::unique_ptr<QNetworkReply> reply(
+        m_network.sendCustomRequest(request, verb, QJsonDocument(body).toJson()));
+    QEventLoop loop;
+    connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    return QJsonDocument::fromJson(reply->readAll()).object();
+}
+
+void tst_AgentTurnIntegration::scriptNextTurn(const QJsonObject &script)
+{
+    request("POST", u"/v1/test/agent-turn"_qs, script);
+}
+
+std::unique_ptr<ProjectSession> tst_AgentTurnIntegration::openNewProject()
+{
+    m_slug = u"turn-"_qs + QString::number(++m_projects);
+    const QJsonObject created = request("POST", u"/v1/projects"_qs,
+                                        QJsonObject{{u"org"_qs, org},
+                                                    {u"slug"_qs, m_slug},
+                                                    {u"title"_qs, u"Harbour"_qs},
+                                                    {u"type"_qs, u"film"_qs}});
+    GitClient::clone(created.value(u"cloneUrl"_qs).toString(), clonePath());
+    auto session = reopen();
+    session->setAgentMode(AgentMode::Agent);
+    return session;
+}
+
+std::unique_ptr<ProjectSession> tst_AgentTurnIntegration::reopen() const
+{
+    return std::unique_ptr<ProjectSession>(ProjectSessionLoader::load(clonePath(), org, m_slug));
+}
+
+bool tst_AgentTurnIntegration::runTurn(ProjectSession &session, const QString &text)
+{
+    QSignalSpy ended(&session.agentTurn(), &AgentTurn::turnEnded);
+    session.activeConversation()->setComposer(text);
+    session.sendComposer();
+    return !ended.isEmpty() || ended.wait(30000);
+}
+
+void tst_AgentTurnIntegration::scriptedTurnReachesDiskSessionAndChats()
+{
+    auto session = openNewProject();
+    QVERIFY(QFile::exists(clonePath(u"characters/mara-quinn/voice.yaml"_qs)));
+    const QJsonObject usage{{u"inputTokens"_qs, 1200},
+                            {u"outputTokens"_qs, 40},
+                            {u"model"_qs, u"grok-4.6"_qs},
+                            {u"contextWindow"_qs, 2000000}};
+    const QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    const QJsonArray steps{
+        step({{u"reasoning"_qs, u"Tone first."_qs}}),
+        step({{u"status"_qs, u"write"_qs}}),
+        step({{u"tool"_qs,
+               QJsonObject{{u"name"_qs, u"write"_qs}, {u"detail"_qs, u"bible/tone.md"_qs}}}}),
+        step(edit(u"bible/tone.md"_qs, u"# Tone\n\nQuiet.\n"_qs)),
+        step(edit(u"bible/overview.md"_qs, u"# Overview\n\nRewritten.\n"_qs)),
+        step({{u"asset"_qs, QJsonObject{{u"path"_qs, u"characters/agent-sketch.png"_qs},
+                                        {u"dataBase64"_qs, QString::fromLatin1(png.toBase64())}}}}),
+        step({{u"delete"_qs, QJsonObject{{u"path"_qs, u"characters/mara-quinn/voice.yaml"_qs}}}}),
+        step({{u"delta"_qs, u"Wrote the tone note"_qs}}),
+        step({{u"delta"_qs, u" and trimmed the cast."_qs}}),
+        step({{u"usage"_qs, usage}, {u"title"_qs, u"Tone pass"_qs}}),
+        step({{u"done"_qs, true}})};
+    scriptNextTurn({{u"steps"_qs, steps}});
+    QVERIFY(runTurn(*session, u"Write a tone note"_qs));
+
+    const AgentConversation &conversation = *session->activeConversation();
+    const AgentMessage &reply = conversation.messages().last();
+    QVERIFY2(reply.text.endsWith(u"\u00B7 Wrote: bible/tone.md\nWrote the tone note and trimmed "
+                                 u"the cast."),
+             qPrintable(reply.text));
+    QCOMPARE(reply.thoughts, QStringList{u"Tone first."_qs});
+    QCOMPARE(conversation.lastUsage()->inputTokens, 1200);
+    QCOMPARE(conversation.generatedTitle(), u"Tone pass"_qs);
+    QCOMPARE(conversation.title(), u"Tone pass"_qs);
+
+    QCOMPARE(readFile(clonePath(u"bible/tone.md"_qs)), QByteArray("# Tone\n\nQuiet.\n"));
+    QCOMPARE(readFile(clonePath(u"bible/overview.md"_qs)),
+             QByteArray("# Overview\n\nRewritten.\n"));
+    QCOMPARE(readFile(clonePath(u"characters/agent-sketch.png"_qs)), png);
+    QVERIFY(!QFile::exists(clonePath(u"characters/mara-quinn/voice.yaml"_qs)));
+    QCOMPARE(session->files().value(u"bible/tone.md"_qs).contents, u"# Tone\n\nQuiet.\n"_qs);
+    QVERIFY(session->files().value(u"characters/agent-sketch.png"_qs).isBinary);
+    QVERIFY(!session->files().contains(u"characters/mara-quinn/voice.yaml"_qs));
+    QVERIFY(session->dirtyPaths().contains(u"bible/overview.md"_qs));
+    QVERIFY(!session->dirtyPaths().contains(u"characters/agent-sketch.png"_qs));
+
+    const auto saved = SavedChats::decode(readFile(*session->chatFileURL()));
+    QVERIFY(saved);
+    QCOMPARE(saved->chats.size(), 1);
+    QCOMPARE(saved->chats.first().messages, conversation.messages());
+
+    const QList<AgentMessage> transcript = conversation.messages();
+    session.reset();
+    auto restarted = reopen();
+    QCOMPARE(restarted->conversations().size(), 1);
+    const AgentConversation &restored = *restarted->activeConversation();
+    QCOMPARE(restored.messages(), transcript);
+    QCOMPARE(restored.title(), u"Tone pass"_qs);
+    QCOMPARE(restored.lastUsage()->outputTokens, 40);
+    QCOMPARE(restarted->files().value(u"bible/tone.md"_qs).contents, u"# Tone\n\nQuiet.\n"_qs);
+    QVERIFY(!restarted->files().contains(u"characters/mara-quinn/voice.yaml"_qs));
+}
+
+void tst_AgentTurnIntegration::demoTurnInAgentMode()
+{
+    auto session = openNewProject();
+    QVERIFY(runTurn(*session, u"Please add an image of Mara"_qs));
+    const AgentConversation &conversation = *session->activeConversation();
+    const AgentMessage &reply = conversation.messages().last();
+    QVERIFY(!reply.text.isEmpty());
+    QVERIFY2(!reply.text.contains(u"Agent error"), qPrintable(reply.text));
+    QVERIFY(reply.thoughts && !reply.thoughts->isEmpty());
+    QVERIFY(reply.toolCalls && !reply.toolCalls->isEmpty());
+    QVERIFY(conversation.lastUsage());
+    QVERIFY(conversation.lastUsage()->model != u"auto");
+    QVERIFY(conversation.generatedTitle() && !conversation.generatedTitle()->isEmpty());
+    QVERIFY(QFile::exists(clonePath(u"characters/agent-sketch.png"_qs)));
+    QVERIFY(session->files().contains(u"characters/agent-sketch.png"_qs));
+    QVERIFY(!session->agentBusy());
+    QCOMPARE(session->agentActivity(), std::nullopt);
+}
+
+void tst_AgentTurnIntegration::faults_data()
+{
+    QTest::addColumn<QJsonObject>("script");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<bool>("keepsEdit");
+
+    const QJsonObject keep = step(edit(u"bible/kept.md"_qs, u"kept\n"_qs));
+    QTest::newRow("error status") << QJsonObject{{u"status"_qs, 429},
+                                                 {u"body"_qs, u"{\"error\":\"slow down\"}"_qs},
+                                                 {u"contentType"_qs, u"application/json"_qs}}
+                                  << u"Agent error: slow down"_qs << false;
+    QTest::newRow("error status with HTML") << QJsonObject{{u"status"_qs, 502},
+                                                           {u"body"_qs, u"<html>down</html>"_qs},
+                                                           {u"contentType"_qs, u"text/html"_qs}}
+                                            << u"Agent error: agent chat failed (502)"_qs << false;
+    QTest::newRow("error event")
+        << QJsonObject{{u"steps"_qs, QJsonArray{keep, step({{u"delta"_qs, u"Half"_qs}}),
+                                                step({{u"error"_qs, u"model overloaded"_qs}}),
+                                                step({{u"delta"_qs, u"never"_qs}})}}}
+        << u"Half\n\n(Agent error: model overloaded)"_qs << true;
+    QTest::newRow("undecodable line")
+        << QJsonObject{{u"steps"_qs,
+                        QJsonArray{keep, step({{u"delta"_qs, u"a"_qs}}),
+                                   QJsonObject{{u"line"_qs, u"data: {not json"_qs}},
+                                   step({{u"delta"_qs, u"b"_qs}}), step({{u"done"_qs, true}})}}}
+        << u"a\n"_qs + AgentNotes::DroppedLineWarning + u"\nb" << true;
+    QTest::newRow("dropped connection")
+        << QJsonObject{{u"steps"_qs, QJsonArray{keep, step({{u"delta"_qs, u"Half"_qs}}),
+                                                QJsonObject{{u"drop"_qs, true}}}}}
+        << u"Half"_qs << true;
+}
+
+void tst_AgentTurnIntegration::faults()
+{
+    QFETCH(QJsonObject, script);
+    QFETCH(QString, reply);
+    QFETCH(bool, keepsEdit);
+    auto session = openNewProject();
+    scriptNextTurn(script);
+    QVERIFY(runTurn(*session, u"Go"_qs));
+    const QString text = session->activeConversation()->messages().last().text;
+    if (QString(QTest::currentDataTag()) == u"dropped connection") {
+        // Qt reports the cut body as a transport failure, or reads it as a complete answer.
+        QVERIFY2(text == reply || text.startsWith(reply + u"\n\n(Agent error: "), qPrintable(text));
+    } else {
+        QCOMPARE(text, reply);
+    }
+    QVERIFY(!session->agentBusy());
+    QCOMPARE(QFile::exists(clonePath(u"bible/kept.md"_qs)), keepsEdit);
+    QCOMPARE(session->files().contains(u"bible/kept.md"_qs), keepsEdit);
+    const auto saved = SavedChats::decode(readFile(*session->chatFileURL()));
+    QVERIFY(saved);
+    QCOMPARE(saved->chats.first().messages.last().text, text);
+}
+
+void tst_AgentTurnIntegration::stopMidStream()
+{
+    auto session = openNewProject();
+    scriptNextTurn(
+        {{u"steps"_qs,
+          QJsonArray{step(edit(u"bible/kept.md"_qs, u"kept\n"_qs)),
+                     step({{u"delta"_qs, u"Half"_qs}}), QJsonObject{{u"pauseMs"_qs, 5000}},
+                     step({{u"delta"_qs, u"never"_qs}}), step({{u"done"_qs, true}})}}});
+    QSignalSpy ended(&session->agentTurn(), &AgentTurn::turnEnded);
+    session->activeConversation()->setComposer(u"Go"_qs);
+    session->sendComposer();
+    QTRY_COMPARE_WITH_TIMEOUT(session->activeConversation()->messages().last().text, u"Half"_qs,
+                              10000);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    session->stopAgent();
+    QVERIFY(!ended.isEmpty() || ended.wait(3000));
+    QVERIFY(elapsed.elapsed() < 3000);
+    QCOMPARE(session->activeConversation()->messages().last().text, u"Half\n\n(stopped)"_qs);
+    QCOMPARE(readFile(clonePath(u"bible/kept.md"_qs)), QByteArray("kept\n"));
+    QVERIFY(!session->agentBusy());
+    QVERIFY(!session->agentTask());
+}
+
+QTEST_GUILESS_MAIN(tst_AgentTurnIntegration)
+#include "tst_AgentTurnIntegration.moc"
