@@ -93,9 +93,9 @@ TestResponder::TestResponder(QObject *parent)
 
 TestResponder::~TestResponder() = default;
 
-bool TestResponder::listen()
+bool TestResponder::listen(const QHostAddress &address)
 {
-    return m_server.listen(QHostAddress::LocalHost, 0);
+    return m_server.listen(address, 0);
 }
 
 quint16 TestResponder::port() const
@@ -105,7 +105,8 @@ quint16 TestResponder::port() const
 
 QUrl TestResponder::url(const QString &path) const
 {
-    return QUrl(u"http://127.0.0.1:"_qs + QString::number(port()) + path);
+    return QUrl(u"http://"_qs + m_server.serverAddress().toString() + u':' +
+                QString::number(port()) + path);
 }
 
 void TestResponder::enqueue(Response response)

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -60,10 +61,11 @@ public:
     explicit TestResponder(QObject *parent = nullptr);
     ~TestResponder() override;
 
-    // Listens on 127.0.0.1, port chosen by the system; false when it cannot.
-    bool listen();
+    // Listens on `address` (127.0.0.1 unless told; any loopback address works on Linux), port
+    // chosen by the system; false when it cannot.
+    bool listen(const QHostAddress &address = QHostAddress(QHostAddress::LocalHost));
     quint16 port() const;
-    // "http://127.0.0.1:<port>" followed by `path`.
+    // "http://<address>:<port>" followed by `path`.
     QUrl url(const QString &path = {}) const;
 
     void enqueue(Response response);
