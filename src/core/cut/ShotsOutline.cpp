@@ -19,6 +19,16 @@ QString lineEndOf(const QString &rawLine)
     return rawLine.endsWith(u'\r') ? QStringLiteral("\r") : QString();
 }
 
+// The one test of which line holds the model, shared by the reader and the writer so that the
+// line a picker shows is the line a choice rewrites ("video_model : x" included).
+std::optional<QString> videoModelValue(const OutlineLine &line)
+{
+    const std::optional<OutlineKeyValue> pair = OutlineKeyValue::from(line.trimmed);
+    if (pair && pair->key == QLatin1String("video_model"))
+        return pair->value;
+    return std::nullopt;
+}
+
 QString videoModelLine(qsizetype indent, const QString &rawValue, const QString &lineEnd)
 {
     return QString(indent, u' ') + QStringLiteral("video_model: ") + rawValue + lineEnd;
@@ -47,11 +57,8 @@ std::optional<QString> videoModel(const QString &text)
             inDefaults = isDefaultsLine(line);
             return;
         }
-        if (!inDefaults)
-            return;
-        const std::optional<OutlineKeyValue> pair = OutlineKeyValue::from(line.trimmed);
-        if (pair && pair->key == QLatin1String("video_model"))
-            found = pair->value;
+        if (inDefaults)
+            found = videoModelValue(line);
     });
     return found;
 }
@@ -72,7 +79,7 @@ QString settingVideoModel(const QString &text, const QString &rawValue)
         }
         if (line.indent == 0)
             break;
-        if (line.trimmed.startsWith(QLatin1String("video_model:"))) {
+        if (videoModelValue(line)) {
             lines[i] = videoModelLine(line.indent, rawValue, lineEndOf(lines.at(i)));
             return lines.join(u'\n');
         }

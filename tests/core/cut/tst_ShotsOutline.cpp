@@ -126,6 +126,8 @@ private slots:
     void settingVideoModel();
     void settingVideoModelTwice_data() { settingVideoModel_data(); }
     void settingVideoModelTwice();
+    void videoModelKeySpellings_data();
+    void videoModelKeySpellings();
 
     void cacheParsesOnlyChangedText();
 };
@@ -593,6 +595,41 @@ void TestShotsOutline::settingVideoModelTwice()
     QCOMPARE(ShotsOutline::settingVideoModel(once, QStringLiteral("minimax-h3")), once);
     if (once != text)
         QCOMPARE(ShotsOutline::videoModel(once), QStringLiteral("minimax-h3"));
+}
+
+void TestShotsOutline::videoModelKeySpellings_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<std::optional<QString>>("read");
+
+    const std::optional<QString> none;
+    QTest::newRow("plain") << "video_model: x" << std::optional<QString>("x");
+    QTest::newRow("space before the colon") << "video_model : x" << std::optional<QString>("x");
+    QTest::newRow("no space after the colon") << "video_model:x" << std::optional<QString>("x");
+    QTest::newRow("tabs around the colon") << "video_model\t:\tx" << std::optional<QString>("x");
+    QTest::newRow("empty value") << "video_model :" << std::optional<QString>("");
+    QTest::newRow("quoted key") << "\"video_model\": x" << none;
+    QTest::newRow("longer key") << "video_models: x" << none;
+    QTest::newRow("other letter case") << "Video_model: x" << none;
+    QTest::newRow("list item") << "- video_model: x" << none;
+    QTest::newRow("no colon") << "video_model x" << none;
+}
+
+// Reading and setting agree on which line holds the model: a line that `videoModel` reads is the
+// line `settingVideoModel` rewrites, and any other line gets a new one below it.
+void TestShotsOutline::videoModelKeySpellings()
+{
+    QFETCH(QString, line);
+    QFETCH(std::optional<QString>, read);
+    const QString text = "defaults:\n  " + line + "\nscenes:\n";
+    QCOMPARE(ShotsOutline::videoModel(text), read);
+
+    const QString expected =
+        read ? QStringLiteral("defaults:\n  video_model: minimax-h3\nscenes:\n")
+             : "defaults:\n  " + line + "\n  video_model: minimax-h3\nscenes:\n";
+    const QString set = ShotsOutline::settingVideoModel(text, QStringLiteral("minimax-h3"));
+    QCOMPARE(set, expected);
+    QCOMPARE(ShotsOutline::videoModel(set), QStringLiteral("minimax-h3"));
 }
 
 void TestShotsOutline::cacheParsesOnlyChangedText()
