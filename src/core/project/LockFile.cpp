@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include "core/git/GitError.h"
 #include "core/project/CodePointOrder.h"
 #include "core/project/ShowYaml.h"
 
@@ -19,6 +20,26 @@ qsizetype leadingSpaces(QStringView line)
     return count;
 }
 
+// The file's own line end, told by its first line: a file saved with CR LF stays CR LF.
+bool usesCrLf(const QString &text)
+{
+    const qsizetype lineFeed = text.indexOf(u'\n');
+    return lineFeed > 0 && text.at(lineFeed - 1) == u'\r';
+}
+
+QString withLineEndsOf(const QString &original, QString canonical)
+{
+    if (usesCrLf(original))
+        canonical.replace(u'\n', QStringLiteral("\r\n"));
+    return canonical;
+}
+
+// Nothing is escaped in the file, so these would make it read back as other pins.
+bool isWritable(const QString &value)
+{
+    return !value.contains(u'"') && !value.contains(u'\n') && !value.contains(u'\r');
+}
+
 } // namespace
 
 namespace LockFile {
@@ -29,7 +50,9 @@ LockPins pins(const QString &text)
     bool inPins = false;
     std::optional<QString> currentHash;
 
-    for (const QStringView line : QStringView(text).split(u'\n')) {
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
         const QStringView t = ShowYaml::trimmed(line);
         if (t.isEmpty() || t.startsWith(u'#'))
             continue;
@@ -63,16 +86,19 @@ QString serialize(const LockPins &pins)
 
 QString settingPin(const QString &text, const QString &inputHash, const QString &cas)
 {
+    if (!isWritable(inputHash) || !isWritable(cas))
+        throw GitError(QStringLiteral("A pin cannot hold a double quote or a line break in its "
+                                      "input hash or content address."));
     LockPins current = pins(text);
     current.insert(inputHash, cas);
-    return serialize(current);
+    return withLineEndsOf(text, serialize(current));
 }
 
 QString removingPin(const QString &text, const QString &inputHash)
 {
     LockPins current = pins(text);
     current.remove(inputHash);
-    return serialize(current);
+    return withLineEndsOf(text, serialize(current));
 }
 
 QString unquote(const QString &text)

@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "core/git/GitError.h"
 #include "core/project/LockFile.h"
 
 namespace {
@@ -74,9 +75,19 @@ private slots:
                                                 << LockPins{{"", ""}};
         QTest::newRow("cas without space") << "pins:\n  H1:\n    cas:C1\n"
                                            << LockPins{{"H1", "C1"}};
-        QTest::newRow("CR stays part of the text") << "pins:\r\n  H1:\n    cas: C1\n"
-                                                   << LockPins{{"H1", "C1"}};
-        QTest::newRow("CR after a key is no key") << "pins:\n  H1:\r\n    cas: C1\n" << LockPins{};
+        QTest::newRow("CR LF canonical")
+            << "version: 1\r\npins:\r\n  \"H1\":\r\n    cas: \"C1\"\r\n  \"H2\":\r\n"
+               "    cas: \"C2\"\r\n"
+            << LockPins{{"H1", "C1"}, {"H2", "C2"}};
+        QTest::newRow("CR LF unquoted") << "pins:\r\n  H1:\r\n    cas: C1\r\n"
+                                        << LockPins{{"H1", "C1"}};
+        QTest::newRow("mixed line ends") << "pins:\r\n  H1:\n    cas: C1\r\n"
+                                         << LockPins{{"H1", "C1"}};
+        QTest::newRow("only one CR belongs to the line end")
+            << "pins:\n  H1:\r\r\n    cas: C1\n  H2:\n    cas: C2\r\r\n"
+            << LockPins{{"H2", "C2\r"}};
+        QTest::newRow("CR inside a line is text") << "pins:\n  H1:\n    cas: \"C\r1\"\n"
+                                                  << LockPins{{"H1", "C\r1"}};
     }
 
     void pins()
@@ -159,6 +170,59 @@ private slots:
         QCOMPARE(LockFile::removingPin(one, "H1"), kEmptyText);
         QCOMPARE(LockFile::removingPin(replaced, "H7"), replaced);
         QCOMPARE(LockFile::removingPin("", "H7"), kEmptyText);
+    }
+
+    // A file written with CR LF keeps its pins and its line ends through a pin and an unpin.
+    void crlfFileKeepsPinsAndLineEnds()
+    {
+        const auto crlf = [](QString text) { return text.replace(u"\n"_qs, u"\r\n"_qs); };
+        const QString two =
+            crlf("version: 1\npins:\n  \"H1\":\n    cas: \"C1\"\n  \"H2\":\n    cas: \"C2\"\n");
+
+        QCOMPARE(LockFile::settingPin(two, "H0", "C0"),
+                 crlf(LockFile::serialize({{"H0", "C0"}, {"H1", "C1"}, {"H2", "C2"}})));
+        const QString one = LockFile::removingPin(two, "H1");
+        QCOMPARE(one, crlf(LockFile::serialize({{"H2", "C2"}})));
+        QCOMPARE(LockFile::removingPin(one, "H2"), crlf(kEmptyText));
+        // The first line end decides; a text without one is written with line feeds.
+        QCOMPARE(LockFile::settingPin("pins: {}\r\n# note\n", "H", "C"),
+                 crlf(LockFile::serialize({{"H", "C"}})));
+        QCOMPARE(LockFile::settingPin("version: 1\npins: {}\r\n", "H", "C"),
+                 LockFile::serialize({{"H", "C"}}));
+        QCOMPARE(LockFile::settingPin("pins: {}", "H", "C"), LockFile::serialize({{"H", "C"}}));
+    }
+
+    void pinThatCannotBeWrittenIsRefused_data()
+    {
+        QTest::addColumn<QString>("hash");
+        QTest::addColumn<QString>("cas");
+        QTest::newRow("quote in the hash") << "H\"1"
+                                           << "C1";
+        QTest::newRow("quote in the address") << "H1"
+                                              << "\"C1\"";
+        QTest::newRow("line feed in the hash") << "H1\n  \"H2\":"
+                                               << "C1";
+        QTest::newRow("line feed in the address") << "H1"
+                                                  << "C1\n";
+        QTest::newRow("carriage return in the hash") << "H1\r"
+                                                     << "C1";
+        QTest::newRow("carriage return in the address") << "H1"
+                                                        << "C\r1";
+    }
+
+    void pinThatCannotBeWrittenIsRefused()
+    {
+        QFETCH(QString, hash);
+        QFETCH(QString, cas);
+        const QString text = LockFile::serialize({{"H0", "C0"}});
+        try {
+            LockFile::settingPin(text, hash, cas);
+            QFAIL("settingPin did not refuse the pin");
+        } catch (const GitError &error) {
+            QCOMPARE(error.message(),
+                     u"A pin cannot hold a double quote or a line break in its input hash or "
+                     "content address."_qs);
+        }
     }
 
     void handEditedTextBecomesCanonical()
