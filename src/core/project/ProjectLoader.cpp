@@ -70,12 +70,15 @@ public:
 
     bool isUsable() const { return !m_canonicalRoot.isEmpty(); }
 
+    // Inside the clone and outside its repository: `.git` holds names, e-mail addresses and
+    // every version of every file, so a link into it counts as leading outside. Letter case is
+    // ignored, as ClonePath does, so no spelling of the name reaches it.
     bool isInside(const QByteArray &canonical) const
     {
-        if (m_canonicalRoot == "/")
-            return true;
-        return canonical == m_canonicalRoot || (canonical.startsWith(m_canonicalRoot) &&
-                                                canonical.at(m_canonicalRoot.size()) == '/');
+        const bool inClone =
+            m_canonicalRoot == "/" || canonical == m_canonicalRoot ||
+            (canonical.startsWith(m_canonicalRoot) && canonical.at(m_canonicalRoot.size()) == '/');
+        return inClone && !isInsideRepository(canonical);
     }
 
     // `dir` below the root with its links resolved, or nothing when it is missing or leads
@@ -196,6 +199,15 @@ public:
 
 private:
     QString decode(QByteArrayView bytes) { return m_decoder.decode(bytes); }
+
+    bool isInsideRepository(const QByteArray &canonical) const
+    {
+        const QByteArray git = (m_canonicalRoot == "/" ? QByteArray() : m_canonicalRoot) + "/.git";
+        if (canonical.size() < git.size() ||
+            qstrnicmp(canonical.constData(), git.size(), git.constData(), git.size()) != 0)
+            return false;
+        return canonical.size() == git.size() || canonical.at(git.size()) == '/';
+    }
 
     // Plain files and folders come straight from the listing. A link counts only when it
     // resolves inside the clone, and only to a file: following folder links could loop.

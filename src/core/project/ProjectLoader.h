@@ -11,10 +11,10 @@
 #include "core/project/ProjectFile.h"
 
 // Reads a local clone into the project tree in one pass. `root` is the clone folder's path;
-// `dir` and `path` are relative to it ("/"-separated). Nothing outside the clone is ever read:
-// a symbolic link whose target lies outside the clone is skipped like an unreadable file, and
-// links to folders are not followed (they could loop); the folders the loader names itself
-// (bible, characters, ...) may be links that stay inside the clone.
+// `dir` and `path` are relative to it ("/"-separated). Nothing outside the clone, and nothing of
+// its `.git` folder, is ever read: a symbolic link whose target lies there is skipped like an
+// unreadable file, and links to folders are not followed (they could loop); the folders the
+// loader names itself (bible, characters, ...) may be links that stay inside the clone.
 namespace ProjectLoader {
 
 // The clone's project as plain values; core/session/ProjectLoader.h's `load` makes the

@@ -295,6 +295,61 @@ private slots:
         QCOMPARE(ProjectLoader::file("bible/notes.md", tree.root()), std::nullopt);
     }
 
+    // The repository holds names, e-mail addresses and every version of every file: a link
+    // into it, however it is spelled, reads like a link leading outside the clone.
+    void linksIntoTheRepositoryAreNotRead_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("absolute");
+        QTest::newRow("file in bible") << "bible/notes.md"
+                                       << "../.git/config" << false;
+        QTest::newRow("file in bible, absolute") << "bible/notes.md"
+                                                 << ".git/config" << true;
+        QTest::newRow("bible is the repository") << "bible"
+                                                 << ".git" << false;
+        QTest::newRow("bible is the repository, absolute") << "bible"
+                                                           << ".git" << true;
+        QTest::newRow("bible is a folder inside it") << "bible"
+                                                     << ".git/logs" << false;
+        QTest::newRow("root file") << "notes.md"
+                                   << ".git/config" << false;
+        QTest::newRow("lock file") << "slatebox.lock"
+                                   << ".git/config" << false;
+        QTest::newRow("scorecard") << ".slatebox/scorecard.yaml"
+                                   << "../.git/config" << false;
+        QTest::newRow("loose character file") << "characters/notes.md"
+                                              << "../.git/config" << false;
+        QTest::newRow("characters folder") << "characters"
+                                           << ".git" << false;
+        QTest::newRow("deliverable folder") << "deliverables/f"
+                                            << "../.git" << false;
+        QTest::newRow("rules folder") << ".slatebox/rules"
+                                      << "../.git/logs" << false;
+    }
+
+    void linksIntoTheRepositoryAreNotRead()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, target);
+        QFETCH(bool, absolute);
+        TempTree tree;
+        QVERIFY(tree.write("slatebox.yaml", "type: film\ndeliverables:\n  - slug: f\n"));
+        QVERIFY(tree.write(".git/config", "[user]\n\temail = private@example.org\n"));
+        QVERIFY(tree.write(".git/logs/HEAD", "0000 1111 Mara <private@example.org> commit\n"));
+        QVERIFY(tree.makeDir(".slatebox"));
+        QVERIFY(tree.symlink(absolute ? tree.absolute(target) : target, link));
+
+        const LoadedProject project = ProjectLoader::read(tree.root(), "o", "s");
+        for (const ProjectFile &node : project.files)
+            QVERIFY2(!node.contents.contains("private"), qPrintable(node.path));
+        // A deliverable's group stays (its manifest entry names it), but empty.
+        const ProjectFile atLink = project.files.value(link);
+        QVERIFY(atLink.contents.isEmpty() && atLink.children.isEmpty());
+        const std::optional<ProjectFile> direct = ProjectLoader::file(link, tree.root());
+        QVERIFY(!direct || !direct->contents.contains("private"));
+    }
+
     void manifestThatIsAFolderIsAnError()
     {
         TempTree tree;
