@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -133,37 +134,16 @@ public:
     }
 
     // Reads and decodes one file whose path holds no link; nothing when unreadable or not UTF-8.
+    // The file is read and checked one buffer at a time and reading stops at the first sequence
+    // that is not UTF-8, so a video or a PDF without a binary extension costs one buffer, not
+    // its size in memory several times over.
     std::optional<QString> readText(const QByteArray &path)
     {
         const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0)
             return std::nullopt;
-        qsizetype total = 0;
-        bool failed = false;
-        for (;;) {
-            if (total == m_buffer.size())
-                m_buffer.resize(m_buffer.size() * 2);
-            const qsizetype wanted = m_buffer.size() - total;
-            const ssize_t count = ::read(fd, m_buffer.data() + total, size_t(wanted));
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count <= 0) {
-                failed = count < 0;
-                break;
-            }
-            total += count;
-            // A regular file reads short only at its end: this saves a second read per file.
-            if (count < wanted)
-                break;
-        }
+        std::optional<QString> text = readUtf8(fd);
         ::close(fd);
-        if (failed)
-            return std::nullopt;
-        QString text = decode(QByteArrayView(m_buffer.constData(), total));
-        if (m_decoder.hasError()) {
-            m_decoder.resetState();
-            return std::nullopt;
-        }
         return text;
     }
 
@@ -199,6 +179,79 @@ public:
 
 private:
     QString decode(QByteArrayView bytes) { return m_decoder.decode(bytes); }
+
+    std::optional<QString> readUtf8(int fd)
+    {
+        QString text;
+        qsizetype carried = 0; // the first bytes of a character cut off by the previous read
+        bool reserved = false;
+        for (;;) {
+            const qsizetype wanted = m_buffer.size() - carried;
+            const ssize_t count = ::read(fd, m_buffer.data() + carried, size_t(wanted));
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0)
+                return std::nullopt;
+            const qsizetype available = carried + count;
+            // A regular file reads short only at its end: this saves a second read per file.
+            const bool atEnd = count < wanted;
+            const QByteArrayView bytes(m_buffer.constData(), available);
+            const qsizetype complete = atEnd ? available : wholeCharactersLength(bytes);
+            if (!appendDecoded(text, bytes.first(complete)))
+                return std::nullopt;
+            if (atEnd)
+                return text;
+            if (!reserved) {
+                reserveForFile(fd, text);
+                reserved = true;
+            }
+            carried = available - complete;
+            std::memmove(m_buffer.data(), m_buffer.data() + complete, size_t(carried));
+        }
+    }
+
+    // False at the first sequence that is not UTF-8. The decoder keeps no state between calls,
+    // so `bytes` must not end inside a character unless the file ends there (then it is an error).
+    bool appendDecoded(QString &text, QByteArrayView bytes)
+    {
+        if (text.isNull()) {
+            text = decode(bytes);
+        } else {
+            const qsizetype used = text.size();
+            // One byte never decodes to more than one UTF-16 unit.
+            text.resize(used + bytes.size());
+            const QChar *end = m_decoder.appendToBuffer(text.data() + used, bytes);
+            text.truncate(end - text.constData());
+        }
+        if (!m_decoder.hasError())
+            return true;
+        m_decoder.resetState();
+        return false;
+    }
+
+    // A file longer than one buffer whose start is text: grow its text once, to the most the
+    // file's bytes can decode to, not once per buffer.
+    static void reserveForFile(int fd, QString &text)
+    {
+        struct stat info;
+        if (::fstat(fd, &info) == 0 && info.st_size > 0)
+            text.reserve(qsizetype(info.st_size));
+    }
+
+    // The length of `bytes` without a last character that continues past its end; bytes that
+    // are not UTF-8 are left to the decoder to report.
+    static qsizetype wholeCharactersLength(QByteArrayView bytes)
+    {
+        const qsizetype size = bytes.size();
+        for (qsizetype back = 1; back <= 4 && back <= size; ++back) {
+            const auto byte = uchar(bytes.at(size - back));
+            if ((byte & 0xC0) == 0x80)
+                continue; // a continuation byte: look further back for the lead byte
+            const qsizetype length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+            return length > back ? size - back : size;
+        }
+        return size;
+    }
 
     bool isInsideRepository(const QByteArray &canonical) const
     {

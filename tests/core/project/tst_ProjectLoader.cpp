@@ -1,3 +1,5 @@
+#include <QFile>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QTest>
 
@@ -72,6 +74,19 @@ void writeFixture(const TempTree &tree)
     for (const auto &[path, bytes] : files)
         QVERIFY2(tree.write(path, bytes), qPrintable(path));
     QVERIFY(tree.makeDir("characters/empty-folder"));
+}
+
+// The bytes this process has read through system calls ("rchar" in /proc/self/io).
+qint64 bytesReadSoFar()
+{
+    QFile io("/proc/self/io");
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
 }
 
 } // namespace
@@ -252,6 +267,74 @@ private slots:
         } catch (const GitError &error) {
             QCOMPARE(error.message(), message);
         }
+    }
+
+    // Text is read and checked a piece at a time; the result is the one of a whole-file check,
+    // wherever a character or an invalid byte falls against the pieces.
+    void longTextFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("read");
+        // Characters of one to four bytes, so every kind of character straddles piece edges.
+        const QByteArray lines =
+            QByteArray("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\n").repeated(70000);
+        const QByteArray quarter(256 * 1024, 'a');
+        QTest::newRow("characters of every length") << lines << true;
+        QTest::newRow("byte order mark kept") << "\xEF\xBB\xBF" + lines << true;
+        QTest::newRow("two-byte character at a power of two")
+            << quarter.chopped(1) + "\xC3\xA9" + quarter << true;
+        QTest::newRow("invalid byte far in") << lines + "\xFF" + lines << false;
+        QTest::newRow("continuation byte alone at a power of two")
+            << quarter + "\x80" + quarter << false;
+        QTest::newRow("overlong form far in") << lines + "\xC0\xAF" + lines << false;
+        QTest::newRow("cut mid-character at the end") << lines + "\xF0\x9F\x98" << false;
+        QTest::newRow("lead byte at the end") << quarter + "\xC3" << false;
+    }
+
+    void longTextFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, read);
+        TempTree tree;
+        QVERIFY(tree.write("slatebox.yaml", "type: film\n"));
+        QVERIFY(tree.write("bible/long.md", bytes));
+        const LoadedProject project = ProjectLoader::read(tree.root(), "o", "s");
+        QCOMPARE(project.files.contains("bible/long.md"), read);
+        if (read) {
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+            QVERIFY(project.files.value("bible/long.md").contents == QString(decoder(bytes)));
+        }
+    }
+
+    // A video or a PDF that no extension marks as binary is still left out as text that is not
+    // UTF-8, but from its first bytes on: reading it whole would hold it in memory several times
+    // over while the window opens.
+    void mediaInTextFoldersIsNotReadWhole()
+    {
+        QFile io("/proc/self/io");
+        if (!io.open(QIODevice::ReadOnly))
+            QSKIP("this kernel does not count the bytes a process reads");
+        io.close();
+        TempTree tree;
+        QVERIFY(tree.write("slatebox.yaml", "type: film\ndeliverables:\n  - slug: f\n"));
+        QVERIFY(tree.write("bible/notes.md", "notes"));
+        const qint64 clipSize = 64 * 1024 * 1024;
+        for (const QString path : {"bible/reference.mp4", "deliverables/f/cut.mov"}) {
+            // A box header, then bytes that are not UTF-8, then a hole up to the full size.
+            QVERIFY(tree.write(path, QByteArrayLiteral("\0\0\0\x18"
+                                                       "ftypisom\0\0\x02\0isommp41"
+                                                       "\0\x40\0\0mdat\x89\xFE\x12\xC7")));
+            QFile clip(tree.absolute(path));
+            QVERIFY(clip.resize(clipSize));
+        }
+
+        const qint64 before = bytesReadSoFar();
+        const LoadedProject project = ProjectLoader::read(tree.root(), "o", "s");
+        const qint64 read = bytesReadSoFar() - before;
+        QVERIFY(!project.files.contains("bible/reference.mp4"));
+        QVERIFY(!project.files.contains("deliverables/f/cut.mov"));
+        QCOMPARE(project.files.value("bible/notes.md").contents, QStringLiteral("notes"));
+        QVERIFY2(read < clipSize / 8, qPrintable(QString::number(read)));
     }
 
     void linksLeadingOutsideAreNotRead()
