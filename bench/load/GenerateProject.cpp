@@ -1,7 +1,8 @@
 // Writes a synthetic project clone for the load benchmark: the loader's folder layout with
 // about 10,000 files and 100 MB of markdown, fountain and YAML text, a manifest listing 1,500
-// deliverables, a few images and some hidden files. The output depends only on the version and
-// the fixed seed, so every run measures the same bytes.
+// deliverables, a few images and some hidden files. With --with-clip it also holds a 500 MB video
+// clip in the bible, whose extension no binary rule covers. The output depends only on the
+// version, the option and the fixed seed, so every run measures the same bytes.
 
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +22,7 @@ namespace {
 constexpr std::string_view generatorVersion = "load-project 1";
 
 constexpr std::uint64_t seed = 0x5EED5EED5EED5EEDULL;
+constexpr std::uint64_t clipSeed = 0xC11BC11BC11BC11BULL;
 
 const std::vector<std::string_view> words{
     "harbour", "light",  "night",   "tide",    "keeper",  "rope",  "salt",   "window",
@@ -202,18 +204,51 @@ void generate(const fs::path &root)
     std::printf("%zu files, %.1f MB\n", gen.files(), double(gen.bytes()) / (1024.0 * 1024.0));
 }
 
+// A video dropped into a text folder: an MP4 box header and bytes that look like compressed
+// video, then a hole up to the clip's size, so the file is sparse and costs the disk little.
+void writeClip(const fs::path &root)
+{
+    constexpr std::uintmax_t clipSize = 500ULL * 1024 * 1024;
+    constexpr std::size_t dataSize = 64 * 1024;
+    const fs::path path = root / "bible/reference/harbour-at-dusk.mp4";
+    fs::create_directories(path.parent_path());
+
+    std::string bytes("\0\0\0\x20"
+                      "ftypisom\0\0\x02\0"
+                      "isomiso2avc1mp41",
+                      32);
+    const auto mdatSize = std::uint32_t(clipSize - bytes.size());
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.push_back(char((mdatSize >> shift) & 0xFF));
+    bytes.append("mdat");
+    SeededRandom random(clipSeed);
+    while (bytes.size() < dataSize)
+        bytes.push_back(char(random.next() >> 56));
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    fs::resize_file(path, clipSize);
+    std::printf("clip: %s, %.1f MB\n", path.c_str(), double(clipSize) / (1024.0 * 1024.0));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s --version | OUTPUT-FOLDER\n", argv[0]);
-        return 2;
-    }
-    if (std::string_view(argv[1]) == "--version") {
+    const std::string_view first = argc > 1 ? argv[1] : "";
+    if (argc == 2 && first == "--version") {
         std::printf("%.*s\n", int(generatorVersion.size()), generatorVersion.data());
         return 0;
     }
-    generate(argv[1]);
+    const bool withClip = argc == 3 && first == "--with-clip";
+    if (argc != 2 && !withClip) {
+        std::fprintf(stderr, "usage: %s --version | [--with-clip] OUTPUT-FOLDER\n", argv[0]);
+        return 2;
+    }
+    const fs::path output = argv[argc - 1];
+    generate(output);
+    if (withClip)
+        writeClip(output);
     return 0;
 }
