@@ -1,14 +1,20 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "TaskOutcome.h"
 #include "core/service/CasUrlCache.h"
 #include "core/service/MediaCache.h"
 #include "core/service/SlateboxAPI.h"
+#include "support/ScratchHome.h"
 #include "support/TestResponder.h"
 
 namespace {
+
+// Every test here empties the media cache folder: it must be a throwaway one.
+const ScratchHome scratchHome;
 
 Take take(const QString &id, std::optional<QString> cas, std::optional<QString> url = {})
 {
@@ -84,6 +90,7 @@ QList<Take> resolve(const SlateboxAPI &api, const QList<Take> &takes)
 class tst_ResolvingMedia : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup() { CasUrlCache::setClock({}); }
 
@@ -94,10 +101,16 @@ private slots:
     void freshness();
     void casRefusalKeepsServiceUrl();
     void endpointsResolveTheirTakes();
+    void launchedByHandLeavesTheHomeAlone();
 
 private:
     QDateTime m_now;
 };
+
+void tst_ResolvingMedia::initTestCase()
+{
+    QCOMPARE(MediaCache::directory(), scratchHome.path() + u"/.cache/Slatebox/cas"_qs);
+}
 
 void tst_ResolvingMedia::init()
 {
@@ -224,6 +237,17 @@ void tst_ResolvingMedia::endpointsResolveTheirTakes()
     QCOMPARE(result.outcome, u"ok"_qs);
     QCOMPARE(result.value->outputUrl, std::optional<QString>(u"https://cdn.test/signed/cd.mp4"_qs));
     QCOMPARE(responder.requests().at(1).target, QByteArray("/v1/cas/sha256:cd?json=1"));
+}
+
+void tst_ResolvingMedia::launchedByHandLeavesTheHomeAlone()
+{
+    // A home as a user's shell hands it over: a cached video, and no XDG variable set.
+    const QTemporaryDir home;
+    const QString kept = home.path() + u"/.cache/Slatebox/cas/kept.mp4"_qs;
+    QVERIFY(QDir().mkpath(QFileInfo(kept).path()));
+    QVERIFY(QFile(kept).open(QIODevice::WriteOnly));
+    QCOMPARE(ScratchHome::rerunWithHome(u"takesWithoutAddressesAreUntouched"_qs, home.path()), 0);
+    QVERIFY(QFileInfo::exists(kept));
 }
 
 QTEST_GUILESS_MAIN(tst_ResolvingMedia)
