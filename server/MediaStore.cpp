@@ -99,11 +99,8 @@ MediaStore::LinkCheck MediaStore::check(const QString &address, const QString &e
     if (!isAddress(address) || expires.isEmpty() ||
         !sameInConstantTime(signature.toUtf8(), this->signature(address, expires).toLatin1()))
         return LinkCheck::Forged;
-    bool ok = false;
-    const qint64 expiry = expires.toLongLong(&ok);
-    if (!ok || nowSeconds >= expiry)
-        return LinkCheck::Expired;
-    return LinkCheck::Valid;
+    // Only numbers are ever signed, so a signed expiry always reads as one.
+    return nowSeconds >= expires.toLongLong() ? LinkCheck::Expired : LinkCheck::Valid;
 }
 
 QString MediaStore::pathOf(const QString &address) const
