@@ -1,11 +1,13 @@
 #include "MediaRoutes.h"
 
+#include <QDateTime>
 #include <QFile>
 
 #include <httplib.h>
 
 #include "HttpReply.h"
 #include "MediaStore.h"
+#include "RenderStore.h"
 #include "RequestAuth.h"
 #include "ServerContext.h"
 
@@ -29,8 +31,10 @@ void sendFile(httplib::Response &res, const QString &path)
 QString MediaRoutes::downloadUrl(const ServerContext &ctx, const MediaStore &media,
                                  const QString &address)
 {
-    return ctx.baseUrl() + u"/v1/media/"_qs + address.mid(7) + u".mp4?sig="_qs +
-           media.signature(address);
+    const QString expires =
+        QString::number(QDateTime::currentSecsSinceEpoch() + ctx.options.mediaLinkSeconds);
+    return ctx.baseUrl() + u"/v1/media/"_qs + address.mid(7) + u".mp4?exp="_qs + expires +
+           u"&sig="_qs + media.signature(address, expires);
 }
 
 void MediaRoutes::registerRoutes(httplib::Server &server, ServerContext &ctx,
@@ -38,7 +42,8 @@ void MediaRoutes::registerRoutes(httplib::Server &server, ServerContext &ctx,
 {
     server.Get(R"(/v1/cas/([^/]+))",
                [&ctx, media](const httplib::Request &req, httplib::Response &res) {
-                   if (!RequestAuth::requireUser(ctx, req, res))
+                   const auto user = RequestAuth::requireUser(ctx, req, res);
+                   if (!user)
                        return;
                    const QString address = QString::fromStdString(req.matches[1]);
                    if (!MediaStore::isAddress(address)) {
@@ -47,8 +52,9 @@ void MediaRoutes::registerRoutes(httplib::Server &server, ServerContext &ctx,
                                             address.left(100));
                        return;
                    }
+                   // Media of projects the caller cannot see is indistinguishable from none.
                    const std::optional<QString> path = media->filePath(address);
-                   if (!path) {
+                   if (!path || !RenderStore(ctx.db).hasVisibleOutput(user->id, address)) {
                        HttpReply::error(res, 404, u"no media stored at "_qs + address);
                        return;
                    }
@@ -59,18 +65,26 @@ void MediaRoutes::registerRoutes(httplib::Server &server, ServerContext &ctx,
                        sendFile(res, *path);
                });
 
-    server.Get(R"(/v1/media/([0-9a-f]{64})\.mp4)", [media](const httplib::Request &req,
-                                                           httplib::Response &res) {
-        const QString address = u"sha256:"_qs + QString::fromStdString(req.matches[1]);
-        if (!media->verify(address, QString::fromStdString(req.get_param_value("sig")))) {
-            HttpReply::error(res, 403, u"this download link is not valid"_qs);
-            return;
-        }
-        const std::optional<QString> path = media->filePath(address);
-        if (!path) {
-            HttpReply::error(res, 404, u"no media stored at "_qs + address);
-            return;
-        }
-        sendFile(res, *path);
-    });
+    server.Get(R"(/v1/media/([0-9a-f]{64})\.mp4)",
+               [media](const httplib::Request &req, httplib::Response &res) {
+                   const QString address = u"sha256:"_qs + QString::fromStdString(req.matches[1]);
+                   switch (media->check(address, QString::fromStdString(req.get_param_value("exp")),
+                                        QString::fromStdString(req.get_param_value("sig")),
+                                        QDateTime::currentSecsSinceEpoch())) {
+                   case MediaStore::LinkCheck::Valid:
+                       break;
+                   case MediaStore::LinkCheck::Forged:
+                       HttpReply::error(res, 403, u"this download link is not valid"_qs);
+                       return;
+                   case MediaStore::LinkCheck::Expired:
+                       HttpReply::error(res, 403, u"this download link has expired"_qs);
+                       return;
+                   }
+                   const std::optional<QString> path = media->filePath(address);
+                   if (!path) {
+                       HttpReply::error(res, 404, u"no media stored at "_qs + address);
+                       return;
+                   }
+                   sendFile(res, *path);
+               });
 }

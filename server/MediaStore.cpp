@@ -30,6 +30,19 @@ QByteArray loadOrCreateSecret(const QString &path)
     return secret;
 }
 
+// Takes as long for every pair of equally long texts, so the time of a refusal tells nothing about
+// how much of a forged signature was right. Every signature is 64 hex digits: the length is no
+// secret.
+bool sameInConstantTime(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char difference = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        difference |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
+    return difference == 0;
+}
+
 } // namespace
 
 MediaStore::MediaStore(const QString &folder)
@@ -73,16 +86,21 @@ std::optional<QString> MediaStore::filePath(const QString &address) const
     return pathOf(address);
 }
 
-QString MediaStore::signature(const QString &address) const
+QString MediaStore::signature(const QString &address, const QString &expires) const
 {
+    const QByteArray signedText = address.toUtf8() + '\n' + expires.toUtf8();
     return QString::fromLatin1(
-        QMessageAuthenticationCode::hash(address.toUtf8(), m_secret, QCryptographicHash::Sha256)
-            .toHex());
+        QMessageAuthenticationCode::hash(signedText, m_secret, QCryptographicHash::Sha256).toHex());
 }
 
-bool MediaStore::verify(const QString &address, const QString &signature) const
+MediaStore::LinkCheck MediaStore::check(const QString &address, const QString &expires,
+                                        const QString &signature, qint64 nowSeconds) const
 {
-    return isAddress(address) && signature == this->signature(address);
+    if (!isAddress(address) || expires.isEmpty() ||
+        !sameInConstantTime(signature.toUtf8(), this->signature(address, expires).toLatin1()))
+        return LinkCheck::Forged;
+    // Only numbers are ever signed, so a signed expiry always reads as one.
+    return nowSeconds >= expires.toLongLong() ? LinkCheck::Expired : LinkCheck::Valid;
 }
 
 QString MediaStore::pathOf(const QString &address) const

@@ -21,10 +21,17 @@ public:
     // The file of a stored address; none for a non-address or missing content.
     std::optional<QString> filePath(const QString &address) const;
 
-    // Download links carry this signature in place of a bearer token; it stays valid across
-    // restarts because the secret is kept in the folder.
-    QString signature(const QString &address) const;
-    bool verify(const QString &address, const QString &signature) const;
+    // What a download link's expiry and signature say about it.
+    enum class LinkCheck { Valid, Forged, Expired };
+
+    // Download links carry this signature in place of a bearer token. It covers the address and
+    // the link's expiry (seconds since the epoch, as written in the link), so neither can be
+    // changed, and it stays valid across restarts because the secret is kept in the folder.
+    QString signature(const QString &address, const QString &expires) const;
+    // The signature is compared in constant time; only a genuine link is reported as expired,
+    // once `nowSeconds` has reached its expiry.
+    LinkCheck check(const QString &address, const QString &expires, const QString &signature,
+                    qint64 nowSeconds) const;
 
 private:
     QString pathOf(const QString &address) const;

@@ -10,6 +10,12 @@ const QString takeColumns = u"r.id, r.shot_id, r.input_hash, r.status, r.output_
                             "r.billed_usd, r.model, r.resolution, r.error, r.prompt, r.seed, "
                             "r.created_at"_qs;
 
+// The takes the user of the first bound parameter can see, as `r`: those of projects that still
+// exist in the user's organisations.
+const QString visibleRenders =
+    u" FROM renders r JOIN memberships m ON m.org_slug = r.org "
+    "JOIN projects p ON p.org = r.org AND p.slug = r.slug WHERE m.user_id = ?"_qs;
+
 std::optional<QString> optionalText(const Database::Value &value)
 {
     if (std::holds_alternative<std::nullptr_t>(value))
@@ -66,10 +72,8 @@ void RenderStore::insert(const NewRender &render, qint64 durationSeconds)
 
 std::optional<TakeRecord> RenderStore::find(const QString &userId, const QString &id)
 {
-    const auto row = m_db.queryOne(u"SELECT "_qs + takeColumns +
-                                       u" FROM renders r JOIN memberships m ON m.org_slug = r.org "
-                                       "WHERE m.user_id = ? AND r.id = ?"_qs,
-                                   {userId, id});
+    const auto row = m_db.queryOne(
+        u"SELECT "_qs + takeColumns + visibleRenders + u" AND r.id = ?"_qs, {userId, id});
     if (!row)
         return std::nullopt;
     return takeFromRow(*row);
@@ -79,14 +83,20 @@ QList<TakeRecord> RenderStore::takes(const QString &userId, const QString &shotI
                                      const QString &inputHash)
 {
     QList<TakeRecord> takes;
-    for (const Database::Row &row :
-         m_db.query(u"SELECT "_qs + takeColumns +
-                        u" FROM renders r JOIN memberships m ON m.org_slug = r.org "
-                        "WHERE m.user_id = ? AND r.shot_id = ? AND r.input_hash = ? "
-                        "ORDER BY r.created_ms DESC, r.rowid DESC"_qs,
-                    {userId, shotId, inputHash}))
+    for (const Database::Row &row : m_db.query(u"SELECT "_qs + takeColumns + visibleRenders +
+                                                   u" AND r.shot_id = ? AND r.input_hash = ? "
+                                                   "ORDER BY r.created_ms DESC, r.rowid DESC"_qs,
+                                               {userId, shotId, inputHash}))
         takes.append(takeFromRow(row));
     return takes;
+}
+
+bool RenderStore::hasVisibleOutput(const QString &userId, const QString &address)
+{
+    return m_db
+        .queryOne(u"SELECT 1"_qs + visibleRenders + u" AND r.output_cas = ? LIMIT 1"_qs,
+                  {userId, address})
+        .has_value();
 }
 
 QList<RenderStore::Pending> RenderStore::pending()

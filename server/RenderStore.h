@@ -10,7 +10,7 @@
 class Database;
 
 // The `renders` table. A take is visible to every member of the organisation of the project it
-// was rendered for.
+// was rendered for, while that project exists; so are its output media.
 class RenderStore {
 public:
     explicit RenderStore(Database &db)
@@ -38,6 +38,8 @@ public:
     std::optional<TakeRecord> find(const QString &userId, const QString &id);
     // The shot's takes for exactly these inputs, newest first.
     QList<TakeRecord> takes(const QString &userId, const QString &shotId, const QString &inputHash);
+    // Whether a take the user can see produced the media at `address`.
+    bool hasVisibleOutput(const QString &userId, const QString &address);
     // Every take still "rendering", soonest due first: what a restarted server must finish.
     QList<Pending> pending();
     void finish(const QString &id, const std::optional<QString> &outputCas, double billedUsd,

@@ -49,7 +49,8 @@ std::optional<ServerOptions> ServerOptions::parse(const QStringList &arguments, 
                                             u"--code-ttl-seconds"_qs,
                                             u"--latest-version"_qs,
                                             u"--render-seconds"_qs,
-                                            u"--render-failure-rate"_qs};
+                                            u"--render-failure-rate"_qs,
+                                            u"--media-link-seconds"_qs};
         QString value;
         if (valueFlags.contains(flag)) {
             if (inlineValue) {
@@ -109,6 +110,11 @@ std::optional<ServerOptions> ServerOptions::parse(const QStringList &arguments, 
             if (!rate)
                 return failure(error, u"--render-failure-rate must be a number from 0 to 1"_qs);
             options.renderFailureRate = *rate;
+        } else if (flag == u"--media-link-seconds") {
+            const auto seconds = parseInt(value, 0, 86400);
+            if (!seconds)
+                return failure(error, u"--media-link-seconds must be a number from 0 to 86400"_qs);
+            options.mediaLinkSeconds = *seconds;
         } else if (flag == u"--test-hooks") {
             options.testHooks = true;
         } else if (flag == u"--help" || flag == u"-h") {
@@ -127,7 +133,7 @@ QString ServerOptions::usage()
 {
     return u"usage: slatebox-server --data DIR [--port N] [--user HANDLE=TOKEN]... "
            u"[--latest-version X.Y.Z] [--render-seconds S] [--render-failure-rate R] "
-           u"[--test-hooks]\n"
+           u"[--media-link-seconds S] [--test-hooks]\n"
            u"  --data DIR        state folder (created when missing; kept across restarts)\n"
            u"  --port N          port on 127.0.0.1 (default 8787; 0 picks a free one and prints "
            u"it on the first line)\n"
@@ -136,5 +142,6 @@ QString ServerOptions::usage()
            u"  --latest-version  version the update feed offers (default: the server's own)\n"
            u"  --render-seconds S       time a render stays \"rendering\" (default 4)\n"
            u"  --render-failure-rate R  share of renders that fail, 0 to 1 (default 0)\n"
+           u"  --media-link-seconds S   lifetime of a signed media download link (default 3600)\n"
            u"  --test-hooks      enable the test-only endpoints\n"_qs;
 }

@@ -26,6 +26,7 @@ struct ServerOptions {
     QString latestVersion;        // what the update feed offers; empty: the server's own version
     double renderSeconds = 4;     // how long a render stays "rendering"
     double renderFailureRate = 0; // share of renders that end "failed", 0 to 1
+    int mediaLinkSeconds = 3600;  // lifetime of a signed media download link
     bool help = false;
 
     // Nothing, with a one-line `error`, when the command line is not usable.

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrlQuery>
 #include <QtTest>
 
 #include "TestHttp.h"
@@ -49,10 +50,11 @@ QString replaced(const QString &before, const QString &after)
     return text;
 }
 
-QJsonObject renderBody(const QString &shotId, const QString &shots = outline)
+QJsonObject renderBody(const QString &shotId, const QString &shots = outline,
+                       const QString &slug = u"harbour"_qs)
 {
     return {{u"org"_qs, u"alice"_qs},
-            {u"slug"_qs, u"harbour"_qs},
+            {u"slug"_qs, slug},
             {u"deliverable"_qs, u"feature"_qs},
             {u"shots"_qs, shots},
             {u"shotId"_qs, shotId},
@@ -113,6 +115,28 @@ QJsonObject waitForTake(const TestHttp &http, const QString &id, int deadlineMs 
     return take;
 }
 
+// Renders `shotId` in alice's project `slug` and waits until the take has left "rendering".
+QJsonObject renderedTake(const TestHttp &http, const QString &shotId,
+                         const QString &shots = outline, const QString &slug = u"harbour"_qs)
+{
+    const auto created = http.postJson(u"v1/renders"_qs, renderBody(shotId, shots, slug));
+    return waitForTake(http,
+                       created.json().value(u"take"_qs).toObject().value(u"id"_qs).toString());
+}
+
+QJsonObject newProject(const QString &slug)
+{
+    return {{u"org"_qs, u"alice"_qs},
+            {u"slug"_qs, slug},
+            {u"title"_qs, u"Harbour"_qs},
+            {u"type"_qs, u"film"_qs}};
+}
+
+QUrl mediaLink(const TestHttp &http, const QString &cas)
+{
+    return QUrl(http.get(u"v1/cas/"_qs + cas + u"?json=1"_qs).json().value(u"url"_qs).toString());
+}
+
 QJsonObject ffprobe(const QByteArray &video)
 {
     QTemporaryDir folder;
@@ -154,6 +178,11 @@ private slots:
     void failureRateFailsRenders();
     void mediaLinksAreCheckedAndSigned_data();
     void mediaLinksAreCheckedAndSigned();
+    void mediaLinkIsValidForAnHour();
+    void tamperedMediaLinkIsRefused_data();
+    void tamperedMediaLinkIsRefused();
+    void expiredMediaLinkIsRefused();
+    void mediaStaysWithinVisibleProjects();
 
     void dryRunPricesWhatIsNotPinned_data();
     void dryRunPricesWhatIsNotPinned();
@@ -485,6 +514,96 @@ void tst_ServerRenders::mediaLinksAreCheckedAndSigned()
     const auto reply = http.get(path);
     QCOMPARE(reply.status, status);
     QVERIFY(!reply.error().isEmpty());
+}
+
+void tst_ServerRenders::mediaLinkIsValidForAnHour()
+{
+    const QString cas = renderedTake(*m_http, u"s1-02"_qs).value(u"outputCas"_qs).toString();
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    const QUrl link = mediaLink(*m_http, cas);
+    const qint64 after = QDateTime::currentSecsSinceEpoch();
+    const qint64 expires = QUrlQuery(link).queryItemValue(u"exp"_qs).toLongLong();
+    QVERIFY2(expires >= before + 3600 && expires <= after + 3600, qPrintable(link.toString()));
+    QCOMPARE(download(link.toString()).status, 200);
+}
+
+void tst_ServerRenders::tamperedMediaLinkIsRefused_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("change"); // "flip" its last digit, "later" by a day, or "drop" it
+    QTest::newRow("signature changed") << u"sig"_qs << u"flip"_qs;
+    QTest::newRow("signature missing") << u"sig"_qs << u"drop"_qs;
+    QTest::newRow("expiry moved later") << u"exp"_qs << u"later"_qs;
+    QTest::newRow("expiry missing") << u"exp"_qs << u"drop"_qs;
+}
+
+void tst_ServerRenders::tamperedMediaLinkIsRefused()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, change);
+    const QString cas = renderedTake(*m_http, u"s1-02"_qs).value(u"outputCas"_qs).toString();
+    QUrl link = mediaLink(*m_http, cas);
+    QUrlQuery query(link);
+    const QString value = query.queryItemValue(item);
+    QVERIFY2(!value.isEmpty(), qPrintable(link.toString()));
+    query.removeQueryItem(item);
+    if (change == u"flip")
+        query.addQueryItem(item, value.chopped(1) + (value.endsWith(u'0') ? u'1' : u'0'));
+    else if (change == u"later")
+        query.addQueryItem(item, QString::number(value.toLongLong() + 86400));
+    link.setQuery(query);
+    const auto reply = download(link.toString());
+    QCOMPARE(reply.status, 403);
+    QVERIFY(!reply.error().isEmpty());
+}
+
+void tst_ServerRenders::expiredMediaLinkIsRefused()
+{
+    ServerProcess server;
+    QVERIFY2(server.start({u"--user"_qs, u"alice="_qs + aliceToken, u"--render-seconds"_qs, u"0"_qs,
+                           u"--media-link-seconds"_qs, u"0"_qs}),
+             qPrintable(server.errorString()));
+    TestHttp http(server.baseUrl());
+    http.setToken(aliceToken);
+    QCOMPARE(http.postJson(u"v1/projects"_qs, newProject(u"harbour"_qs)).status, 201);
+    const QJsonObject take = renderedTake(http, u"s1-01"_qs);
+    QCOMPARE(take.value(u"status"_qs).toString(), u"succeeded"_qs);
+
+    for (const QString &link : {mediaLink(http, take.value(u"outputCas"_qs).toString()).toString(),
+                                take.value(u"outputUrl"_qs).toString()}) {
+        const auto reply = download(link);
+        QCOMPARE(reply.status, 403);
+        QCOMPARE(reply.error(), u"this download link has expired"_qs);
+    }
+}
+
+void tst_ServerRenders::mediaStaysWithinVisibleProjects()
+{
+    const QJsonObject take = renderedTake(*m_http, u"s2-01"_qs);
+    const QString cas = take.value(u"outputCas"_qs).toString();
+    QVERIFY(!cas.isEmpty());
+    TestHttp bob(m_server.baseUrl());
+    bob.setToken(bobToken);
+    for (const QString &path :
+         QStringList{u"v1/cas/"_qs + cas + u"?json=1"_qs, u"v1/cas/"_qs + cas}) {
+        QCOMPARE(m_http->get(path).status, 200);
+        const auto refused = bob.get(path);
+        QCOMPARE(refused.status, 404);
+        QCOMPARE(refused.error(), u"no media stored at "_qs + cas);
+    }
+
+    // Once its project is deleted, nobody sees a take or its media any more.
+    QCOMPARE(m_http->postJson(u"v1/projects"_qs, newProject(u"dock"_qs)).status, 201);
+    const QString dockShots = replaced(u"s2-01"_qs, u"dock-01"_qs);
+    const QJsonObject docked = renderedTake(*m_http, u"dock-01"_qs, dockShots, u"dock"_qs);
+    const QString dockCas = docked.value(u"outputCas"_qs).toString();
+    QVERIFY(!dockCas.isEmpty() && dockCas != cas);
+    QCOMPARE(m_http->del(u"v1/projects/alice/dock"_qs).status, 200);
+    QCOMPARE(m_http->get(u"v1/renders/"_qs + docked.value(u"id"_qs).toString()).status, 404);
+    QCOMPARE(m_http->get(u"v1/cas/"_qs + dockCas + u"?json=1"_qs).status, 404);
+    const auto lookup = m_http->postJson(u"v1/renders/lookup"_qs,
+                                         {{u"shots"_qs, dockShots}, {u"shotId"_qs, u"dock-01"_qs}});
+    QCOMPARE(lookup.json().value(u"takes"_qs).toArray().size(), 0);
 }
 
 void tst_ServerRenders::dryRunPricesWhatIsNotPinned_data()

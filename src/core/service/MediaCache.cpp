@@ -14,7 +14,9 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcoronetworkreply.h>
 
 #include "core/service/SharedNetwork.h"
@@ -176,8 +178,10 @@ QCoro::Task<void> ensureCached(QString address, QUrl remote)
     if (!target)
         co_return;
     const MediaCacheClaim claimed = claim(address);
+    // Listing and deleting the entries of a multi-gigabyte folder must not hold up the caller's
+    // (UI) thread: the trim runs on a pool thread, and this call goes on once it is done.
     if (claimed.shouldTrim)
-        trim();
+        co_await QtConcurrent::run(&MediaCache::trim);
     if (!claimed.claimed)
         co_return;
 

@@ -28,7 +28,7 @@ std::optional<QUrl> localURL(const QString &address);
 
 // Makes sure the file of `address` exists, downloading `remote` without any authorization when
 // it does not. Never throws; every failure leaves no file. The first call of the process trims
-// the cache first, whether or not it downloads.
+// the cache first, on a pool thread, whether or not it downloads.
 QCoro::Task<void> ensureCached(QString address, QUrl remote);
 
 // Under the lock: marks the trim as done and takes `address` into the in-flight set unless it is
@@ -37,7 +37,8 @@ MediaCacheClaim claim(const QString &address);
 // Under the lock: takes `address` out of the in-flight set.
 void release(const QString &address);
 // Deletes the oldest entries (by modification time) until the folder holds at most SizeLimit
-// bytes; a folder that cannot be listed is left alone.
+// bytes; a folder that cannot be listed is left alone. Blocks on the file system: callers on the
+// UI thread hand it to a pool thread.
 void trim();
 
 // Forgets the in-flight set and that the cache was trimmed (tests only).

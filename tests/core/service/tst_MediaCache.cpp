@@ -1,12 +1,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSemaphore>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include "core/service/MediaCache.h"
+#include "support/ScratchHome.h"
 #include "support/TestResponder.h"
 
 namespace {
+
+// Every test here empties the cache folder: it must be a throwaway one.
+const ScratchHome scratchHome;
 
 constexpr qint64 GiB = 1024LL * 1024 * 1024;
 
@@ -46,18 +53,18 @@ private slots:
     void unsafeAddressNeverCached();
     void concurrentCallsDownloadOnce();
     void existingFileIsNotDownloadedButFirstCallTrims();
+    void trimRunsOffTheCallingThread();
     void failedDownloadLeavesNothing_data();
     void failedDownloadLeavesNothing();
     void trim_data();
     void trim();
     void trimWithoutFolder();
+    void launchedByHandLeavesTheHomeAlone();
 };
 
 void tst_MediaCache::initTestCase()
 {
-    // CTest points XDG_CACHE_HOME into the test's own throwaway home.
-    QVERIFY(MediaCache::directory().endsWith(u"/Slatebox/cas"_qs));
-    QVERIFY(MediaCache::directory().startsWith(qEnvironmentVariable("XDG_CACHE_HOME")));
+    QCOMPARE(MediaCache::directory(), scratchHome.path() + u"/.cache/Slatebox/cas"_qs);
 }
 
 void tst_MediaCache::init()
@@ -162,6 +169,40 @@ void tst_MediaCache::existingFileIsNotDownloadedButFirstCallTrims()
     QVERIFY(cached().contains(u"more.mp4"_qs));
 }
 
+void tst_MediaCache::trimRunsOffTheCallingThread()
+{
+    QVERIFY(QDir().mkpath(MediaCache::directory()));
+    for (int i = 0; i < 5; ++i)
+        sparseFile(MediaCache::directory() + u"/old"_qs + QString::number(i) + u".mp4"_qs, GiB,
+                   100 - i);
+    TestResponder responder;
+    QVERIFY(responder.listen());
+
+    // With every pool thread held, background work waits in the queue, while work on the calling
+    // thread would be done by the time the call returns.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    QSemaphore running;
+    QSemaphore held;
+    for (int i = 0; i < threads; ++i) {
+        pool->start([&] {
+            running.release();
+            held.acquire();
+        });
+    }
+    running.acquire(threads);
+    QCoro::Task<void> call = MediaCache::ensureCached(u"sha256:old0"_qs, responder.url(u"/m"_qs));
+    const qsizetype whileHeld = cached().size();
+    held.release(threads);
+    QCoro::waitFor(call);
+
+    QCOMPARE(whileHeld, 5);
+    // 5 GiB: the oldest goes, leaving exactly the limit.
+    QCOMPARE(cached(),
+             (QStringList{u"old1.mp4"_qs, u"old2.mp4"_qs, u"old3.mp4"_qs, u"old4.mp4"_qs}));
+    QCOMPARE(responder.requestCount(), 0); // the address's file existed when it was claimed
+}
+
 void tst_MediaCache::failedDownloadLeavesNothing_data()
 {
     QTest::addColumn<int>("status");
@@ -234,6 +275,17 @@ void tst_MediaCache::trimWithoutFolder()
     QVERIFY(!QFileInfo::exists(MediaCache::directory()));
     MediaCache::trim(); // nothing to list: nothing happens, and the folder is not created
     QVERIFY(!QFileInfo::exists(MediaCache::directory()));
+}
+
+void tst_MediaCache::launchedByHandLeavesTheHomeAlone()
+{
+    // A home as a user's shell hands it over: a cached video, and no XDG variable set.
+    const QTemporaryDir home;
+    const QString kept = home.path() + u"/.cache/Slatebox/cas/kept.mp4"_qs;
+    QVERIFY(QDir().mkpath(QFileInfo(kept).path()));
+    QVERIFY(QFile(kept).open(QIODevice::WriteOnly));
+    QCOMPARE(ScratchHome::rerunWithHome(u"fileNames"_qs, home.path()), 0);
+    QVERIFY(QFileInfo::exists(kept));
 }
 
 QTEST_GUILESS_MAIN(tst_MediaCache)

@@ -1,14 +1,20 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "TaskOutcome.h"
 #include "core/service/CasUrlCache.h"
 #include "core/service/MediaCache.h"
 #include "core/service/SlateboxAPI.h"
+#include "support/ScratchHome.h"
 #include "support/TestResponder.h"
 
 namespace {
+
+// Every test here empties the media cache folder: it must be a throwaway one.
+const ScratchHome scratchHome;
 
 Take take(const QString &id, std::optional<QString> cas, std::optional<QString> url = {})
 {
@@ -84,6 +90,7 @@ QList<Take> resolve(const SlateboxAPI &api, const QList<Take> &takes)
 class tst_ResolvingMedia : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup() { CasUrlCache::setClock({}); }
 
@@ -94,10 +101,16 @@ private slots:
     void freshness();
     void casRefusalKeepsServiceUrl();
     void endpointsResolveTheirTakes();
+    void launchedByHandLeavesTheHomeAlone();
 
 private:
     QDateTime m_now;
 };
+
+void tst_ResolvingMedia::initTestCase()
+{
+    QCOMPARE(MediaCache::directory(), scratchHome.path() + u"/.cache/Slatebox/cas"_qs);
+}
 
 void tst_ResolvingMedia::init()
 {
@@ -211,19 +224,39 @@ void tst_ResolvingMedia::casRefusalKeepsServiceUrl()
 
 void tst_ResolvingMedia::endpointsResolveTheirTakes()
 {
+    // The signed link points at another origin, as a CDN's would: a second loopback listener.
+    TestResponder cdn;
+    QVERIFY(cdn.listen(QHostAddress(u"127.0.0.2"_qs)));
+    cdn.setHandler([](const auto &) { return TestResponder::Response::json(200, "video bytes"); });
+    const QUrl signedUrl = cdn.url(u"/signed/cd.mp4"_qs);
     TestResponder responder;
     QVERIFY(responder.listen());
     const QByteArray take = R"({"id":"r1","shotId":"s","inputHash":"h","status":"succeeded",)"
                             R"("outputCas":"sha256:cd","outputUrl":"orig","createdAt":"t"})";
     responder.enqueue(TestResponder::Response::json(200, "{\"take\":" + take + "}"));
     responder.enqueue(
-        TestResponder::Response::json(200, R"({"url":"https://cdn.test/signed/cd.mp4"})"));
-    // The background download of the signed URL goes nowhere reachable and fails silently.
-    const auto result =
-        TaskOutcome::wait(SlateboxAPI(responder.url(), std::nullopt).render(u"r1"_qs));
+        TestResponder::Response::json(200, R"({"url":")" + signedUrl.toEncoded() + R"("})"));
+
+    const auto result = TaskOutcome::wait(SlateboxAPI(responder.url(), u"tok"_qs).render(u"r1"_qs));
     QCOMPARE(result.outcome, u"ok"_qs);
-    QCOMPARE(result.value->outputUrl, std::optional<QString>(u"https://cdn.test/signed/cd.mp4"_qs));
+    QCOMPARE(result.value->outputUrl, std::optional<QString>(signedUrl.toString()));
     QCOMPARE(responder.requests().at(1).target, QByteArray("/v1/cas/sha256:cd?json=1"));
+    // The background download fetches the signed link as it stands, without the token.
+    QTRY_VERIFY(MediaCache::localURL(u"sha256:cd"_qs));
+    QCOMPARE(cdn.requestCount(), 1);
+    QCOMPARE(cdn.requests().first().target, QByteArray("/signed/cd.mp4"));
+    QVERIFY(!cdn.requests().first().header("Authorization"));
+}
+
+void tst_ResolvingMedia::launchedByHandLeavesTheHomeAlone()
+{
+    // A home as a user's shell hands it over: a cached video, and no XDG variable set.
+    const QTemporaryDir home;
+    const QString kept = home.path() + u"/.cache/Slatebox/cas/kept.mp4"_qs;
+    QVERIFY(QDir().mkpath(QFileInfo(kept).path()));
+    QVERIFY(QFile(kept).open(QIODevice::WriteOnly));
+    QCOMPARE(ScratchHome::rerunWithHome(u"takesWithoutAddressesAreUntouched"_qs, home.path()), 0);
+    QVERIFY(QFileInfo::exists(kept));
 }
 
 QTEST_GUILESS_MAIN(tst_ResolvingMedia)
