@@ -181,7 +181,9 @@ QCoro::AsyncGenerator<AgentChatEvent> open(QNetworkRequest request, QByteArray b
             if (decoded.done)
                 co_return;
         }
-        if (!reply->isFinished())
+        // While the consumer held an event, more bytes may have come and the transfer ended:
+        // they are read before the body counts as over.
+        if (!reply->isFinished() || reply->bytesAvailable() > 0)
             continue;
         if (isTransportFailure(reply->error()))
             throw TransportError(reply->error(), reply->errorString());
