@@ -75,12 +75,6 @@ private:
     QMetaObject::Connection m_finished;
 };
 
-bool isTransportFailure(QNetworkReply::NetworkError error)
-{
-    // Qt numbers connection and proxy failures below 200; above are answers with a bad status.
-    return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
-}
-
 // The two limits of a turn: no bytes for `idle`, or no end within `turn`. Either aborts the
 // transfer, which wakes the waiting stream.
 class Watchdog {
@@ -113,7 +107,7 @@ void throwIfInterrupted(const AgentChatHandle &handle, const Watchdog &watchdog)
     if (handle.isStopped())
         throw TransportError(QNetworkReply::OperationCanceledError, u"Operation canceled"_qs);
     if (watchdog.hasExpired())
-        throw TransportError(QNetworkReply::TimeoutError, u"Operation timed out"_qs);
+        throw TransportError::timeout();
 }
 
 void failRefusedTurn(int status, const QByteArray &body)
@@ -163,7 +157,7 @@ QCoro::AsyncGenerator<AgentChatEvent> open(QNetworkRequest request, QByteArray b
             // A refusal is judged on its whole body, so wait for the rest of it.
             if (!reply->isFinished())
                 continue;
-            if (isTransportFailure(reply->error()))
+            if (TransportError::isTransportFailure(reply->error()))
                 throw TransportError(reply->error(), reply->errorString());
             failRefusedTurn(*status, reply->readAll());
         }
@@ -185,7 +179,7 @@ QCoro::AsyncGenerator<AgentChatEvent> open(QNetworkRequest request, QByteArray b
         // they are read before the body counts as over.
         if (!reply->isFinished() || reply->bytesAvailable() > 0)
             continue;
-        if (isTransportFailure(reply->error()))
+        if (TransportError::isTransportFailure(reply->error()))
             throw TransportError(reply->error(), reply->errorString());
         // A body without a final line break still ends with a line.
         QByteArray rest;

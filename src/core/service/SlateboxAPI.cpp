@@ -31,6 +31,19 @@ struct ReplyDeleter {
     void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
 };
 
+// A failing HTTP status is an answer to judge. A failure of the connection is not, even after the
+// status line came: a body cut short or stalled must not reach the decoder as if it were whole.
+void throwIfTransportFailed(const QNetworkReply &reply, bool hasStatus)
+{
+    const QNetworkReply::NetworkError error = reply.error();
+    // Nothing else aborts these replies, so a cancellation is Qt's transfer timeout.
+    if (error == QNetworkReply::OperationCanceledError)
+        throw TransportError::timeout();
+    if (TransportError::isTransportFailure(error) ||
+        (!hasStatus && error != QNetworkReply::NoError))
+        throw TransportError(error, reply.errorString());
+}
+
 QCoro::Task<APIResponse> send(QNetworkRequest request, QByteArray verb, QByteArray body)
 {
     QNetworkAccessManager *manager = SharedNetwork::manager();
@@ -43,9 +56,7 @@ QCoro::Task<APIResponse> send(QNetworkRequest request, QByteArray verb, QByteArr
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid())
         response.statusCode = status.toInt();
-    // A failing HTTP status is an answer to judge; no status and an error is a transport failure.
-    if (!response.statusCode && reply->error() != QNetworkReply::NoError)
-        throw TransportError(reply->error(), reply->errorString());
+    throwIfTransportFailed(*reply, response.statusCode.has_value());
     response.headers = reply->rawHeaderPairs();
     response.body = reply->readAll();
     co_return response;
@@ -85,7 +96,7 @@ QUrl SlateboxAPI::url(const QString &path, const QUrlQuery &query) const
 QNetworkRequest SlateboxAPI::request(const QString &path, const QUrlQuery &query) const
 {
     QNetworkRequest request(url(path, query));
-    request.setTransferTimeout(TimeoutSeconds * 1000);
+    request.setTransferTimeout(int(SharedNetwork::transferTimeout().count()));
     authorize(request);
     return request;
 }

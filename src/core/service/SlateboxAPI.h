@@ -42,8 +42,6 @@ struct DeviceExchange;
 // `SlateboxAPI::current().listProjects()` is safe to await later.
 class SlateboxAPI {
 public:
-    static constexpr int TimeoutSeconds = 60;
-
     SlateboxAPI(QUrl baseURL, std::optional<QString> bearerToken);
 
     // The configured origin ("apiBaseURL" or the built-in default) and the cached device token.

@@ -1,5 +1,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
+#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSettings>
 #include <QTest>
@@ -7,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "TaskOutcome.h"
+#include "core/UserFacingError.h"
 #include "core/platform/KeychainStore.h"
 #include "core/platform/MemorySecretStore.h"
 #include "core/service/APIEnvironment.h"
@@ -17,6 +19,28 @@
 #include "support/TestResponder.h"
 
 namespace {
+
+using Response = TestResponder::Response;
+
+// How a call ended, with what a transport failure said about itself.
+struct Ending {
+    QString outcome;
+    QString message;
+    std::optional<QNetworkReply::NetworkError> transportError;
+};
+
+QCoro::Task<Ending> endingOf(QCoro::Task<QList<Namespace>> task)
+{
+    Ending ending{u"ok"_qs, {}, {}};
+    try {
+        co_await std::move(task);
+    } catch (const TransportError &error) {
+        ending = Ending{u"TransportError"_qs, error.message(), error.code()};
+    } catch (const UserFacingError &error) {
+        ending = Ending{u"other"_qs, error.message(), {}};
+    }
+    co_return ending;
+}
 
 QCoro::Task<void> getAndCheck(SlateboxAPI api, QString path, QList<int> allow)
 {
@@ -48,6 +72,8 @@ private slots:
     void postBodies();
     void deleteCarriesNoBody();
     void tokenWithheldFromPlainHttpRemote();
+    void failuresAfterTheStatus_data();
+    void failuresAfterTheStatus();
 };
 
 void tst_SlateboxAPI::baseURLSetting_data()
@@ -303,6 +329,49 @@ void tst_SlateboxAPI::tokenWithheldFromPlainHttpRemote()
     QCOMPARE(proxy.requestCount(), 1);
     QCOMPARE(proxy.requests().first().target, QByteArray("http://api.example.test/base/v1/me"));
     QVERIFY(!proxy.requests().first().header("Authorization"));
+}
+
+void tst_SlateboxAPI::failuresAfterTheStatus_data()
+{
+    QTest::addColumn<Response>("response");
+    QTest::addColumn<QNetworkReply::NetworkError>("error");
+    QTest::addColumn<QString>("message"); // empty: Qt's own text, whatever it is
+
+    const QList<QPair<QByteArray, QByteArray>> promisesMore{{"Content-Type", "application/json"},
+                                                            {"Content-Length", "200"}};
+    QTest::newRow("body cut short")
+        << Response{200, promisesMore, {}, {{R"({"orgs":[)", 0}}, false, false}
+        << QNetworkReply::RemoteHostClosedError << QString();
+    QTest::newRow("body cut short by a reset")
+        << Response{200, promisesMore, {}, {{R"({"orgs":[)", 0}}, true, false}
+        << QNetworkReply::RemoteHostClosedError << QString();
+    QTest::newRow("body stalls") << Response{200,   {{"Content-Type", "application/json"}},
+                                             {},    {{"{}", 3000}},
+                                             false, false}
+                                 << QNetworkReply::TimeoutError << u"Operation timed out"_qs;
+}
+
+// A failure after the status line is still a transport failure, not an answer to decode.
+void tst_SlateboxAPI::failuresAfterTheStatus()
+{
+    QFETCH(Response, response);
+    QFETCH(QNetworkReply::NetworkError, error);
+    QFETCH(QString, message);
+
+    TestResponder responder;
+    QVERIFY(responder.listen());
+    responder.enqueue(response);
+    SharedNetwork::setTransferTimeout(std::chrono::milliseconds(300));
+    const Ending ending =
+        QCoro::waitFor(endingOf(SlateboxAPI(responder.url(), std::nullopt).listOrgs()));
+    SharedNetwork::setTransferTimeout(SharedNetwork::defaultTransferTimeout);
+
+    QCOMPARE(ending.outcome, u"TransportError"_qs);
+    QCOMPARE(ending.transportError, error);
+    if (message.isEmpty())
+        QVERIFY(!ending.message.isEmpty());
+    else
+        QCOMPARE(ending.message, message);
 }
 
 QTEST_GUILESS_MAIN(tst_SlateboxAPI)
