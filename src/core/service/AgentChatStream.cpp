@@ -12,6 +12,7 @@
 #include "core/service/AgentChatLine.h"
 #include "core/service/AgentChatLineBuffer.h"
 #include "core/service/ErrorPayload.h"
+#include "core/service/OriginRedirectGuard.h"
 #include "core/service/StreamingNetwork.h"
 #include "core/service/TransportError.h"
 
@@ -134,6 +135,7 @@ QCoro::AsyncGenerator<AgentChatEvent> open(QNetworkRequest request, QByteArray b
         ~Detach() { handle.attach(nullptr); }
     } detach{handle};
 
+    const OriginRedirectGuard redirects(reply.get());
     Watchdog watchdog(reply.get(), StreamingNetwork::timeouts());
 
     std::optional<int> status;
@@ -141,6 +143,7 @@ QCoro::AsyncGenerator<AgentChatEvent> open(QNetworkRequest request, QByteArray b
     for (;;) {
         co_await ReplyActivity(reply.get(), status && *status != 200);
         throwIfInterrupted(handle, watchdog);
+        redirects.throwIfRefused();
         if (!status) {
             const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
             if (code.isValid()) {

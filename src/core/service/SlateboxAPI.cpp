@@ -14,6 +14,7 @@
 #include "core/service/APIEnvironment.h"
 #include "core/service/APIError.h"
 #include "core/service/ErrorPayload.h"
+#include "core/service/OriginRedirectGuard.h"
 #include "core/service/SharedNetwork.h"
 #include "core/service/TransportError.h"
 
@@ -36,7 +37,8 @@ struct ReplyDeleter {
 void throwIfTransportFailed(const QNetworkReply &reply, bool hasStatus)
 {
     const QNetworkReply::NetworkError error = reply.error();
-    // Nothing else aborts these replies, so a cancellation is Qt's transfer timeout.
+    // Nothing else aborts these replies (a refused redirect is reported before), so a
+    // cancellation is Qt's transfer timeout.
     if (error == QNetworkReply::OperationCanceledError)
         throw TransportError::timeout();
     if (TransportError::isTransportFailure(error) ||
@@ -49,7 +51,9 @@ QCoro::Task<APIResponse> send(QNetworkRequest request, QByteArray verb, QByteArr
     QNetworkAccessManager *manager = SharedNetwork::manager();
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
         verb == "GET" ? manager->get(request) : manager->sendCustomRequest(request, verb, body));
+    const OriginRedirectGuard redirects(reply.get());
     co_await reply.get();
+    redirects.throwIfRefused();
 
     APIResponse response;
     response.url = reply->url();
@@ -112,6 +116,7 @@ bool SlateboxAPI::authorize(QNetworkRequest &request) const
     if (!private_)
         return false;
     request.setRawHeader("Authorization", "Bearer " + m_bearerToken->toUtf8());
+    OriginRedirectGuard::restrict(request);
     return true;
 }
 

@@ -245,6 +245,42 @@ private slots:
         QVERIFY2(outcome.error.isEmpty(), qPrintable(outcome.error));
     }
 
+    void redirects_data()
+    {
+        QTest::addColumn<bool>("sameOrigin");
+        QTest::newRow("to another origin") << false;
+        QTest::newRow("within the origin") << true;
+    }
+
+    // The device token goes only to the service's own origin: a turn redirected elsewhere fails
+    // before anything is sent there.
+    void redirects()
+    {
+        QFETCH(bool, sameOrigin);
+        TestResponder elsewhere;
+        QVERIFY(elsewhere.listen(QHostAddress(u"127.0.0.2"_qs)));
+        TestResponder &target = sameOrigin ? *m_responder : elsewhere;
+        const QByteArray location = target.url(u"/v1/agent/chat2"_qs).toEncoded();
+        m_responder->enqueue(Response{307, {{"Location", location}}, {}, {}, false, false});
+        target.enqueue(streamOf({R"(data: {"delta":"hi","done":true})"}));
+
+        const SlateboxAPI api(m_responder->url(), u"device-token-1"_qs);
+        const Outcome outcome = QCoro::waitFor(consume(api.agentChat(sampleBody(), {})));
+        if (sameOrigin) {
+            QCOMPARE(outcome.events, QList<Event>{Event::delta(u"hi"_qs)});
+            QVERIFY2(outcome.error.isEmpty(), qPrintable(outcome.error));
+            QCOMPARE(m_responder->requestCount(), 2);
+            QCOMPARE(m_responder->requests().last().header("Authorization"),
+                     QByteArray("Bearer device-token-1"));
+        } else {
+            QVERIFY(outcome.events.isEmpty());
+            QVERIFY(outcome.transportError.has_value());
+            QVERIFY2(outcome.error.contains(QString::fromLatin1(location)),
+                     qPrintable(outcome.error));
+            QCOMPARE(elsewhere.requestCount(), 0);
+        }
+    }
+
     void requestCarriesBodyAndHeaders()
     {
         m_responder->enqueue(streamOf({R"(data: {"done":true})"}));

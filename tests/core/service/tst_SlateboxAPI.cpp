@@ -72,6 +72,8 @@ private slots:
     void postBodies();
     void deleteCarriesNoBody();
     void tokenWithheldFromPlainHttpRemote();
+    void redirects_data();
+    void redirects();
     void failuresAfterTheStatus_data();
     void failuresAfterTheStatus();
 };
@@ -329,6 +331,65 @@ void tst_SlateboxAPI::tokenWithheldFromPlainHttpRemote()
     QCOMPARE(proxy.requestCount(), 1);
     QCOMPARE(proxy.requests().first().target, QByteArray("http://api.example.test/base/v1/me"));
     QVERIFY(!proxy.requests().first().header("Authorization"));
+}
+
+void tst_SlateboxAPI::redirects_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("another host") << u"another host"_qs << false;
+    QTest::newRow("another port") << u"another port"_qs << false;
+    QTest::newRow("another scheme") << u"another scheme"_qs << false;
+    QTest::newRow("same origin") << u"same origin"_qs << true;
+    QTest::newRow("same origin, relative") << u"relative"_qs << true;
+}
+
+// The device token goes only to the origin it was meant for: a redirect elsewhere fails the
+// call before anything is sent there; one within the origin is followed.
+void tst_SlateboxAPI::redirects()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, followed);
+
+    TestResponder origin;
+    TestResponder anotherHost;
+    TestResponder anotherPort;
+    QVERIFY(origin.listen());
+    QVERIFY(anotherHost.listen(QHostAddress(u"127.0.0.2"_qs)));
+    QVERIFY(anotherPort.listen());
+    QByteArray location;
+    if (target == u"another host")
+        location = anotherHost.url(u"/v1/orgs"_qs).toEncoded();
+    else if (target == u"another port")
+        location = anotherPort.url(u"/v1/orgs"_qs).toEncoded();
+    else if (target == u"another scheme")
+        location = "https://127.0.0.1:" + QByteArray::number(origin.port()) + "/v1/orgs";
+    else if (target == u"same origin")
+        location = origin.url(u"/v2/orgs"_qs).toEncoded();
+    else
+        location = "/v2/orgs";
+    const QByteArray orgs = R"({"orgs":[{"slug":"demo","personal":true}]})";
+    origin.enqueue(Response{302, {{"Location", location}}, {}, {}, false, false});
+    for (TestResponder *responder : {&origin, &anotherHost, &anotherPort})
+        responder->enqueue(Response::json(200, orgs));
+
+    const SlateboxAPI api(origin.url(), u"secret-token"_qs);
+    const Ending ending = QCoro::waitFor(endingOf(api.listOrgs()));
+
+    QCOMPARE(anotherHost.requestCount(), 0);
+    QCOMPARE(anotherPort.requestCount(), 0);
+    if (followed) {
+        QCOMPARE(ending.outcome, u"ok"_qs);
+        QCOMPARE(origin.requestCount(), 2);
+        QCOMPARE(origin.requests().last().target, QByteArray("/v2/orgs"));
+        QCOMPARE(origin.requests().last().header("Authorization"),
+                 QByteArray("Bearer secret-token"));
+    } else {
+        QCOMPARE(ending.outcome, u"TransportError"_qs);
+        QVERIFY2(ending.message.contains(QString::fromLatin1(location)),
+                 qPrintable(ending.message));
+        QCOMPARE(origin.requestCount(), 1);
+    }
 }
 
 void tst_SlateboxAPI::failuresAfterTheStatus_data()
