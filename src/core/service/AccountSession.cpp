@@ -38,7 +38,8 @@ QCoro::Task<ExchangeOutcome> exchangeCode(QString code, QString verifier)
 }
 
 // The value of the first `code` item of the query. An item without "=" has no value (absent);
-// "code=" has the empty value.
+// "code=" has the empty value. Only percent-escapes are decoded: a "+" is a plus sign here (codes
+// may hold one), not the space of an HTML form.
 std::optional<QString> firstCode(const QUrl &url)
 {
     if (!url.hasQuery()) {
@@ -54,9 +55,7 @@ std::optional<QString> firstCode(const QUrl &url)
         if (equals < 0) {
             return std::nullopt;
         }
-        QString value = item.mid(equals + 1);
-        value.replace(u'+', u' ');
-        return QUrl::fromPercentEncoding(value.toUtf8());
+        return QUrl::fromPercentEncoding(item.mid(equals + 1).toUtf8());
     }
     return std::nullopt;
 }

@@ -141,6 +141,16 @@ std::optional<QString> plainDelta(QByteArrayView line)
     return QString::fromLatin1(text);
 }
 
+// The event's JSON text. The body is UTF-8 text, so a malformed sequence reads as U+FFFD like
+// anywhere else in it, instead of failing the whole line; a valid line is passed on unconverted.
+QByteArray eventJson(QByteArrayView line)
+{
+    const QByteArrayView json = line.sliced(prefix.size());
+    if (json.isValidUtf8())
+        return json.toByteArray();
+    return QString::fromUtf8(json).toUtf8();
+}
+
 } // namespace
 
 Decoded decode(QByteArrayView line)
@@ -150,8 +160,7 @@ Decoded decode(QByteArrayView line)
     if (std::optional<QString> delta = plainDelta(line))
         return Decoded{{AgentChatEvent::delta(std::move(*delta))}, std::nullopt, false};
     QJsonParseError parseError;
-    const QJsonDocument document =
-        QJsonDocument::fromJson(line.sliced(prefix.size()).toByteArray(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(eventJson(line), &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
         return droppedLine(line);
     const QJsonObject event = document.object();

@@ -26,7 +26,8 @@ struct Decoded {
 inline constexpr qsizetype droppedLineLength = 200;
 
 // `line` is one line of the body without its terminator. Lines without the exact "data: "
-// prefix give nothing; a line that does not decode gives one `dropped` event.
+// prefix give nothing; a line that does not decode gives one `dropped` event. The line is UTF-8
+// text: a malformed sequence in it reads as U+FFFD.
 Decoded decode(QByteArrayView line);
 
 // The first `length` characters of `line`, never splitting a character that is written with

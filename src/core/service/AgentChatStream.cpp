@@ -12,6 +12,7 @@
 #include "core/service/AgentChatLine.h"
 #include "core/service/AgentChatLineBuffer.h"
 #include "core/service/ErrorPayload.h"
+#include "core/service/OriginRedirectGuard.h"
 #include "core/service/StreamingNetwork.h"
 #include "core/service/TransportError.h"
 
@@ -75,12 +76,6 @@ private:
     QMetaObject::Connection m_finished;
 };
 
-bool isTransportFailure(QNetworkReply::NetworkError error)
-{
-    // Qt numbers connection and proxy failures below 200; above are answers with a bad status.
-    return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
-}
-
 // The two limits of a turn: no bytes for `idle`, or no end within `turn`. Either aborts the
 // transfer, which wakes the waiting stream.
 class Watchdog {
@@ -113,7 +108,7 @@ void throwIfInterrupted(const AgentChatHandle &handle, const Watchdog &watchdog)
     if (handle.isStopped())
         throw TransportError(QNetworkReply::OperationCanceledError, u"Operation canceled"_qs);
     if (watchdog.hasExpired())
-        throw TransportError(QNetworkReply::TimeoutError, u"Operation timed out"_qs);
+        throw TransportError::timeout();
 }
 
 void failRefusedTurn(int status, const QByteArray &body)
@@ -140,6 +135,7 @@ QCoro::AsyncGenerator<AgentChatEvent> open(QNetworkRequest request, QByteArray b
         ~Detach() { handle.attach(nullptr); }
     } detach{handle};
 
+    const OriginRedirectGuard redirects(reply.get());
     Watchdog watchdog(reply.get(), StreamingNetwork::timeouts());
 
     std::optional<int> status;
@@ -147,6 +143,7 @@ QCoro::AsyncGenerator<AgentChatEvent> open(QNetworkRequest request, QByteArray b
     for (;;) {
         co_await ReplyActivity(reply.get(), status && *status != 200);
         throwIfInterrupted(handle, watchdog);
+        redirects.throwIfRefused();
         if (!status) {
             const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
             if (code.isValid()) {
@@ -163,7 +160,7 @@ QCoro::AsyncGenerator<AgentChatEvent> open(QNetworkRequest request, QByteArray b
             // A refusal is judged on its whole body, so wait for the rest of it.
             if (!reply->isFinished())
                 continue;
-            if (isTransportFailure(reply->error()))
+            if (TransportError::isTransportFailure(reply->error()))
                 throw TransportError(reply->error(), reply->errorString());
             failRefusedTurn(*status, reply->readAll());
         }
@@ -181,9 +178,11 @@ QCoro::AsyncGenerator<AgentChatEvent> open(QNetworkRequest request, QByteArray b
             if (decoded.done)
                 co_return;
         }
-        if (!reply->isFinished())
+        // While the consumer held an event, more bytes may have come and the transfer ended:
+        // they are read before the body counts as over.
+        if (!reply->isFinished() || reply->bytesAvailable() > 0)
             continue;
-        if (isTransportFailure(reply->error()))
+        if (TransportError::isTransportFailure(reply->error()))
             throw TransportError(reply->error(), reply->errorString());
         // A body without a final line break still ends with a line.
         QByteArray rest;

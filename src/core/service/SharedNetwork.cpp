@@ -10,6 +10,12 @@ NetworkManagerSlot &slot()
     return slot;
 }
 
+std::chrono::milliseconds &configuredTimeout()
+{
+    static std::chrono::milliseconds timeout = SharedNetwork::defaultTransferTimeout;
+    return timeout;
+}
+
 } // namespace
 
 namespace SharedNetwork {
@@ -22,6 +28,16 @@ QNetworkAccessManager *manager()
 void setManager(QNetworkAccessManager *manager)
 {
     slot().setManager(manager);
+}
+
+std::chrono::milliseconds transferTimeout()
+{
+    return configuredTimeout();
+}
+
+void setTransferTimeout(std::chrono::milliseconds timeout)
+{
+    configuredTimeout() = timeout;
 }
 
 } // namespace SharedNetwork

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 class QNetworkAccessManager;
 
 // The one network manager of the process for whole-body API calls and media downloads. It lives
@@ -10,5 +12,12 @@ namespace SharedNetwork {
 QNetworkAccessManager *manager();
 // Replaces the shared manager until called again with nullptr; the caller keeps ownership.
 void setManager(QNetworkAccessManager *manager);
+
+inline constexpr std::chrono::seconds defaultTransferTimeout{60};
+
+// The longest wait for more bytes of an answer, set on every API request.
+std::chrono::milliseconds transferTimeout();
+// For tests, which cannot wait a minute for a silent service.
+void setTransferTimeout(std::chrono::milliseconds timeout);
 
 } // namespace SharedNetwork

@@ -14,6 +14,7 @@
 #include "core/service/APIEnvironment.h"
 #include "core/service/APIError.h"
 #include "core/service/ErrorPayload.h"
+#include "core/service/OriginRedirectGuard.h"
 #include "core/service/SharedNetwork.h"
 #include "core/service/TransportError.h"
 
@@ -31,21 +32,35 @@ struct ReplyDeleter {
     void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
 };
 
+// A failing HTTP status is an answer to judge. A failure of the connection is not, even after the
+// status line came: a body cut short or stalled must not reach the decoder as if it were whole.
+void throwIfTransportFailed(const QNetworkReply &reply, bool hasStatus)
+{
+    const QNetworkReply::NetworkError error = reply.error();
+    // Nothing else aborts these replies (a refused redirect is reported before), so a
+    // cancellation is Qt's transfer timeout.
+    if (error == QNetworkReply::OperationCanceledError)
+        throw TransportError::timeout();
+    if (TransportError::isTransportFailure(error) ||
+        (!hasStatus && error != QNetworkReply::NoError))
+        throw TransportError(error, reply.errorString());
+}
+
 QCoro::Task<APIResponse> send(QNetworkRequest request, QByteArray verb, QByteArray body)
 {
     QNetworkAccessManager *manager = SharedNetwork::manager();
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
         verb == "GET" ? manager->get(request) : manager->sendCustomRequest(request, verb, body));
+    const OriginRedirectGuard redirects(reply.get());
     co_await reply.get();
+    redirects.throwIfRefused();
 
     APIResponse response;
     response.url = reply->url();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid())
         response.statusCode = status.toInt();
-    // A failing HTTP status is an answer to judge; no status and an error is a transport failure.
-    if (!response.statusCode && reply->error() != QNetworkReply::NoError)
-        throw TransportError(reply->error(), reply->errorString());
+    throwIfTransportFailed(*reply, response.statusCode.has_value());
     response.headers = reply->rawHeaderPairs();
     response.body = reply->readAll();
     co_return response;
@@ -85,7 +100,7 @@ QUrl SlateboxAPI::url(const QString &path, const QUrlQuery &query) const
 QNetworkRequest SlateboxAPI::request(const QString &path, const QUrlQuery &query) const
 {
     QNetworkRequest request(url(path, query));
-    request.setTransferTimeout(TimeoutSeconds * 1000);
+    request.setTransferTimeout(int(SharedNetwork::transferTimeout().count()));
     authorize(request);
     return request;
 }
@@ -101,6 +116,7 @@ bool SlateboxAPI::authorize(QNetworkRequest &request) const
     if (!private_)
         return false;
     request.setRawHeader("Authorization", "Bearer " + m_bearerToken->toUtf8());
+    OriginRedirectGuard::restrict(request);
     return true;
 }
 

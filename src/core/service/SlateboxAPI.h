@@ -42,8 +42,6 @@ struct DeviceExchange;
 // `SlateboxAPI::current().listProjects()` is safe to await later.
 class SlateboxAPI {
 public:
-    static constexpr int TimeoutSeconds = 60;
-
     SlateboxAPI(QUrl baseURL, std::optional<QString> bearerToken);
 
     // The configured origin ("apiBaseURL" or the built-in default) and the cached device token.
@@ -60,7 +58,8 @@ public:
     QNetworkRequest request(const QString &path, const QUrlQuery &query = {}) const;
     // Sets "Authorization: Bearer <token>" when there is a token and the request may carry it:
     // the token never travels in clear, so a plain-http URL gets it only on a loopback host.
-    // Returns whether the header was set.
+    // Such a request follows redirects only within its own origin (OriginRedirectGuard); one
+    // elsewhere fails the call with a TransportError. Returns whether the header was set.
     bool authorize(QNetworkRequest &request) const;
     // Throws APIError unless the answer is HTTP with a status in `allow`.
     void check(const APIResponse &response, const QList<int> &allow) const;

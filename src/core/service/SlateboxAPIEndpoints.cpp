@@ -59,8 +59,7 @@ QCoro::Task<QList<AgentModel>> SlateboxAPI::agentModels() const
     for (const QJsonValue &value : array) {
         std::optional<AgentModel> model = AgentModel::fromJson(value);
         if (!model)
-            throw DecodingError(
-                u"The answer's \"_qsmodels\" holds an entry that is not a model."_qs);
+            throw DecodingError(u"The answer's \"models\" holds an entry that is not a model."_qs);
         models.append(std::move(*model));
     }
     co_return models;

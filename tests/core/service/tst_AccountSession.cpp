@@ -200,6 +200,15 @@ private slots:
         QTest::newRow("percent-encoded code")
             << true << false << "slatebox://auth?code=a%2Bb%3D" << 201 << good << "a+b=" << false
             << noMessage << "tok-1";
+        // The code is read as the query's items give it: only percent-escapes are decoded; a "+"
+        // is a plus sign, not a space.
+        QTest::newRow("plus sign") << true << false << "slatebox://auth?code=a+b" << 201 << good
+                                   << "a+b" << false << noMessage << "tok-1";
+        QTest::newRow("plus signs and an encoded plus")
+            << true << false << "slatebox://auth?code=+a%2B+" << 201 << good << "+a++" << false
+            << noMessage << "tok-1";
+        QTest::newRow("encoded space") << true << false << "slatebox://auth?code=a%20b" << 201
+                                       << good << "a b" << false << noMessage << "tok-1";
         QTest::newRow("host is not auth") << true << false << "slatebox://open?code=abc" << 201
                                           << good << "" << true << noMessage << "";
         QTest::newRow("no host") << true << false << "slatebox:auth?code=abc" << 201 << good << ""

@@ -132,8 +132,22 @@ private slots:
                           R"("breakdown":{"systemPrompt":1}}})")
             << dropped(R"(data: {"usage":{"inputTokens":1,"outputTokens":4,"model":"m",)"
                        R"("breakdown":{"systemPrompt":1}}})");
-        QTest::newRow("invalid UTF-8")
-            << QByteArray("data: {\"delta\":\"\xff\"}") << dropped("data: {\"delta\":\"\xff\"}");
+
+        // The body is UTF-8 text: a malformed sequence reads as U+FFFD, the rest of the line stays.
+        QTest::newRow("invalid byte in a delta") << QByteArray("data: {\"delta\":\"a\xff b\"}")
+                                                 << events({Event::delta(u"a\uFFFD b"_qs)});
+        QTest::newRow("cut sequence before the closing quote")
+            << QByteArray("data: {\"delta\":\"caf\xc3\"}")
+            << events({Event::delta(u"caf\uFFFD"_qs)});
+        QTest::newRow("invalid bytes in an edit")
+            << QByteArray(
+                   "data: {\"edit\":{\"path\":\"a.md\",\"contents\":\"x\xfe\xffy\"},\"done\":true}")
+            << events({Event::edit(u"a.md"_qs, u"x\uFFFD\uFFFDy"_qs)}, true);
+        QTest::newRow("invalid byte in an unknown key")
+            << QByteArray("data: {\"delta\":\"ok\",\"x\xff\":1}")
+            << events({Event::delta(u"ok"_qs)});
+        QTest::newRow("undecodable line with an invalid byte")
+            << QByteArray("data: {\xff") << events({Event::dropped(u"data: {\uFFFD"_qs)});
     }
 
     void decode()

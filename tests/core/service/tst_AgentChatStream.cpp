@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <qcoro/qcorotask.h>
+#include <qcoro/qcorotimer.h>
 
 #include "core/service/APIError.h"
 #include "core/service/AgentChatHandle.h"
@@ -42,6 +43,27 @@ QCoro::Task<Outcome> consume(QCoro::AsyncGenerator<Event> stream,
             outcome.events.append(*it);
             if (onEvent)
                 onEvent(*it);
+        }
+    } catch (const APIError &error) {
+        outcome.error = error.message();
+        outcome.apiError = true;
+    } catch (const TransportError &error) {
+        outcome.error = error.message();
+        outcome.transportError = error.code();
+    }
+    co_return outcome;
+}
+
+// A consumer that is busy elsewhere between events: the rest of the answer arrives, and the
+// transfer ends, while it is not listening.
+QCoro::Task<Outcome> consumeSlowly(QCoro::AsyncGenerator<Event> stream,
+                                   std::chrono::milliseconds pause)
+{
+    Outcome outcome;
+    try {
+        for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it) {
+            outcome.events.append(*it);
+            co_await QCoro::sleepFor(pause);
         }
     } catch (const APIError &error) {
         outcome.error = error.message();
@@ -191,6 +213,72 @@ private slots:
         QCOMPARE(stillWriting, (QList<int>{1, 1, 1}));
         QVERIFY2(arrivals[1] - arrivals[0] >= 200, qPrintable(QString::number(arrivals[1])));
         QVERIFY(arrivals[2] - arrivals[1] >= 200);
+    }
+
+    void slowConsumerGetsTheTail_data()
+    {
+        QTest::addColumn<Response>("response");
+
+        // The first piece ends inside a line; the rest comes while the consumer is away.
+        const QList<TestResponder::Piece> pieces{{"data: {\"delta\":\"a\"}\ndata: {\"del", 0},
+                                                 {"ta\":\"b\"}\ndata: {\"delta\":\"c\"}\n", 30}};
+        QTest::newRow("ends with a line break")
+            << Response{200, {{"Content-Type", "text/event-stream"}}, {}, pieces, false, false};
+        QList<TestResponder::Piece> unterminated = pieces;
+        unterminated.last().data.chop(1);
+        QTest::newRow("last line without line break") << Response{
+            200, {{"Content-Type", "text/event-stream"}}, {}, unterminated, false, false};
+        QList<TestResponder::Piece> done = pieces;
+        done.append({"data: {\"done\":true}\ndata: {\"delta\":\"late\"}\n", 0});
+        QTest::newRow("done in the tail")
+            << Response{200, {{"Content-Type", "text/event-stream"}}, {}, done, false, false};
+    }
+
+    void slowConsumerGetsTheTail()
+    {
+        QFETCH(Response, response);
+        m_responder->enqueue(response);
+        const Outcome outcome = QCoro::waitFor(
+            consumeSlowly(api().agentChat(sampleBody(), {}), std::chrono::milliseconds(200)));
+        QCOMPARE(outcome.events, (QList<Event>{Event::delta(u"a"_qs), Event::delta(u"b"_qs),
+                                               Event::delta(u"c"_qs)}));
+        QVERIFY2(outcome.error.isEmpty(), qPrintable(outcome.error));
+    }
+
+    void redirects_data()
+    {
+        QTest::addColumn<bool>("sameOrigin");
+        QTest::newRow("to another origin") << false;
+        QTest::newRow("within the origin") << true;
+    }
+
+    // The device token goes only to the service's own origin: a turn redirected elsewhere fails
+    // before anything is sent there.
+    void redirects()
+    {
+        QFETCH(bool, sameOrigin);
+        TestResponder elsewhere;
+        QVERIFY(elsewhere.listen(QHostAddress(u"127.0.0.2"_qs)));
+        TestResponder &target = sameOrigin ? *m_responder : elsewhere;
+        const QByteArray location = target.url(u"/v1/agent/chat2"_qs).toEncoded();
+        m_responder->enqueue(Response{307, {{"Location", location}}, {}, {}, false, false});
+        target.enqueue(streamOf({R"(data: {"delta":"hi","done":true})"}));
+
+        const SlateboxAPI api(m_responder->url(), u"device-token-1"_qs);
+        const Outcome outcome = QCoro::waitFor(consume(api.agentChat(sampleBody(), {})));
+        if (sameOrigin) {
+            QCOMPARE(outcome.events, QList<Event>{Event::delta(u"hi"_qs)});
+            QVERIFY2(outcome.error.isEmpty(), qPrintable(outcome.error));
+            QCOMPARE(m_responder->requestCount(), 2);
+            QCOMPARE(m_responder->requests().last().header("Authorization"),
+                     QByteArray("Bearer device-token-1"));
+        } else {
+            QVERIFY(outcome.events.isEmpty());
+            QVERIFY(outcome.transportError.has_value());
+            QVERIFY2(outcome.error.contains(QString::fromLatin1(location)),
+                     qPrintable(outcome.error));
+            QCOMPARE(elsewhere.requestCount(), 0);
+        }
     }
 
     void requestCarriesBodyAndHeaders()

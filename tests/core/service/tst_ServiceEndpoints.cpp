@@ -99,6 +99,7 @@ private slots:
     void requestBodies();
     void wrongShapedAnswers_data();
     void wrongShapedAnswers();
+    void modelEntryErrorNamesItsKey();
 };
 
 void tst_ServiceEndpoints::acceptedStatuses_data()
@@ -210,6 +211,23 @@ void tst_ServiceEndpoints::wrongShapedAnswers()
     responder.enqueue(TestResponder::Response::json(endpoint->accepted.first(), body));
     QCOMPARE(QCoro::waitFor(call(SlateboxAPI(responder.url(), std::nullopt), name)),
              u"DecodingError"_qs);
+}
+
+void tst_ServiceEndpoints::modelEntryErrorNamesItsKey()
+{
+    TestResponder responder;
+    QVERIFY(responder.listen());
+    responder.enqueue(TestResponder::Response::json(200, R"({"models":[{"id":"m"}]})"));
+    const auto message = [](SlateboxAPI api) -> QCoro::Task<QString> {
+        try {
+            co_await api.agentModels();
+        } catch (const DecodingError &error) {
+            co_return error.message();
+        }
+        co_return QString();
+    };
+    QCOMPARE(QCoro::waitFor(message(SlateboxAPI(responder.url(), std::nullopt))),
+             u"The answer's \"models\" holds an entry that is not a model."_qs);
 }
 
 QTEST_GUILESS_MAIN(tst_ServiceEndpoints)

@@ -1,5 +1,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
+#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSettings>
 #include <QTest>
@@ -7,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "TaskOutcome.h"
+#include "core/UserFacingError.h"
 #include "core/platform/KeychainStore.h"
 #include "core/platform/MemorySecretStore.h"
 #include "core/service/APIEnvironment.h"
@@ -17,6 +19,28 @@
 #include "support/TestResponder.h"
 
 namespace {
+
+using Response = TestResponder::Response;
+
+// How a call ended, with what a transport failure said about itself.
+struct Ending {
+    QString outcome;
+    QString message;
+    std::optional<QNetworkReply::NetworkError> transportError;
+};
+
+QCoro::Task<Ending> endingOf(QCoro::Task<QList<Namespace>> task)
+{
+    Ending ending{u"ok"_qs, {}, {}};
+    try {
+        co_await std::move(task);
+    } catch (const TransportError &error) {
+        ending = Ending{u"TransportError"_qs, error.message(), error.code()};
+    } catch (const UserFacingError &error) {
+        ending = Ending{u"other"_qs, error.message(), {}};
+    }
+    co_return ending;
+}
 
 QCoro::Task<void> getAndCheck(SlateboxAPI api, QString path, QList<int> allow)
 {
@@ -48,6 +72,10 @@ private slots:
     void postBodies();
     void deleteCarriesNoBody();
     void tokenWithheldFromPlainHttpRemote();
+    void redirects_data();
+    void redirects();
+    void failuresAfterTheStatus_data();
+    void failuresAfterTheStatus();
 };
 
 void tst_SlateboxAPI::baseURLSetting_data()
@@ -303,6 +331,108 @@ void tst_SlateboxAPI::tokenWithheldFromPlainHttpRemote()
     QCOMPARE(proxy.requestCount(), 1);
     QCOMPARE(proxy.requests().first().target, QByteArray("http://api.example.test/base/v1/me"));
     QVERIFY(!proxy.requests().first().header("Authorization"));
+}
+
+void tst_SlateboxAPI::redirects_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("another host") << u"another host"_qs << false;
+    QTest::newRow("another port") << u"another port"_qs << false;
+    QTest::newRow("another scheme") << u"another scheme"_qs << false;
+    QTest::newRow("same origin") << u"same origin"_qs << true;
+    QTest::newRow("same origin, relative") << u"relative"_qs << true;
+}
+
+// The device token goes only to the origin it was meant for: a redirect elsewhere fails the
+// call before anything is sent there; one within the origin is followed.
+void tst_SlateboxAPI::redirects()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, followed);
+
+    TestResponder origin;
+    TestResponder anotherHost;
+    TestResponder anotherPort;
+    QVERIFY(origin.listen());
+    QVERIFY(anotherHost.listen(QHostAddress(u"127.0.0.2"_qs)));
+    QVERIFY(anotherPort.listen());
+    QByteArray location;
+    if (target == u"another host")
+        location = anotherHost.url(u"/v1/orgs"_qs).toEncoded();
+    else if (target == u"another port")
+        location = anotherPort.url(u"/v1/orgs"_qs).toEncoded();
+    else if (target == u"another scheme")
+        location = "https://127.0.0.1:" + QByteArray::number(origin.port()) + "/v1/orgs";
+    else if (target == u"same origin")
+        location = origin.url(u"/v2/orgs"_qs).toEncoded();
+    else
+        location = "/v2/orgs";
+    const QByteArray orgs = R"({"orgs":[{"slug":"demo","personal":true}]})";
+    origin.enqueue(Response{302, {{"Location", location}}, {}, {}, false, false});
+    for (TestResponder *responder : {&origin, &anotherHost, &anotherPort})
+        responder->enqueue(Response::json(200, orgs));
+
+    const SlateboxAPI api(origin.url(), u"secret-token"_qs);
+    const Ending ending = QCoro::waitFor(endingOf(api.listOrgs()));
+
+    QCOMPARE(anotherHost.requestCount(), 0);
+    QCOMPARE(anotherPort.requestCount(), 0);
+    if (followed) {
+        QCOMPARE(ending.outcome, u"ok"_qs);
+        QCOMPARE(origin.requestCount(), 2);
+        QCOMPARE(origin.requests().last().target, QByteArray("/v2/orgs"));
+        QCOMPARE(origin.requests().last().header("Authorization"),
+                 QByteArray("Bearer secret-token"));
+    } else {
+        QCOMPARE(ending.outcome, u"TransportError"_qs);
+        QVERIFY2(ending.message.contains(QString::fromLatin1(location)),
+                 qPrintable(ending.message));
+        QCOMPARE(origin.requestCount(), 1);
+    }
+}
+
+void tst_SlateboxAPI::failuresAfterTheStatus_data()
+{
+    QTest::addColumn<Response>("response");
+    QTest::addColumn<QNetworkReply::NetworkError>("error");
+    QTest::addColumn<QString>("message"); // empty: Qt's own text, whatever it is
+
+    const QList<QPair<QByteArray, QByteArray>> promisesMore{{"Content-Type", "application/json"},
+                                                            {"Content-Length", "200"}};
+    QTest::newRow("body cut short")
+        << Response{200, promisesMore, {}, {{R"({"orgs":[)", 0}}, false, false}
+        << QNetworkReply::RemoteHostClosedError << QString();
+    QTest::newRow("body cut short by a reset")
+        << Response{200, promisesMore, {}, {{R"({"orgs":[)", 0}}, true, false}
+        << QNetworkReply::RemoteHostClosedError << QString();
+    QTest::newRow("body stalls") << Response{200,   {{"Content-Type", "application/json"}},
+                                             {},    {{"{}", 3000}},
+                                             false, false}
+                                 << QNetworkReply::TimeoutError << u"Operation timed out"_qs;
+}
+
+// A failure after the status line is still a transport failure, not an answer to decode.
+void tst_SlateboxAPI::failuresAfterTheStatus()
+{
+    QFETCH(Response, response);
+    QFETCH(QNetworkReply::NetworkError, error);
+    QFETCH(QString, message);
+
+    TestResponder responder;
+    QVERIFY(responder.listen());
+    responder.enqueue(response);
+    SharedNetwork::setTransferTimeout(std::chrono::milliseconds(300));
+    const Ending ending =
+        QCoro::waitFor(endingOf(SlateboxAPI(responder.url(), std::nullopt).listOrgs()));
+    SharedNetwork::setTransferTimeout(SharedNetwork::defaultTransferTimeout);
+
+    QCOMPARE(ending.outcome, u"TransportError"_qs);
+    QCOMPARE(ending.transportError, error);
+    if (message.isEmpty())
+        QVERIFY(!ending.message.isEmpty());
+    else
+        QCOMPARE(ending.message, message);
 }
 
 QTEST_GUILESS_MAIN(tst_SlateboxAPI)
