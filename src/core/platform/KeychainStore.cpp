@@ -2,7 +2,10 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QStringList>
+#include <QThread>
+#include <QWaitCondition>
 
 #include "core/platform/QtKeychainSecretStore.h"
 
@@ -16,9 +19,17 @@ const QStringList legacyServices = {QStringLiteral("com.kestrelory.Slatebox"),
 
 struct TokenCache {
     QMutex lock;
+    // Signalled when a keychain read ends and whenever the cached token is replaced.
+    QWaitCondition changed;
     std::shared_ptr<SecretStore> store;
     std::optional<QString> token;
     bool loaded = false;
+    // The thread whose keychain read is in flight, if any. The read runs without the lock (it
+    // spins an event loop), so this marker is what keeps it the only one.
+    Qt::HANDLE readingThread = nullptr;
+    // Bumped by every save, delete and change of store, so a read that started before one of
+    // them knows its answer is stale.
+    quint64 generation = 0;
 };
 
 TokenCache &cache()
@@ -34,6 +45,15 @@ SecretStore &storeLocked(TokenCache &state)
         state.store = std::make_shared<QtKeychainSecretStore>();
     }
     return *state.store;
+}
+
+// Called with the lock held.
+void replaceTokenLocked(TokenCache &state, std::optional<QString> token)
+{
+    state.token = std::move(token);
+    state.loaded = true;
+    ++state.generation;
+    state.changed.wakeAll();
 }
 
 std::shared_ptr<SecretStore> currentStore()
@@ -64,6 +84,68 @@ void write(SecretStore &store, const QString &token)
     store.write(KeychainStore::service(), account, token.toUtf8());
 }
 
+struct FoundToken {
+    std::optional<QString> token;
+    QString service;
+};
+
+// The token under the current service name, or else under the first legacy name that has one.
+FoundToken find(SecretStore &store)
+{
+    if (std::optional<QString> token = read(store, KeychainStore::service())) {
+        return {std::move(token), KeychainStore::service()};
+    }
+    for (const QString &legacy : legacyServices) {
+        if (std::optional<QString> token = read(store, legacy)) {
+            return {std::move(token), legacy};
+        }
+    }
+    return {};
+}
+
+void migrate(SecretStore &store, const FoundToken &found)
+{
+    write(store, *found.token);
+    remove(store, found.service);
+}
+
+// Reads the keychain for the thread holding `locker`, marking the read as in flight. The lock is
+// let go while the store works: the system keychain spins an event loop on this thread, and a
+// handler in it may ask for the token again. Called with the lock held and returns with it held;
+// the answer is cached unless a save, delete or change of store came in meanwhile.
+void readIntoCache(QMutexLocker<QMutex> &locker, TokenCache &state)
+{
+    const std::shared_ptr<SecretStore> store = state.store;
+    const quint64 generation = state.generation;
+    state.readingThread = QThread::currentThreadId();
+    const auto endRead = qScopeGuard([&] {
+        if (!locker.isLocked()) {
+            locker.relock();
+        }
+        state.readingThread = nullptr;
+        state.changed.wakeAll();
+    });
+
+    locker.unlock();
+    const FoundToken found = find(*store);
+    locker.relock();
+    if (state.generation != generation) {
+        return;
+    }
+    if (found.token && found.service != KeychainStore::service()) {
+        // A token saved or deleted while this runs is newer; the migration's write must not
+        // replace it, so it happens only when nothing changed during the read.
+        locker.unlock();
+        migrate(*store, found);
+        locker.relock();
+        if (state.generation != generation) {
+            return;
+        }
+    }
+    state.token = found.token;
+    state.loaded = true;
+}
+
 } // namespace
 
 namespace KeychainStore {
@@ -78,23 +160,22 @@ QString service()
 std::optional<QString> deviceToken()
 {
     TokenCache &state = cache();
-    const QMutexLocker locker(&state.lock);
-    if (state.loaded) {
-        return state.token;
-    }
-    SecretStore &store = storeLocked(state);
-    state.token = read(store, service());
-    if (!state.token) {
-        for (const QString &legacy : legacyServices) {
-            if (std::optional<QString> token = read(store, legacy)) {
-                write(store, *token);
-                remove(store, legacy);
-                state.token = std::move(token);
-                break;
-            }
+    QMutexLocker locker(&state.lock);
+    storeLocked(state);
+    while (!state.loaded) {
+        if (state.readingThread == QThread::currentThreadId()) {
+            // Asked from a handler run by this thread's own read, which is further down the stack
+            // and cannot finish before this returns: waiting would deadlock, and a second read
+            // would nest another event loop. Nothing is known yet, so the answer is no token,
+            // the same as a keychain that cannot be read; it is not cached.
+            return std::nullopt;
+        }
+        if (state.readingThread) {
+            state.changed.wait(&state.lock);
+        } else {
+            readIntoCache(locker, state);
         }
     }
-    state.loaded = true;
     return state.token;
 }
 
@@ -103,8 +184,7 @@ void saveDeviceToken(const QString &token)
     write(*currentStore(), token);
     TokenCache &state = cache();
     const QMutexLocker locker(&state.lock);
-    state.token = token;
-    state.loaded = true;
+    replaceTokenLocked(state, token);
 }
 
 void deleteDeviceToken()
@@ -116,8 +196,7 @@ void deleteDeviceToken()
     }
     TokenCache &state = cache();
     const QMutexLocker locker(&state.lock);
-    state.token.reset();
-    state.loaded = true;
+    replaceTokenLocked(state, std::nullopt);
 }
 
 void setSecretStore(std::shared_ptr<SecretStore> store)
@@ -127,6 +206,7 @@ void setSecretStore(std::shared_ptr<SecretStore> store)
     state.store = std::move(store);
     state.token.reset();
     state.loaded = false;
+    ++state.generation;
 }
 
 } // namespace KeychainStore

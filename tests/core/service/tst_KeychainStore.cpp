@@ -1,7 +1,16 @@
 #include <QtTest>
 
+#include <chrono>
+#include <memory>
+
+#include <QThread>
+
+#include "EventLoopSecretStore.h"
 #include "core/platform/KeychainStore.h"
 #include "core/platform/MemorySecretStore.h"
+#include "support/DeadlockWatchdog.h"
+
+using namespace std::chrono_literals;
 
 using Items = QMap<QString, QString>;
 
@@ -28,6 +37,17 @@ private:
             m_store->write(item.key(), account, item.value().toUtf8());
         }
         KeychainStore::setSecretStore(m_store);
+    }
+
+    // A store whose reads wait in an event loop, holding `items` (service → token).
+    static std::shared_ptr<EventLoopSecretStore> installLooping(const Items &items)
+    {
+        auto store = std::make_shared<EventLoopSecretStore>();
+        for (auto item = items.cbegin(); item != items.cend(); ++item) {
+            store->write(item.key(), account, item.value().toUtf8());
+        }
+        KeychainStore::setSecretStore(store);
+        return store;
     }
 
 private slots:
@@ -114,6 +134,123 @@ private slots:
         m_store->write(current, account, "reappeared");
         QCOMPARE(KeychainStore::deviceToken(), std::nullopt);
         QCOMPARE(m_store->readCount(), reads);
+    }
+
+    // A handler run by the read's event loop (a timer, a network reply, a deep link) that asks
+    // for the token gets an answer at once: no deadlock, no second keychain read. Nothing is
+    // known yet, so that answer is "no token".
+    void readInsideAReadAnswersAtOnce_data()
+    {
+        QTest::addColumn<Items>("stored");
+        QTest::addColumn<QString>("token"); // empty: absent
+        QTest::addColumn<int>("reads");
+
+        QTest::newRow("current name") << Items{{current, "tok"}} << "tok" << 1;
+        QTest::newRow("legacy name, migrated") << Items{{legacySecond, "tok"}} << "tok" << 3;
+        QTest::newRow("nothing stored") << Items{} << QString() << 3;
+    }
+
+    void readInsideAReadAnswersAtOnce()
+    {
+        QFETCH(Items, stored);
+        QFETCH(QString, token);
+        QFETCH(int, reads);
+        const std::shared_ptr<EventLoopSecretStore> store = installLooping(stored);
+        bool nestedAnswered = false;
+        std::optional<QString> nested = QStringLiteral("unset");
+        store->setDuringNextRead([&] {
+            nested = KeychainStore::deviceToken();
+            nestedAnswered = true;
+        });
+
+        std::optional<QString> outer;
+        {
+            const DeadlockWatchdog watchdog("a token read inside a keychain read", 10s);
+            outer = KeychainStore::deviceToken();
+        }
+        QVERIFY(nestedAnswered);
+        QCOMPARE(nested, std::nullopt);
+        QCOMPARE(outer.value_or(QString()), token);
+        QCOMPARE(outer.has_value(), !token.isEmpty());
+        QCOMPARE(store->items().readCount(), reads);
+    }
+
+    // Threads that ask while the keychain read is under way wait for it and share its answer.
+    void concurrentReadersShareOneRead()
+    {
+        const std::shared_ptr<EventLoopSecretStore> store = installLooping({{current, "tok"}});
+        store->setGateOpen(false);
+        std::optional<QString> first;
+        std::optional<QString> second;
+        const std::unique_ptr<QThread> firstReader(
+            QThread::create([&first] { first = KeychainStore::deviceToken(); }));
+        const std::unique_ptr<QThread> secondReader(
+            QThread::create([&second] { second = KeychainStore::deviceToken(); }));
+        const DeadlockWatchdog watchdog("two threads reading the token", 10s);
+        const auto finish = qScopeGuard([&] {
+            store->setGateOpen(true);
+            firstReader->wait();
+            secondReader->wait();
+        });
+
+        firstReader->start();
+        QVERIFY(store->waitForReadStarted(5000));
+        secondReader->start();
+        // Time for the second reader to reach the store, were it going to.
+        QThread::msleep(100);
+        store->setGateOpen(true);
+        QVERIFY(firstReader->wait(5000));
+        QVERIFY(secondReader->wait(5000));
+
+        const std::optional<QString> expected = QStringLiteral("tok");
+        QCOMPARE(first, expected);
+        QCOMPARE(second, expected);
+        QCOMPARE(store->items().readCount(), 1);
+    }
+
+    // A token saved or deleted while a read waits for its answer is newer than that answer: it
+    // stays in the cache and in the keychain, and the read returns it too.
+    void saveOrDeleteDuringAReadWins_data()
+    {
+        QTest::addColumn<Items>("stored");
+        QTest::addColumn<QString>("saved"); // empty: the token is deleted instead
+
+        QTest::newRow("save over the current item") << Items{{current, "old"}} << "new";
+        QTest::newRow("delete over the current item") << Items{{current, "old"}} << QString();
+        QTest::newRow("save over a legacy item") << Items{{legacyFirst, "old"}} << "new";
+        QTest::newRow("delete over a legacy item") << Items{{legacyFirst, "old"}} << QString();
+    }
+
+    void saveOrDeleteDuringAReadWins()
+    {
+        QFETCH(Items, stored);
+        QFETCH(QString, saved);
+        const std::shared_ptr<EventLoopSecretStore> store = installLooping(stored);
+        store->setDuringNextRead([saved] {
+            if (saved.isEmpty()) {
+                KeychainStore::deleteDeviceToken();
+            } else {
+                KeychainStore::saveDeviceToken(saved);
+            }
+        });
+        const std::optional<QString> expected =
+            saved.isEmpty() ? std::nullopt : std::optional<QString>(saved);
+
+        std::optional<QString> answer;
+        {
+            const DeadlockWatchdog watchdog("a save or delete inside a keychain read", 10s);
+            answer = KeychainStore::deviceToken();
+        }
+        QCOMPARE(answer, expected);
+        const int reads = store->items().readCount();
+        QCOMPARE(KeychainStore::deviceToken(), expected);
+        QCOMPARE(store->items().readCount(), reads);
+        if (saved.isEmpty()) {
+            QCOMPARE(store->items().services(account), QStringList{});
+        } else {
+            QCOMPARE(store->items().read(current, account),
+                     std::optional<QByteArray>(saved.toUtf8()));
+        }
     }
 };
 
