@@ -7,10 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
-#include <QNetworkInterface>
 #include <QNetworkReply>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -19,10 +17,12 @@
 #include "GitFixture.h"
 #include "core/git/GitClient.h"
 #include "core/git/GitError.h"
+#include "core/git/GitSocketStream.h"
 #include "core/git/GitTasks.h"
 #include "core/platform/KeychainStore.h"
 #include "core/platform/MemorySecretStore.h"
 #include "support/ServerProcess.h"
+#include "support/TestResponder.h"
 
 namespace {
 
@@ -30,7 +30,8 @@ const QString token = u"alice-git-token-1"_qs;
 using GitFixture::failureOf;
 using GitFixture::mainRefspec;
 
-QCoro::Task<QString> outcome(QCoro::Task<void> task)
+template<typename T>
+QCoro::Task<QString> outcome(QCoro::Task<T> task)
 {
     try {
         co_await std::move(task);
@@ -40,35 +41,30 @@ QCoro::Task<QString> outcome(QCoro::Task<void> task)
     co_return u"ok"_qs;
 }
 
-// Answers every request with a basic-auth challenge and keeps the request heads it saw.
-class ChallengingServer : public QTcpServer {
-public:
-    QList<QByteArray> heads;
+// What a git host that wants credentials answers.
+TestResponder::Response basicChallenge()
+{
+    TestResponder::Response response;
+    response.status = 401;
+    response.headers = {{"WWW-Authenticate", "Basic realm=\"git\""}};
+    return response;
+}
 
-protected:
-    void incomingConnection(qintptr descriptor) override
-    {
-        auto *socket = new QTcpSocket(this);
-        socket->setSocketDescriptor(descriptor);
-        connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-            QByteArray &buffer = m_buffers[socket];
-            buffer += socket->readAll();
-            const qsizetype end = buffer.indexOf("\r\n\r\n");
-            if (end < 0) {
-                return;
-            }
-            heads.append(buffer.left(end));
-            buffer.clear();
-            socket->write("HTTP/1.1 401 Unauthorized\r\n"
-                          "WWW-Authenticate: Basic realm=\"x\"\r\n"
-                          "Content-Length: 0\r\nConnection: close\r\n\r\n");
-            socket->disconnectFromHost();
-        });
+// The first request `responder` saw that carried credentials or the token, or an empty text.
+QByteArray firstCredentialedRequest(const TestResponder &responder)
+{
+    for (const TestResponder::Request &request : responder.requests()) {
+        QByteArray all = request.target + '\n' + request.body;
+        for (const auto &[name, value] : request.headers) {
+            all += '\n' + name + ": " + value;
+        }
+        if (request.header("Authorization") || all.contains(token.toUtf8()) ||
+            all.contains(QByteArray("token:" + token.toUtf8()).toBase64())) {
+            return request.method + ' ' + all;
+        }
     }
-
-private:
-    QHash<QTcpSocket *, QByteArray> m_buffers;
-};
+    return {};
+}
 
 } // namespace
 
@@ -259,32 +255,28 @@ void tst_GitClientIntegration::missingTokenSendsNothing()
 }
 
 // A remote reached over plain http on a host other than this machine never sees the token,
-// even though it asks for credentials.
+// even though it asks for credentials. The documentation address stands for that host; the
+// socket stream takes its connections to a loopback listener, so nothing leaves this machine.
 void tst_GitClientIntegration::plainHttpRemoteHostNeverGetsTheToken()
 {
-    QHostAddress outside;
-    for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
-        if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback()) {
-            outside = address;
-            break;
-        }
-    }
-    if (outside.isNull()) {
-        QSKIP("this machine has no non-loopback IPv4 address");
-    }
-    ChallengingServer server;
-    QVERIFY(server.listen(QHostAddress::AnyIPv4));
-    const QString url = u"http://"_qs + outside.toString() + u':' +
-                        QString::number(server.serverPort()) + u"/git/alice/x.git"_qs;
+    TestResponder server;
+    QVERIFY(server.listen());
+    server.setHandler([](const TestResponder::Request &) { return basicChallenge(); });
+    const QString host = u"192.0.2.1"_qs;
+    GitSocketStream::setAddressOverride(host.toStdString(), "127.0.0.1");
+    const auto restore =
+        qScopeGuard([&] { GitSocketStream::setAddressOverride(host.toStdString(), {}); });
+    const QString url =
+        u"http://"_qs + host + u':' + QString::number(server.port()) + u"/git/alice/x.git"_qs;
 
     const QString message = QCoro::waitFor(outcome(GitTasks::clone(url, path(u"a"_qs))));
     QCOMPARE(message, u"git clone "_qs + url +
                           u": the device token is sent only over https or to this computer"_qs);
-    QVERIFY(!server.heads.isEmpty());
-    for (const QByteArray &head : std::as_const(server.heads)) {
-        QVERIFY2(!head.toLower().contains("\r\nauthorization:"), head.constData());
-        QVERIFY(!head.contains(token.toUtf8()));
-    }
+    QVERIFY(server.requestCount() > 0);
+    QCOMPARE(server.requests().first().header("Host").value_or("none"),
+             (host + u':' + QString::number(server.port())).toUtf8());
+    QVERIFY2(firstCredentialedRequest(server).isEmpty(),
+             firstCredentialedRequest(server).constData());
 }
 
 QTEST_GUILESS_MAIN(tst_GitClientIntegration)
