@@ -1,6 +1,8 @@
-// GitClient over HTTP against the reference service: a project's repository cloned, committed,
-// pushed, tagged and fast-forwarded with the device token from the keychain; a refused token
-// tried once; the token withheld from a plain-http remote host.
+// GitClient over HTTP against the reference service: a project's repository
+// cloned, committed, pushed, tagged and fast-forwarded with the device token
+// from the keychain; a refused token tried once; the token withheld from a
+// plain-http remote host and from wherever a redirect leads outside the
+// remote's own origin.
 #include <functional>
 
 #include <QEventLoop>
@@ -50,7 +52,16 @@ TestResponder::Response basicChallenge()
     return response;
 }
 
-// The first request `responder` saw that carried credentials or the token, or an empty text.
+TestResponder::Response redirectTo(const QString &location)
+{
+    TestResponder::Response response;
+    response.status = 302;
+    response.headers = {{"Location", location.toUtf8()}};
+    return response;
+}
+
+// The first request `responder` saw that carried credentials or the token, or
+// an empty text.
 QByteArray firstCredentialedRequest(const TestResponder &responder)
 {
     for (const TestResponder::Request &request : responder.requests()) {
@@ -81,6 +92,9 @@ private slots:
     void refusedTokenIsTriedOnce();
     void missingTokenSendsNothing();
     void plainHttpRemoteHostNeverGetsTheToken();
+    void redirectToAnotherOriginNeverGetsTheToken_data();
+    void redirectToAnotherOriginNeverGetsTheToken();
+    void redirectWithinTheOriginKeepsTheToken();
 
 private:
     // Creates <alice>/<slug> through the API and returns its clone URL.
@@ -88,6 +102,9 @@ private:
     QJsonObject challengeCounts();
     QJsonObject request(const QByteArray &verb, const QString &path, const QJsonObject &body);
     QString path(const QString &name) const { return m_dir->path() + u'/' + name; }
+    // Runs "clone", "fetch" or "push" against `url` and returns the outcome and
+    // the message prefix the operation's errors carry.
+    QPair<QString, QString> runRemoteOperation(const QString &operation, const QString &url);
 
     QTemporaryDir m_emptyConfig;
     ServerProcess m_server;
@@ -175,9 +192,10 @@ void tst_GitClientIntegration::cloneCommitPushTagAndFastForward()
     QCOMPARE(GitClient::fastForwardFromOrigin(a), false);
 }
 
-// Connections go through the client's own socket stream: a host name resolves to each of its
-// addresses in turn (localhost may be ::1 first, where the server does not listen), and a
-// remote that cannot be reached fails with the address in the message.
+// Connections go through the client's own socket stream: a host name resolves
+// to each of its addresses in turn (localhost may be ::1 first, where the
+// server does not listen), and a remote that cannot be reached fails with the
+// address in the message.
 void tst_GitClientIntegration::hostNamesAndUnreachableRemotes()
 {
     const QString url = createProject(u"by-name"_qs);
@@ -197,7 +215,8 @@ void tst_GitClientIntegration::hostNamesAndUnreachableRemotes()
              qPrintable(message));
 }
 
-// A ref the service's hook declines comes back as a failed push, not as a silent success.
+// A ref the service's hook declines comes back as a failed push, not as a
+// silent success.
 void tst_GitClientIntegration::rejectedRefUpdateFailsThePush()
 {
     const QString url = createProject(u"hooked"_qs);
@@ -216,7 +235,8 @@ void tst_GitClientIntegration::rejectedRefUpdateFailsThePush()
     GitClient::push(u"refs/tags/fine-1:refs/tags/fine-1"_qs, a);
 }
 
-// The service refuses the token: the client offers it once, then gives up with its own text.
+// The service refuses the token: the client offers it once, then gives up with
+// its own text.
 void tst_GitClientIntegration::refusedTokenIsTriedOnce()
 {
     const QString url = createProject(u"refused"_qs);
@@ -254,9 +274,10 @@ void tst_GitClientIntegration::missingTokenSendsNothing()
     QCOMPARE(challengeCounts().value(u"refused"_qs).toInteger(-200), before);
 }
 
-// A remote reached over plain http on a host other than this machine never sees the token,
-// even though it asks for credentials. The documentation address stands for that host; the
-// socket stream takes its connections to a loopback listener, so nothing leaves this machine.
+// A remote reached over plain http on a host other than this machine never sees
+// the token, even though it asks for credentials. The documentation address
+// stands for that host; the socket stream takes its connections to a loopback
+// listener, so nothing leaves this machine.
 void tst_GitClientIntegration::plainHttpRemoteHostNeverGetsTheToken()
 {
     TestResponder server;
@@ -277,6 +298,100 @@ void tst_GitClientIntegration::plainHttpRemoteHostNeverGetsTheToken()
              (host + u':' + QString::number(server.port())).toUtf8());
     QVERIFY2(firstCredentialedRequest(server).isEmpty(),
              firstCredentialedRequest(server).constData());
+}
+
+QPair<QString, QString> tst_GitClientIntegration::runRemoteOperation(const QString &operation,
+                                                                     const QString &url)
+{
+    if (operation == u"clone"_qs) {
+        return {QCoro::waitFor(outcome(GitTasks::clone(url, path(u"c"_qs)))),
+                u"git clone "_qs + url + u": "_qs};
+    }
+    const QString local = path(u"local"_qs);
+    if (!GitFixture::init(local) || !GitFixture::writeFile(local, u"a.md"_qs, "a\n") ||
+        GitFixture::commitAll(local, u"a"_qs, 1700000000, 0).isEmpty() ||
+        !GitFixture::addOrigin(local, url)) {
+        return {u"could not prepare the local repository"_qs, {}};
+    }
+    if (operation == u"fetch"_qs) {
+        return {QCoro::waitFor(outcome(GitTasks::fastForwardFromOrigin(local))),
+                u"git fetch origin: "_qs};
+    }
+    return {QCoro::waitFor(outcome(GitTasks::push(mainRefspec, local))),
+            u"git push "_qs + mainRefspec + u": "_qs};
+}
+
+void tst_GitClientIntegration::redirectToAnotherOriginNeverGetsTheToken_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("targetHost");
+    QTest::addColumn<bool>("samePort");
+    for (const QString &operation : {u"clone"_qs, u"fetch"_qs, u"push"_qs}) {
+        const QByteArray name = operation.toUtf8();
+        QTest::newRow(QByteArray(name + " to another host, same port").constData())
+            << operation << u"127.0.0.2"_qs << true;
+        QTest::newRow(QByteArray(name + " to another host and port").constData())
+            << operation << u"127.0.0.2"_qs << false;
+        QTest::newRow(QByteArray(name + " to another port").constData())
+            << operation << u"127.0.0.1"_qs << false;
+    }
+}
+
+// The remote answers its first request with a redirect; wherever that leads
+// outside its own origin gets no token, though it asks for credentials.
+void tst_GitClientIntegration::redirectToAnotherOriginNeverGetsTheToken()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, targetHost);
+    QFETCH(bool, samePort);
+    TestResponder remote;
+    QVERIFY(remote.listen());
+    TestResponder elsewhere;
+    QVERIFY(elsewhere.listen(QHostAddress(targetHost), samePort ? remote.port() : 0));
+    elsewhere.setHandler([](const TestResponder::Request &) { return basicChallenge(); });
+    const QString target = elsewhere.url(u"/git/alice/moved.git"_qs).toString();
+    remote.setHandler([&](const TestResponder::Request &request) {
+        const QByteArray path = request.path();
+        const QByteArray service = path.mid(path.lastIndexOf("/info/refs"));
+        return redirectTo(target + QString::fromUtf8(service + '?' + request.query()));
+    });
+
+    const QString url = remote.url(u"/git/alice/x.git"_qs).toString();
+    const auto [message, prefix] = runRemoteOperation(operation, url);
+    QVERIFY(elsewhere.requestCount() > 0);
+    QVERIFY2(firstCredentialedRequest(elsewhere).isEmpty(),
+             firstCredentialedRequest(elsewhere).constData());
+    QVERIFY2(firstCredentialedRequest(remote).isEmpty(),
+             firstCredentialedRequest(remote).constData());
+    QCOMPARE(message, prefix + u"the remote redirected to "_qs + target +
+                          u"; the device token goes only to the remote's own origin"_qs);
+}
+
+// A redirect to another path of the same origin is no reason to withhold the
+// token.
+void tst_GitClientIntegration::redirectWithinTheOriginKeepsTheToken()
+{
+    TestResponder remote;
+    QVERIFY(remote.listen());
+    const QString moved = remote.url(u"/git/alice/moved.git"_qs).toString();
+    remote.setHandler([&](const TestResponder::Request &request) {
+        if (!request.path().startsWith("/git/alice/old.git/")) {
+            return basicChallenge();
+        }
+        return redirectTo(moved + u"/info/refs?"_qs + QString::fromUtf8(request.query()));
+    });
+
+    const QString url = remote.url(u"/git/alice/old.git"_qs).toString();
+    const QString message = QCoro::waitFor(outcome(GitTasks::clone(url, path(u"a"_qs))));
+    QCOMPARE(message, u"git clone "_qs + url + u": the device token was refused"_qs);
+    QList<QByteArray> offered;
+    for (const TestResponder::Request &request : remote.requests()) {
+        if (const auto authorization = request.header("Authorization")) {
+            offered.append(request.path() + ' ' + *authorization);
+        }
+    }
+    QCOMPARE(offered, QList<QByteArray>{"/git/alice/moved.git/info/refs Basic " +
+                                        QByteArray("token:" + token.toUtf8()).toBase64()});
 }
 
 QTEST_GUILESS_MAIN(tst_GitClientIntegration)
