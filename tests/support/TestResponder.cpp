@@ -93,9 +93,9 @@ TestResponder::TestResponder(QObject *parent)
 
 TestResponder::~TestResponder() = default;
 
-bool TestResponder::listen(const QHostAddress &address)
+bool TestResponder::listen(const QHostAddress &address, quint16 port)
 {
-    return m_server.listen(address, 0);
+    return m_server.listen(address, port);
 }
 
 quint16 TestResponder::port() const

@@ -61,9 +61,10 @@ public:
     explicit TestResponder(QObject *parent = nullptr);
     ~TestResponder() override;
 
-    // Listens on `address` (127.0.0.1 unless told; any loopback address works on Linux), port
-    // chosen by the system; false when it cannot.
-    bool listen(const QHostAddress &address = QHostAddress(QHostAddress::LocalHost));
+    // Listens on `address` (127.0.0.1 unless told; any loopback address works on Linux) and
+    // `port` (chosen by the system when 0); false when it cannot.
+    bool listen(const QHostAddress &address = QHostAddress(QHostAddress::LocalHost),
+                quint16 port = 0);
     quint16 port() const;
     // "http://<address>:<port>" followed by `path`.
     QUrl url(const QString &path = {}) const;

@@ -46,10 +46,17 @@ Reference upstreamOfHead(git_repository *repository, git_reference *head)
     return Reference(raw);
 }
 
+// Where the library sends a push: the remote's push URL when it has one.
+QString pushUrl(git_remote *remote)
+{
+    const char *url = git_remote_pushurl(remote);
+    return QString::fromUtf8(url ? url : git_remote_url(remote));
+}
+
 void fetchOrigin(git_repository *repository)
 {
     const Remote origin = lookUpOrigin(repository, QStringLiteral("fetch (remote)"));
-    GitRemoteCallbacks callbacks;
+    GitRemoteCallbacks callbacks(QString::fromUtf8(git_remote_url(origin.get())));
     git_fetch_options options;
     git_fetch_options_init(&options, GIT_FETCH_OPTIONS_VERSION);
     callbacks.install(options.callbacks);
@@ -64,7 +71,7 @@ namespace GitClient {
 void clone(const QString &url, const QString &path)
 {
     GitLibrary::startOperation();
-    GitRemoteCallbacks callbacks;
+    GitRemoteCallbacks callbacks(url);
     git_clone_options options;
     git_clone_options_init(&options, GIT_CLONE_OPTIONS_VERSION);
     callbacks.install(options.fetch_opts.callbacks);
@@ -131,7 +138,7 @@ void push(const QString &refspec, const QString &clonePath)
     GitLibrary::startOperation();
     const GitRepository repository(clonePath);
     const Remote origin = lookUpOrigin(repository.get(), QStringLiteral("push (remote)"));
-    GitRemoteCallbacks callbacks;
+    GitRemoteCallbacks callbacks(pushUrl(origin.get()));
     git_push_options options;
     git_push_options_init(&options, GIT_PUSH_OPTIONS_VERSION);
     callbacks.install(options.callbacks);

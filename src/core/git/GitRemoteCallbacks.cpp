@@ -1,5 +1,7 @@
 #include "core/git/GitRemoteCallbacks.h"
 
+#include <utility>
+
 #include <QHostAddress>
 #include <QUrl>
 
@@ -17,6 +19,22 @@ int refuse(const char *reason)
     return GIT_EAUTH;
 }
 
+int defaultPort(const QString &lowerCaseScheme)
+{
+    if (lowerCaseScheme == QLatin1String("https")) {
+        return 443;
+    }
+    return lowerCaseScheme == QLatin1String("http") ? 80 : -1;
+}
+
+int refuseRedirect(const QString &target)
+{
+    const QByteArray reason = "the remote redirected to " +
+                              QUrl(target).toString(QUrl::RemoveUserInfo).toUtf8() +
+                              "; the device token goes only to the remote's own origin";
+    return refuse(reason.constData());
+}
+
 int offerDeviceToken(git_credential **out, const char *url, const char *, unsigned int allowedTypes,
                      void *payload)
 {
@@ -27,7 +45,11 @@ int offerDeviceToken(git_credential **out, const char *url, const char *, unsign
     if (!(allowedTypes & GIT_CREDENTIAL_USERPASS_PLAINTEXT)) {
         return refuse("the remote does not accept a user name and password");
     }
-    if (!GitRemoteCallbacks::mayReceiveToken(QString::fromUtf8(url ? url : ""))) {
+    const QString requestedUrl = QString::fromUtf8(url ? url : "");
+    if (!GitRemoteCallbacks::sameOrigin(requestedUrl, callbacks->remoteUrl())) {
+        return refuseRedirect(requestedUrl);
+    }
+    if (!GitRemoteCallbacks::mayReceiveToken(requestedUrl)) {
         return refuse("the device token is sent only over https or to this computer");
     }
     const std::optional<QString> token = KeychainStore::deviceToken();
@@ -48,6 +70,11 @@ int checkPushedReference(const char *refname, const char *status, void *)
 }
 
 } // namespace
+
+GitRemoteCallbacks::GitRemoteCallbacks(QString remoteUrl)
+    : m_remoteUrl(std::move(remoteUrl))
+{
+}
 
 void GitRemoteCallbacks::install(git_remote_callbacks &callbacks)
 {
@@ -75,4 +102,16 @@ bool GitRemoteCallbacks::mayReceiveToken(const QString &url)
     }
     const QHostAddress address(host);
     return !address.isNull() && address.isLoopback();
+}
+
+bool GitRemoteCallbacks::sameOrigin(const QString &first, const QString &second)
+{
+    const QUrl a(first);
+    const QUrl b(second);
+    if (!a.isValid() || !b.isValid() || a.host().isEmpty()) {
+        return false;
+    }
+    const QString scheme = a.scheme().toLower();
+    return scheme == b.scheme().toLower() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           a.port(defaultPort(scheme)) == b.port(defaultPort(scheme));
 }

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include <netdb.h>
@@ -27,6 +29,16 @@ SocketStream *self(git_stream *stream)
     return reinterpret_cast<SocketStream *>(stream);
 }
 
+std::mutex overridesLock;
+std::map<std::string, std::string> overrides; // host -> address to connect to instead
+
+std::string addressFor(const std::string &host)
+{
+    const std::lock_guard lock(overridesLock);
+    const auto found = overrides.find(host);
+    return found == overrides.end() ? host : found->second;
+}
+
 int failWithErrno(const std::string &what)
 {
     const std::string message = what + ": " + std::strerror(errno);
@@ -41,7 +53,8 @@ int connectStream(git_stream *stream)
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo *addresses = nullptr;
-    const int resolved = getaddrinfo(s->host.c_str(), s->port.c_str(), &hints, &addresses);
+    const std::string destination = addressFor(s->host);
+    const int resolved = getaddrinfo(destination.c_str(), s->port.c_str(), &hints, &addresses);
     if (resolved != 0) {
         const std::string message =
             "failed to resolve address for " + s->host + ": " + gai_strerror(resolved);
@@ -146,6 +159,16 @@ void install()
     registration.version = GIT_STREAM_VERSION;
     registration.init = newStream;
     git_stream_register(GIT_STREAM_STANDARD, &registration);
+}
+
+void setAddressOverride(const std::string &host, const std::string &address)
+{
+    const std::lock_guard lock(overridesLock);
+    if (address.empty()) {
+        overrides.erase(host);
+    } else {
+        overrides[host] = address;
+    }
 }
 
 } // namespace GitSocketStream

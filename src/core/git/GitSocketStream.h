@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // The plain TCP stream libgit2 runs HTTP (and, beneath its TLS layer, HTTPS) over. It is the
 // library's own socket stream plus TCP_NODELAY: libgit2 writes a request body as many small
 // pieces (chunk sizes, data, line ends), and with Nagle's algorithm each piece after the first
@@ -8,5 +10,10 @@ namespace GitSocketStream {
 
 // Registers the stream for every later connection of the process. Called once, at start-up.
 void install();
+
+// Connections to `host` (as it appears in a remote's URL) go to `address` instead; an empty
+// `address` removes the rule. Everything above the socket still sees `host`, so a test can stand
+// a loopback listener in for another machine without leaving this one. Safe from any thread.
+void setAddressOverride(const std::string &host, const std::string &address);
 
 } // namespace GitSocketStream

@@ -1,16 +1,16 @@
-// GitClient over HTTP against the reference service: a project's repository cloned, committed,
-// pushed, tagged and fast-forwarded with the device token from the keychain; a refused token
-// tried once; the token withheld from a plain-http remote host.
+// GitClient over HTTP against the reference service: a project's repository
+// cloned, committed, pushed, tagged and fast-forwarded with the device token
+// from the keychain; a refused token tried once; the token withheld from a
+// plain-http remote host and from wherever a redirect leads outside the
+// remote's own origin.
 #include <functional>
 
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
-#include <QNetworkInterface>
 #include <QNetworkReply>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -19,10 +19,12 @@
 #include "GitFixture.h"
 #include "core/git/GitClient.h"
 #include "core/git/GitError.h"
+#include "core/git/GitSocketStream.h"
 #include "core/git/GitTasks.h"
 #include "core/platform/KeychainStore.h"
 #include "core/platform/MemorySecretStore.h"
 #include "support/ServerProcess.h"
+#include "support/TestResponder.h"
 
 namespace {
 
@@ -30,7 +32,8 @@ const QString token = u"alice-git-token-1"_qs;
 using GitFixture::failureOf;
 using GitFixture::mainRefspec;
 
-QCoro::Task<QString> outcome(QCoro::Task<void> task)
+template<typename T>
+QCoro::Task<QString> outcome(QCoro::Task<T> task)
 {
     try {
         co_await std::move(task);
@@ -40,35 +43,39 @@ QCoro::Task<QString> outcome(QCoro::Task<void> task)
     co_return u"ok"_qs;
 }
 
-// Answers every request with a basic-auth challenge and keeps the request heads it saw.
-class ChallengingServer : public QTcpServer {
-public:
-    QList<QByteArray> heads;
+// What a git host that wants credentials answers.
+TestResponder::Response basicChallenge()
+{
+    TestResponder::Response response;
+    response.status = 401;
+    response.headers = {{"WWW-Authenticate", "Basic realm=\"git\""}};
+    return response;
+}
 
-protected:
-    void incomingConnection(qintptr descriptor) override
-    {
-        auto *socket = new QTcpSocket(this);
-        socket->setSocketDescriptor(descriptor);
-        connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-            QByteArray &buffer = m_buffers[socket];
-            buffer += socket->readAll();
-            const qsizetype end = buffer.indexOf("\r\n\r\n");
-            if (end < 0) {
-                return;
-            }
-            heads.append(buffer.left(end));
-            buffer.clear();
-            socket->write("HTTP/1.1 401 Unauthorized\r\n"
-                          "WWW-Authenticate: Basic realm=\"x\"\r\n"
-                          "Content-Length: 0\r\nConnection: close\r\n\r\n");
-            socket->disconnectFromHost();
-        });
+TestResponder::Response redirectTo(const QString &location)
+{
+    TestResponder::Response response;
+    response.status = 302;
+    response.headers = {{"Location", location.toUtf8()}};
+    return response;
+}
+
+// The first request `responder` saw that carried credentials or the token, or
+// an empty text.
+QByteArray firstCredentialedRequest(const TestResponder &responder)
+{
+    for (const TestResponder::Request &request : responder.requests()) {
+        QByteArray all = request.target + '\n' + request.body;
+        for (const auto &[name, value] : request.headers) {
+            all += '\n' + name + ": " + value;
+        }
+        if (request.header("Authorization") || all.contains(token.toUtf8()) ||
+            all.contains(QByteArray("token:" + token.toUtf8()).toBase64())) {
+            return request.method + ' ' + all;
+        }
     }
-
-private:
-    QHash<QTcpSocket *, QByteArray> m_buffers;
-};
+    return {};
+}
 
 } // namespace
 
@@ -85,6 +92,9 @@ private slots:
     void refusedTokenIsTriedOnce();
     void missingTokenSendsNothing();
     void plainHttpRemoteHostNeverGetsTheToken();
+    void redirectToAnotherOriginNeverGetsTheToken_data();
+    void redirectToAnotherOriginNeverGetsTheToken();
+    void redirectWithinTheOriginKeepsTheToken();
 
 private:
     // Creates <alice>/<slug> through the API and returns its clone URL.
@@ -92,6 +102,9 @@ private:
     QJsonObject challengeCounts();
     QJsonObject request(const QByteArray &verb, const QString &path, const QJsonObject &body);
     QString path(const QString &name) const { return m_dir->path() + u'/' + name; }
+    // Runs "clone", "fetch" or "push" against `url` and returns the outcome and
+    // the message prefix the operation's errors carry.
+    QPair<QString, QString> runRemoteOperation(const QString &operation, const QString &url);
 
     QTemporaryDir m_emptyConfig;
     ServerProcess m_server;
@@ -179,9 +192,10 @@ void tst_GitClientIntegration::cloneCommitPushTagAndFastForward()
     QCOMPARE(GitClient::fastForwardFromOrigin(a), false);
 }
 
-// Connections go through the client's own socket stream: a host name resolves to each of its
-// addresses in turn (localhost may be ::1 first, where the server does not listen), and a
-// remote that cannot be reached fails with the address in the message.
+// Connections go through the client's own socket stream: a host name resolves
+// to each of its addresses in turn (localhost may be ::1 first, where the
+// server does not listen), and a remote that cannot be reached fails with the
+// address in the message.
 void tst_GitClientIntegration::hostNamesAndUnreachableRemotes()
 {
     const QString url = createProject(u"by-name"_qs);
@@ -201,7 +215,8 @@ void tst_GitClientIntegration::hostNamesAndUnreachableRemotes()
              qPrintable(message));
 }
 
-// A ref the service's hook declines comes back as a failed push, not as a silent success.
+// A ref the service's hook declines comes back as a failed push, not as a
+// silent success.
 void tst_GitClientIntegration::rejectedRefUpdateFailsThePush()
 {
     const QString url = createProject(u"hooked"_qs);
@@ -220,7 +235,8 @@ void tst_GitClientIntegration::rejectedRefUpdateFailsThePush()
     GitClient::push(u"refs/tags/fine-1:refs/tags/fine-1"_qs, a);
 }
 
-// The service refuses the token: the client offers it once, then gives up with its own text.
+// The service refuses the token: the client offers it once, then gives up with
+// its own text.
 void tst_GitClientIntegration::refusedTokenIsTriedOnce()
 {
     const QString url = createProject(u"refused"_qs);
@@ -258,33 +274,124 @@ void tst_GitClientIntegration::missingTokenSendsNothing()
     QCOMPARE(challengeCounts().value(u"refused"_qs).toInteger(-200), before);
 }
 
-// A remote reached over plain http on a host other than this machine never sees the token,
-// even though it asks for credentials.
+// A remote reached over plain http on a host other than this machine never sees
+// the token, even though it asks for credentials. The documentation address
+// stands for that host; the socket stream takes its connections to a loopback
+// listener, so nothing leaves this machine.
 void tst_GitClientIntegration::plainHttpRemoteHostNeverGetsTheToken()
 {
-    QHostAddress outside;
-    for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
-        if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback()) {
-            outside = address;
-            break;
-        }
-    }
-    if (outside.isNull()) {
-        QSKIP("this machine has no non-loopback IPv4 address");
-    }
-    ChallengingServer server;
-    QVERIFY(server.listen(QHostAddress::AnyIPv4));
-    const QString url = u"http://"_qs + outside.toString() + u':' +
-                        QString::number(server.serverPort()) + u"/git/alice/x.git"_qs;
+    TestResponder server;
+    QVERIFY(server.listen());
+    server.setHandler([](const TestResponder::Request &) { return basicChallenge(); });
+    const QString host = u"192.0.2.1"_qs;
+    GitSocketStream::setAddressOverride(host.toStdString(), "127.0.0.1");
+    const auto restore =
+        qScopeGuard([&] { GitSocketStream::setAddressOverride(host.toStdString(), {}); });
+    const QString url =
+        u"http://"_qs + host + u':' + QString::number(server.port()) + u"/git/alice/x.git"_qs;
 
     const QString message = QCoro::waitFor(outcome(GitTasks::clone(url, path(u"a"_qs))));
     QCOMPARE(message, u"git clone "_qs + url +
                           u": the device token is sent only over https or to this computer"_qs);
-    QVERIFY(!server.heads.isEmpty());
-    for (const QByteArray &head : std::as_const(server.heads)) {
-        QVERIFY2(!head.toLower().contains("\r\nauthorization:"), head.constData());
-        QVERIFY(!head.contains(token.toUtf8()));
+    QVERIFY(server.requestCount() > 0);
+    QCOMPARE(server.requests().first().header("Host").value_or("none"),
+             (host + u':' + QString::number(server.port())).toUtf8());
+    QVERIFY2(firstCredentialedRequest(server).isEmpty(),
+             firstCredentialedRequest(server).constData());
+}
+
+QPair<QString, QString> tst_GitClientIntegration::runRemoteOperation(const QString &operation,
+                                                                     const QString &url)
+{
+    if (operation == u"clone"_qs) {
+        return {QCoro::waitFor(outcome(GitTasks::clone(url, path(u"c"_qs)))),
+                u"git clone "_qs + url + u": "_qs};
     }
+    const QString local = path(u"local"_qs);
+    if (!GitFixture::init(local) || !GitFixture::writeFile(local, u"a.md"_qs, "a\n") ||
+        GitFixture::commitAll(local, u"a"_qs, 1700000000, 0).isEmpty() ||
+        !GitFixture::addOrigin(local, url)) {
+        return {u"could not prepare the local repository"_qs, {}};
+    }
+    if (operation == u"fetch"_qs) {
+        return {QCoro::waitFor(outcome(GitTasks::fastForwardFromOrigin(local))),
+                u"git fetch origin: "_qs};
+    }
+    return {QCoro::waitFor(outcome(GitTasks::push(mainRefspec, local))),
+            u"git push "_qs + mainRefspec + u": "_qs};
+}
+
+void tst_GitClientIntegration::redirectToAnotherOriginNeverGetsTheToken_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("targetHost");
+    QTest::addColumn<bool>("samePort");
+    for (const QString &operation : {u"clone"_qs, u"fetch"_qs, u"push"_qs}) {
+        const QByteArray name = operation.toUtf8();
+        QTest::newRow(QByteArray(name + " to another host, same port").constData())
+            << operation << u"127.0.0.2"_qs << true;
+        QTest::newRow(QByteArray(name + " to another host and port").constData())
+            << operation << u"127.0.0.2"_qs << false;
+        QTest::newRow(QByteArray(name + " to another port").constData())
+            << operation << u"127.0.0.1"_qs << false;
+    }
+}
+
+// The remote answers its first request with a redirect; wherever that leads
+// outside its own origin gets no token, though it asks for credentials.
+void tst_GitClientIntegration::redirectToAnotherOriginNeverGetsTheToken()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, targetHost);
+    QFETCH(bool, samePort);
+    TestResponder remote;
+    QVERIFY(remote.listen());
+    TestResponder elsewhere;
+    QVERIFY(elsewhere.listen(QHostAddress(targetHost), samePort ? remote.port() : 0));
+    elsewhere.setHandler([](const TestResponder::Request &) { return basicChallenge(); });
+    const QString target = elsewhere.url(u"/git/alice/moved.git"_qs).toString();
+    remote.setHandler([&](const TestResponder::Request &request) {
+        const QByteArray path = request.path();
+        const QByteArray service = path.mid(path.lastIndexOf("/info/refs"));
+        return redirectTo(target + QString::fromUtf8(service + '?' + request.query()));
+    });
+
+    const QString url = remote.url(u"/git/alice/x.git"_qs).toString();
+    const auto [message, prefix] = runRemoteOperation(operation, url);
+    QVERIFY(elsewhere.requestCount() > 0);
+    QVERIFY2(firstCredentialedRequest(elsewhere).isEmpty(),
+             firstCredentialedRequest(elsewhere).constData());
+    QVERIFY2(firstCredentialedRequest(remote).isEmpty(),
+             firstCredentialedRequest(remote).constData());
+    QCOMPARE(message, prefix + u"the remote redirected to "_qs + target +
+                          u"; the device token goes only to the remote's own origin"_qs);
+}
+
+// A redirect to another path of the same origin is no reason to withhold the
+// token.
+void tst_GitClientIntegration::redirectWithinTheOriginKeepsTheToken()
+{
+    TestResponder remote;
+    QVERIFY(remote.listen());
+    const QString moved = remote.url(u"/git/alice/moved.git"_qs).toString();
+    remote.setHandler([&](const TestResponder::Request &request) {
+        if (!request.path().startsWith("/git/alice/old.git/")) {
+            return basicChallenge();
+        }
+        return redirectTo(moved + u"/info/refs?"_qs + QString::fromUtf8(request.query()));
+    });
+
+    const QString url = remote.url(u"/git/alice/old.git"_qs).toString();
+    const QString message = QCoro::waitFor(outcome(GitTasks::clone(url, path(u"a"_qs))));
+    QCOMPARE(message, u"git clone "_qs + url + u": the device token was refused"_qs);
+    QList<QByteArray> offered;
+    for (const TestResponder::Request &request : remote.requests()) {
+        if (const auto authorization = request.header("Authorization")) {
+            offered.append(request.path() + ' ' + *authorization);
+        }
+    }
+    QCOMPARE(offered, QList<QByteArray>{"/git/alice/moved.git/info/refs Basic " +
+                                        QByteArray("token:" + token.toUtf8()).toBase64()});
 }
 
 QTEST_GUILESS_MAIN(tst_GitClientIntegration)
