@@ -148,15 +148,20 @@ void commit(const QString &message, const QString &clonePath)
 
 void createTag(const QString &name, const QString &clonePath)
 {
+    createTagAt(name, QStringLiteral("HEAD"), clonePath);
+}
+
+void createTagAt(const QString &name, const QString &revision, const QString &clonePath)
+{
     GitLibrary::startOperation();
     const GitRepository repository(clonePath);
     const QString context = QStringLiteral("tag ") + name;
     git_object *raw = nullptr;
-    check(git_revparse_single(&raw, repository.get(), "HEAD"), context);
-    const Object head(raw);
+    check(git_revparse_single(&raw, repository.get(), revision.toUtf8().constData()), context);
+    const Object target(raw);
     git_oid tagId;
     check(git_tag_create_lightweight(&tagId, repository.get(), name.toUtf8().constData(),
-                                     head.get(), 0),
+                                     target.get(), 0),
           context);
 }
 

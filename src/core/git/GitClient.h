@@ -31,6 +31,8 @@ void push(const QString &refspec, const QString &clonePath);
 bool hasUnpushedCommits(const QString &branch, const QString &clonePath);
 // A lightweight tag at HEAD; fails when the tag exists.
 void createTag(const QString &name, const QString &clonePath);
+// A lightweight tag at `revision` (a commit id, "HEAD", …); fails when the tag exists.
+void createTagAt(const QString &name, const QString &revision, const QString &clonePath);
 // Tag names matching a glob ("ship/pilot*"), in the library's order.
 QStringList tags(const QString &pattern, const QString &clonePath);
 // HEAD's commit id as 40 lower-case hexadecimal digits.

@@ -15,31 +15,26 @@
 #include "core/service/SlateboxAPI.h"
 #include "core/session/OffThread.h"
 #include "core/session/ProjectSession.h"
+#include "core/session/SessionSaver.h"
 
 namespace {
 
 const QString manifestPath = u"slatebox.yaml"_qs;
 const QString lockPath = u"slatebox.lock"_qs;
 
-// The release commit and the tag it got.
-struct TaggedRelease {
-    QString commit;
-    QString tag;
-};
-
-TaggedRelease tagRelease(const QString &root, const QString &slug)
+// Tags `commit` with the next free ship tag of `slug` and pushes the tag; returns the tag.
+QString tagRelease(const QString &root, const QString &slug, const QString &commit)
 {
-    TaggedRelease release;
-    release.commit = GitClient::headCommit(root);
-    release.tag = DeliverableLifecycle::nextShipTag(slug, root);
-    GitClient::createTag(release.tag, root);
-    GitClient::push(u"refs/tags/"_qs + release.tag, root);
-    return release;
+    const QString tag = DeliverableLifecycle::nextShipTag(slug, root);
+    GitClient::createTagAt(tag, commit, root);
+    GitClient::push(u"refs/tags/"_qs + tag, root);
+    return tag;
 }
 
-QFuture<OffThread::Outcome<TaggedRelease>> tagReleaseLater(const QString &root, const QString &slug)
+QFuture<OffThread::Outcome<QString>> tagReleaseLater(const QString &root, const QString &slug,
+                                                     const QString &commit)
 {
-    return OffThread::start([root, slug]() { return tagRelease(root, slug); });
+    return OffThread::start([root, slug, commit]() { return tagRelease(root, slug, commit); });
 }
 
 // The current text of a plain file of the session, if it has one.
@@ -77,41 +72,42 @@ QString DeliverableLifecycle::slugOf(const QString &deliverable)
 
 QCoro::Task<void> DeliverableLifecycle::ship(QString deliverable, std::optional<QDateTime> airDate)
 {
-    // Everything up to the first suspension runs while the caller's lifecycle exists; after
-    // it only the guarded session is used.
     const QString slug = slugOf(deliverable);
     if (!m_session.localURL())
         throw GitError(u"Shipping needs a local clone."_qs);
+    // The save below would refuse too, but only after the deliverable turned read-only.
+    if (m_session.isSaving())
+        throw GitError(u"A save is already in progress."_qs);
     std::optional<QString> airDay;
     if (airDate)
         airDay = isoDay(*airDate);
     setDeliverableStatus(slug, u"shipped"_qs, airDay);
-    co_await shipping(&m_session, slug, airDay);
+
+    // Everything the later steps need is taken now, while the caller's lifecycle and its
+    // session exist: the window may close while git or the service works, and the release
+    // is still tagged and recorded. The texts are the ones this ship's save commits.
+    const QString root = *m_session.localURL();
+    ShipBody body;
+    body.org = m_session.org();
+    body.slug = m_session.slug();
+    body.deliverable = slug;
+    body.airDate = airDay;
+    body.shots = textOf(m_session, u"deliverables/"_qs + slug + u"/shots.yaml"_qs);
+    body.lock = textOf(m_session, lockPath);
+    QCoro::Task<QString> saving =
+        SessionSaver(m_session).saveNowReturningCommit(u"ship: "_qs + slug);
+    co_await shipping(std::move(saving), root, std::move(body));
 }
 
-QCoro::Task<void> DeliverableLifecycle::shipping(QPointer<ProjectSession> session, QString slug,
-                                                 std::optional<QString> airDay)
+QCoro::Task<void> DeliverableLifecycle::shipping(QCoro::Task<QString> saving, QString root,
+                                                 ShipBody body)
 {
-    co_await session->saveNow(u"ship: "_qs + slug);
-    if (!session)
-        co_return;
-
-    QFuture<OffThread::Outcome<TaggedRelease>> tagging =
-        tagReleaseLater(*session->localURL(), slug);
-    OffThread::Outcome<TaggedRelease> outcome = co_await tagging;
-    const TaggedRelease release = OffThread::take(std::move(outcome));
-    if (!session)
-        co_return;
-
-    ShipBody body;
-    body.org = session->org();
-    body.slug = session->slug();
-    body.deliverable = slug;
-    body.commit = release.commit;
-    body.tag = release.tag;
-    body.airDate = airDay;
-    body.shots = textOf(*session, u"deliverables/"_qs + slug + u"/shots.yaml"_qs);
-    body.lock = textOf(*session, lockPath);
+    // The commit of the ship's own save, not HEAD: another save may have moved HEAD since.
+    body.commit = co_await std::move(saving);
+    QFuture<OffThread::Outcome<QString>> tagging =
+        tagReleaseLater(root, body.deliverable, body.commit);
+    OffThread::Outcome<QString> outcome = co_await tagging;
+    body.tag = OffThread::take(std::move(outcome));
     const SlateboxAPI api = SlateboxAPI::current();
     co_await api.createShip(body);
 }

@@ -4,20 +4,20 @@
 
 #include <QDateTime>
 #include <QHash>
-#include <QPointer>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
 class ProjectSession;
+struct ShipBody;
 
 // A deliverable's way from editable to shipped and back to a revision, and the pins of the lock
 // file. The only state is the manifest's and the lock file's text in the session's file index:
 // a deliverable is read-only exactly while its manifest entry (in memory) says "shipped".
 //
-// Like SessionSaver, a cheap handle: the asynchronous operations hold a guarded pointer to the
-// session, so a temporary lifecycle may start them. Failures are GitError with the texts below,
-// or the service's APIError for the ship record; nothing is undone after a failure.
+// Like SessionSaver, a cheap handle: the asynchronous operations use it only up to their first
+// suspension, so a temporary lifecycle may start them. Failures are GitError with the texts
+// below, or the service's APIError for the ship record; nothing is undone after a failure.
 class DeliverableLifecycle {
 public:
     // The lock text of a project without pins.
@@ -36,7 +36,8 @@ public:
 
     // `deliverable` is the deliverable's folder or any path inside it. Marks it shipped, saves
     // with "ship: <slug>", tags the release commit with the next free ship tag, pushes the tag
-    // and records the release with the service.
+    // and records the release with the service. Refuses while a save runs, before changing
+    // anything. Once started it finishes even when the session goes away meanwhile.
     QCoro::Task<void> ship(QString deliverable, std::optional<QDateTime> airDate = std::nullopt);
     // Marks the deliverable "wip" and saves with "revise: <slug>".
     QCoro::Task<void> startRevision(QString deliverable);
@@ -64,8 +65,8 @@ public:
 private:
     // The deliverable's slug, or GitError "<path> is not a deliverable".
     static QString slugOf(const QString &deliverable);
-    static QCoro::Task<void> shipping(QPointer<ProjectSession> session, QString slug,
-                                      std::optional<QString> airDay);
+    // The steps after the ship's save: they use no session, only what `ship` took from it.
+    static QCoro::Task<void> shipping(QCoro::Task<QString> saving, QString root, ShipBody body);
     static QHash<QString, QString> textsByFolder(const ProjectSession &session,
                                                  const QString &prefix, const QString &suffix);
 

@@ -30,6 +30,7 @@ class AgentConversation;
 class AgentTurn;
 class ChatStore;
 class QTimer;
+struct SaveResult;
 
 // The state of one open project window: identity, sidebar sections, the file index with every
 // file's current text, tabs, dirty paths, baselines and the agent's state. Everything edits the
@@ -314,8 +315,7 @@ public:
     // Throws GitError or a file-system error.
     QCoro::Task<void> saveNow(std::optional<QString> message = std::nullopt);
     // Stages everything, commits and pushes "HEAD:refs/heads/main"; off the UI thread.
-    static QSet<QString> commitAndPushAll(const QString &root,
-                                          const std::optional<QString> &message);
+    static SaveResult commitAndPushAll(const QString &root, const std::optional<QString> &message);
     static QString saveMessage(const QSet<QString> &paths);
     // Writes the dirty files into the clone; reports nothing and changes no state.
     void autosaveToDisk();

@@ -11,8 +11,8 @@ QCoro::Task<void> ProjectSession::saveNow(std::optional<QString> message)
     return SessionSaver(*this).saveNow(std::move(message));
 }
 
-QSet<QString> ProjectSession::commitAndPushAll(const QString &root,
-                                               const std::optional<QString> &message)
+SaveResult ProjectSession::commitAndPushAll(const QString &root,
+                                            const std::optional<QString> &message)
 {
     return SessionSaver::commitAndPushAll(root, message);
 }

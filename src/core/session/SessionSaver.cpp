@@ -57,11 +57,21 @@ std::optional<QString> failureText(const std::exception_ptr &error)
     }
 }
 
-QFuture<OffThread::Outcome<QSet<QString>>> commitAndPushLater(const QString &root,
-                                                              const std::optional<QString> &message)
+QFuture<OffThread::Outcome<SaveResult>> commitAndPushLater(const QString &root,
+                                                           const std::optional<QString> &message)
 {
     return OffThread::start(
         [root, message]() { return SessionSaver::commitAndPushAll(root, message); });
+}
+
+// HEAD's commit id, or a null text for a repository without commits.
+QString headOrNull(const QString &root)
+{
+    try {
+        return GitClient::headCommit(root);
+    } catch (const GitError &) {
+        return QString();
+    }
 }
 
 QCoro::Task<std::optional<QString>> failureOf(QCoro::Task<void> save)
@@ -84,7 +94,7 @@ void SessionSaver::save()
     if (m_session.isSaving())
         return;
     ProjectSession *session = &m_session;
-    QCoro::connect(failureOf(run(session, std::nullopt)), session,
+    QCoro::connect(failureOf(saveNow(std::nullopt)), session,
                    [session](const std::optional<QString> &failure) {
                        if (failure)
                            session->appendAssistantMessage(u"Save failed: "_qs + *failure);
@@ -93,18 +103,25 @@ void SessionSaver::save()
 
 QCoro::Task<void> SessionSaver::saveNow(std::optional<QString> message)
 {
-    return run(&m_session, std::move(message));
+    // The saver is used only before the first suspension, while the caller still holds it.
+    co_await run(&m_session, std::move(message));
 }
 
-QCoro::Task<void> SessionSaver::run(QPointer<ProjectSession> session,
-                                    std::optional<QString> message)
+QCoro::Task<QString> SessionSaver::saveNowReturningCommit(std::optional<QString> message)
+{
+    const SaveResult result = co_await run(&m_session, std::move(message));
+    co_return result.head;
+}
+
+QCoro::Task<SaveResult> SessionSaver::run(QPointer<ProjectSession> session,
+                                          std::optional<QString> message)
 {
     if (session->isSaving())
         throw GitError(u"A save is already in progress."_qs);
     session->setIsSaving(true);
     if (!session->localURL()) {
         saveInMemory(*session);
-        co_return;
+        co_return SaveResult();
     }
 
     // The snapshot: each dirty path with the text this save puts on disk (nothing for a path
@@ -126,20 +143,22 @@ QCoro::Task<void> SessionSaver::run(QPointer<ProjectSession> session,
         snapshot.insert(path, text);
     }
 
-    QSet<QString> committed;
+    SaveResult result;
     try {
-        QFuture<OffThread::Outcome<QSet<QString>>> pushing = commitAndPushLater(root, message);
-        OffThread::Outcome<QSet<QString>> outcome = co_await pushing;
-        committed = OffThread::take(std::move(outcome));
+        QFuture<OffThread::Outcome<SaveResult>> pushing = commitAndPushLater(root, message);
+        OffThread::Outcome<SaveResult> outcome = co_await pushing;
+        result = OffThread::take(std::move(outcome));
     } catch (...) {
         if (session)
             session->setIsSaving(false);
         throw;
     }
     if (!session)
-        co_return;
+        co_return result;
 
-    if (!committed.isEmpty())
+    // Also when only an earlier save's commit went out: the baselines still hold the HEAD
+    // from before that commit.
+    if (result.pushed)
         session->resetBaselines();
     // A path edited while git worked holds a text this save did not write: it stays dirty.
     QSet<QString> saved;
@@ -149,6 +168,7 @@ QCoro::Task<void> SessionSaver::run(QPointer<ProjectSession> session,
     }
     session->removeDirtyPaths(saved);
     session->setIsSaving(false);
+    co_return result;
 }
 
 void SessionSaver::autosaveToDisk()
@@ -168,21 +188,23 @@ void SessionSaver::autosaveToDisk()
     }
 }
 
-QSet<QString> SessionSaver::commitAndPushAll(const QString &root,
-                                             const std::optional<QString> &message)
+SaveResult SessionSaver::commitAndPushAll(const QString &root,
+                                          const std::optional<QString> &message)
 {
     GitClient::addAll(root);
-    const QSet<QString> paths = GitClient::statusPaths(root);
-    if (paths.isEmpty()) {
-        // Commits that an earlier failed push left behind go out now, or "saved" would be
-        // reported while the service still lacks the work.
-        if (GitClient::hasUnpushedCommits(u"main"_qs, root))
-            GitClient::push(MainRefspec, root);
-        return {};
+    SaveResult result;
+    result.committed = GitClient::statusPaths(root);
+    if (!result.committed.isEmpty())
+        GitClient::commit(message.value_or(saveMessage(result.committed)), root);
+    // Read before the push, so that it is this save's commit even if HEAD moves meanwhile.
+    result.head = headOrNull(root);
+    // Without a commit of its own, commits that an earlier failed push left behind go out now,
+    // or "saved" would be reported while the service still lacks the work.
+    if (!result.committed.isEmpty() || GitClient::hasUnpushedCommits(u"main"_qs, root)) {
+        GitClient::push(MainRefspec, root);
+        result.pushed = true;
     }
-    GitClient::commit(message.value_or(saveMessage(paths)), root);
-    GitClient::push(MainRefspec, root);
-    return paths;
+    return result;
 }
 
 QString SessionSaver::saveMessage(const QSet<QString> &paths)

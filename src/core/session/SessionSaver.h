@@ -8,6 +8,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "core/session/SaveResult.h"
+
 class ProjectSession;
 
 // Moves a session's edits to the repository: writes the dirty files into the clone, commits
@@ -33,14 +35,17 @@ public:
     // Throws GitError ("A save is already in progress.", a write failure, git's own errors).
     // Paths edited while the save ran stay dirty, so the next save writes them again.
     QCoro::Task<void> saveNow(std::optional<QString> message = std::nullopt);
+    // saveNow that also returns the commit holding the saved work: the service's main branch
+    // is at it once the save is done, whatever HEAD does afterwards.
+    QCoro::Task<QString> saveNowReturningCommit(std::optional<QString> message);
     // Writes the dirty text files into the clone and nothing else: no state changes, every
     // failure ignored.
     void autosaveToDisk();
 
-    // Stages everything, commits and pushes; returns the committed paths, empty (and nothing
-    // pushed) when git saw no change. Blocks: run it off the UI thread.
-    static QSet<QString> commitAndPushAll(const QString &root,
-                                          const std::optional<QString> &message);
+    // Stages everything, commits and pushes; returns the committed paths (empty when git saw
+    // no change), the resulting HEAD and whether anything was pushed. Blocks: run it off the
+    // UI thread.
+    static SaveResult commitAndPushAll(const QString &root, const std::optional<QString> &message);
     // "save: <file name>" for one path, else "save: <count> files".
     static QString saveMessage(const QSet<QString> &paths);
 
@@ -51,7 +56,8 @@ public:
     static QCoro::Task<ProjectSession *> openClone(QString root, QString org, QString slug);
 
 private:
-    static QCoro::Task<void> run(QPointer<ProjectSession> session, std::optional<QString> message);
+    static QCoro::Task<SaveResult> run(QPointer<ProjectSession> session,
+                                       std::optional<QString> message);
     static QCoro::Task<void> reportFailures(QPointer<ProjectSession> session);
 
     ProjectSession &m_session;

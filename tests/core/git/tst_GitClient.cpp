@@ -221,6 +221,15 @@ private slots:
         QCOMPARE(GitClient::tags(u"ship/*"_qs, m_repo).size(), 3);
         QCOMPARE(GitClient::tags(u"*"_qs, m_repo).size(), 4);
         QCOMPARE(GitClient::tags(u"ship/pilot"_qs, m_repo), QStringList());
+
+        // A tag at a named commit stays there when HEAD has moved on.
+        QVERIFY(GitFixture::writeFile(m_repo, u"a.txt"_qs, "two\n"));
+        QVERIFY(GitFixture::commitAll(m_repo, u"next"_qs, 1772353900, 0) != id);
+        GitClient::createTagAt(u"ship/pilot-3"_qs, id, m_repo);
+        QCOMPARE(GitFixture::revisionId(m_repo, u"refs/tags/ship/pilot-3"_qs), id);
+        QVERIFY(failureOf([this] {
+                    GitClient::createTagAt(u"ship/pilot-4"_qs, u"no-such-commit"_qs, m_repo);
+                }).startsWith(u"git tag ship/pilot-4: "_qs));
     }
 
     void showReadsAFileAtARevision_data()

@@ -83,6 +83,8 @@ private slots:
     void shipWithoutAirDateKeepsTheAirDate();
     void shippingAgainChangesNothing();
     void shipWhenTheSaveFails();
+    void shipDuringARunningSaveChangesNothing();
+    void shipTagsTheCommitOfItsOwnSave();
     void revisionOfARevisionFails();
     void serviceRefusesTheRecord();
 
@@ -316,6 +318,56 @@ void tst_DeliverableLifecycle::shipWhenTheSaveFails()
     QVERIFY(SessionOutcome::wait(session->startRevision(pilot)).startsWith(u"git push "_qs));
     QVERIFY(!session->isShipped(pilot));
     QCOMPARE(statusOf(*session, u"s1e01"_qs), u"wip"_qs);
+}
+
+void tst_DeliverableLifecycle::shipDuringARunningSaveChangesNothing()
+{
+    SessionRepo repo;
+    QVERIFY(repo.isValid());
+    auto session = repo.open();
+    session->updateContents(u"bible/world.md"_qs, u"saving\n"_qs);
+    const QString manifest = session->files().value(u"slatebox.yaml"_qs).contents;
+    const QByteArray manifestOnDisk = repo.cloneBytes(u"slatebox.yaml"_qs);
+    const int requests = m_service.requestCount();
+
+    QCoro::Task<void> running = session->saveNow();
+    QCOMPARE(SessionOutcome::wait(session->ship(pilot)), u"A save is already in progress."_qs);
+    QCOMPARE(session->files().value(u"slatebox.yaml"_qs).contents, manifest);
+    QVERIFY(!session->isShipped(pilot));
+    QCOMPARE(session->dirtyPaths(), QSet<QString>{u"bible/world.md"_qs});
+    QCOMPARE(repo.cloneBytes(u"slatebox.yaml"_qs), manifestOnDisk);
+
+    QCOMPARE(SessionOutcome::wait(std::move(running)), u"ok"_qs);
+    QVERIFY(session->dirtyPaths().isEmpty());
+    QVERIFY(!repo.remoteText(u"slatebox.yaml"_qs).contains(u"shipped"_qs));
+    QVERIFY(SessionRepo::tags(repo.remote()).isEmpty());
+    QCOMPARE(m_service.requestCount(), requests);
+}
+
+// HEAD moves between the ship's save and its tagging (a commit made by whoever reacts to the
+// save ending): the tag and the record still name the commit the ship saved.
+void tst_DeliverableLifecycle::shipTagsTheCommitOfItsOwnSave()
+{
+    SessionRepo repo;
+    QVERIFY(repo.isValid());
+    auto session = repo.open();
+    bool committed = false;
+    connect(session.get(), &ProjectSession::isSavingChanged, session.get(), [&] {
+        if (session->isSaving() || committed)
+            return;
+        committed = SessionRepo::git(
+                        {u"commit"_qs, u"-q"_qs, u"--allow-empty"_qs, u"-m"_qs, u"in between"_qs},
+                        repo.clone())
+                        .first;
+    });
+
+    QCOMPARE(SessionOutcome::wait(session->ship(pilot)), u"ok"_qs);
+    QVERIFY(committed);
+    QCOMPARE(repo.localLog().value(0), u"in between"_qs);
+    const QString release = SessionRepo::commitOf(repo.remote(), u"main"_qs);
+    QCOMPARE(repo.remoteLog().value(0), u"ship: s1e01"_qs);
+    QCOMPARE(SessionRepo::commitOf(repo.remote(), u"ship/s1e01"_qs), release);
+    QCOMPARE(bodyOf(m_service.requests().last()).value(u"commit"_qs).toString(), release);
 }
 
 void tst_DeliverableLifecycle::revisionOfARevisionFails()

@@ -234,20 +234,26 @@ void tst_SessionSaver::pushFailureKeepsTheCommitLocal()
 }
 
 // A save that committed but could not push leaves the edits dirty; saving again once the remote
-// is back finds nothing new to commit and must still deliver the waiting commit.
+// is back finds nothing new to commit and must still deliver the waiting commit, and the gutter
+// then compares with that commit, not with the HEAD the failed save started from.
 void tst_SessionSaver::nextSaveWithoutEditsPushesWhatWasLeftBehind()
 {
     SessionRepo repo;
     QVERIFY(repo.isValid());
     auto session = repo.open();
-    session->updateContents(u"bible/world.md"_qs, u"offline edit\n"_qs);
+    const QString world = u"bible/world.md"_qs;
+    QCOMPARE(session->baseline(world).value_or(QString()), u"# World\n\nA harbour town.\n"_qs);
+    session->updateContents(world, u"offline edit\n"_qs);
     QVERIFY(repo.takeRemoteAway());
     QVERIFY(!SessionOutcome::wait(session->saveNow()).startsWith(u"ok"_qs));
+    const int epoch = session->baselineEpoch();
 
     QVERIFY(repo.bringRemoteBack());
     QCOMPARE(SessionOutcome::wait(session->saveNow()), u"ok"_qs);
     QCOMPARE(repo.remoteLog(), (QStringList{u"save: world.md"_qs, u"seed"_qs}));
     QVERIFY(session->dirtyPaths().isEmpty());
+    QCOMPARE(session->baseline(world).value_or(QString()), u"offline edit\n"_qs);
+    QVERIFY(session->baselineEpoch() != epoch);
 
     // Up to date: a further save neither commits nor fails.
     QCOMPARE(SessionOutcome::wait(session->saveNow()), u"ok"_qs);

@@ -35,8 +35,8 @@ void useToken(const QString &value)
     KeychainStore::saveDeviceToken(value);
 }
 
-// One row of the service's `ships` table, as the named columns' texts.
-QStringList shipRow(const QString &database, const QString &tag)
+// One project's row of the service's `ships` table, as the named columns' texts.
+QStringList shipRow(const QString &database, const QString &project, const QString &tag)
 {
     QStringList row;
     sqlite3 *db = nullptr;
@@ -44,10 +44,13 @@ QStringList shipRow(const QString &database, const QString &tag)
         SQLITE_OK) {
         sqlite3_stmt *statement = nullptr;
         const char *query = "SELECT org, slug, deliverable, commit_id, tag, air_date, shots, "
-                            "lock_text FROM ships WHERE tag = ?";
+                            "lock_text FROM ships WHERE slug = ? AND tag = ?";
         if (sqlite3_prepare_v2(db, query, -1, &statement, nullptr) == SQLITE_OK) {
+            const QByteArray projectBytes = project.toUtf8();
             const QByteArray tagBytes = tag.toUtf8();
-            sqlite3_bind_text(statement, 1, tagBytes.constData(), int(tagBytes.size()),
+            sqlite3_bind_text(statement, 1, projectBytes.constData(), int(projectBytes.size()),
+                              SQLITE_TRANSIENT);
+            sqlite3_bind_text(statement, 2, tagBytes.constData(), int(tagBytes.size()),
                               SQLITE_TRANSIENT);
             if (sqlite3_step(statement) == SQLITE_ROW) {
                 for (int column = 0; column < 8; ++column) {
@@ -93,6 +96,7 @@ private slots:
 
     void saveShipReviseAndPin();
     void refusedPushLosesNoEdit();
+    void windowClosedDuringAShipStillRecordsIt();
 
 private:
     // Creates alice/<slug> at the service, clones it where the app keeps clones and opens it.
@@ -198,7 +202,7 @@ void tst_SessionServerIntegration::saveShipReviseAndPin()
     QCOMPARE(SessionRepo::log(bare(u"harbour"_qs)).value(0), u"ship: "_qs + slug);
     QCOMPARE(SessionRepo::commitOf(bare(u"harbour"_qs), tag), release);
     QCOMPARE(SessionRepo::show(bare(u"harbour"_qs), tag + u":slatebox.lock"_qs) + u'\n', lock);
-    const QStringList row = shipRow(m_server.dataDir() + u"/slatebox.db"_qs, tag);
+    const QStringList row = shipRow(m_server.dataDir() + u"/slatebox.db"_qs, u"harbour"_qs, tag);
     QCOMPARE(row, (QStringList{u"alice"_qs, u"harbour"_qs, slug, release, tag, u"2026-03-02"_qs,
                                shots, lock}));
     QVERIFY(session->isShipped(folder + u"/shots.yaml"_qs));
@@ -249,6 +253,33 @@ void tst_SessionServerIntegration::refusedPushLosesNoEdit()
              u"saved while the token was refused"_qs);
     QCOMPARE(SessionRepo::show(bare(u"ferry"_qs), u"main:"_qs + second),
              u"typed after the failure"_qs);
+}
+
+// The session goes away while the ship's save is with git: the ship may not report success
+// unless the service holds its record, here the completed release.
+void tst_SessionServerIntegration::windowClosedDuringAShipStillRecordsIt()
+{
+    auto session = createCloneAndOpen(u"pier"_qs);
+    QVERIFY(session);
+    const ShowManifest manifest =
+        ShowYaml::parse(session->files().value(u"slatebox.yaml"_qs).contents);
+    QVERIFY(!manifest.deliverables.isEmpty());
+    const QString slug = manifest.deliverables.first().slug;
+    const QString folder = u"deliverables/"_qs + slug;
+    const QString shots = session->files().value(folder + u"/shots.yaml"_qs).contents;
+
+    QCoro::Task<void> shipping = session->ship(folder);
+    QVERIFY(session->isSaving());
+    session.reset();
+    QCOMPARE(SessionOutcome::wait(std::move(shipping)), u"ok"_qs);
+
+    const QString tag = u"ship/"_qs + slug;
+    const QString release = SessionRepo::commitOf(bare(u"pier"_qs), u"main"_qs);
+    QCOMPARE(SessionRepo::log(bare(u"pier"_qs)).value(0), u"ship: "_qs + slug);
+    QCOMPARE(SessionRepo::commitOf(bare(u"pier"_qs), tag), release);
+    QCOMPARE(
+        shipRow(m_server.dataDir() + u"/slatebox.db"_qs, u"pier"_qs, tag),
+        (QStringList{u"alice"_qs, u"pier"_qs, slug, release, tag, QString(), shots, QString()}));
 }
 
 QTEST_GUILESS_MAIN(tst_SessionServerIntegration)
