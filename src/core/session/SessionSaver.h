@@ -58,7 +58,6 @@ public:
 private:
     static QCoro::Task<SaveResult> run(QPointer<ProjectSession> session,
                                        std::optional<QString> message);
-    static QCoro::Task<void> reportFailures(QPointer<ProjectSession> session);
 
     ProjectSession &m_session;
 };
