@@ -3,7 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// The fuzzed readers, one entry point each. Both the libFuzzer executables and the corpus replay
+// The fuzzed readers, one entry point each, defined in Fuzz<Reader>.cpp so that a fuzzer links only
+// its own reader. Both the libFuzzer executables and the corpus replay
 // test call these, so a reproducer found by the fuzzer replays under plain CTest. Each takes any
 // bytes (decoded as UTF-8, as the client reads project files), must not crash, and aborts when an
 // invariant of the reader it drives does not hold. Each returns 0, as libFuzzer expects.
