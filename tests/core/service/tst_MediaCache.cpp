@@ -195,6 +195,8 @@ void tst_MediaCache::trimRunsOffTheCallingThread()
     const qsizetype whileHeld = cached().size();
     held.release(threads);
     QCoro::waitFor(call);
+    // The held tasks refer to the semaphores on this stack: let them finish before it unwinds.
+    pool->waitForDone();
 
     QCOMPARE(whileHeld, 5);
     // 5 GiB: the oldest goes, leaving exactly the limit.
