@@ -211,6 +211,16 @@ void ProjectSession::setAgentReasoning(const std::optional<QString> &reasoning)
     assign(this, m_agentReasoning, reasoning, &ProjectSession::agentReasoningChanged);
 }
 
+void ProjectSession::appendAgentReasoning(QStringView text)
+{
+    if (text.isEmpty() && m_agentReasoning)
+        return;
+    if (!m_agentReasoning)
+        m_agentReasoning.emplace();
+    m_agentReasoning->append(text);
+    emit agentReasoningChanged();
+}
+
 void ProjectSession::setLiveThinkingCollapsed(bool collapsed)
 {
     assign(this, m_liveThinkingCollapsed, collapsed, &ProjectSession::liveThinkingCollapsedChanged);

@@ -145,6 +145,7 @@ private slots:
     void symlinkOutOfTheCloneIsRefused();
     void regenerateTitle();
     void saveFailureDuringATurnKeepsTheReplyInPlace();
+    void reasoningGrowsInPlace();
     void closingMidTurnWritesTitleAndUsage();
     void closingTheSessionMidTurnStopsQuietly();
 
@@ -586,6 +587,37 @@ void tst_AgentTurn::saveFailureDuringATurnKeepsTheReplyInPlace()
     QFile file(*m_session->chatFileURL());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().contains("Save failed: offline"));
+}
+
+void tst_AgentTurn::reasoningGrowsInPlace()
+{
+    constexpr int deltas = 200;
+    QList<Step> steps;
+    QString expected;
+    for (int i = 0; i < deltas; ++i) {
+        const QString piece = QString::number(i % 10);
+        steps.append(at(Event::reasoning(piece)));
+        expected += piece;
+    }
+    steps.append(at(Event::delta(u"Done"_qs)));
+    // Each time the live reasoning lands in a buffer other than the one it was in.
+    int moves = 0;
+    const QChar *buffer = nullptr;
+    connect(m_session.get(), &ProjectSession::agentReasoningChanged, this, [&] {
+        const std::optional<QString> &reasoning = m_session->agentReasoning();
+        if (reasoning && reasoning->constData() != buffer) {
+            ++moves;
+            buffer = reasoning->constData();
+        }
+    });
+
+    runTurn(Script{steps});
+
+    QCOMPARE(reply().thoughts, QStringList{expected});
+    // Grown in place, the buffer moves only when its capacity runs out; rebuilt from a copy on
+    // every delta, it moves every time.
+    QVERIFY2(moves < deltas / 10,
+             qPrintable(u"moved %1 times in %2 deltas"_qs.arg(moves).arg(deltas)));
 }
 
 void tst_AgentTurn::closingMidTurnWritesTitleAndUsage()
