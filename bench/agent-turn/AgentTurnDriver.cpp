@@ -1,9 +1,11 @@
 // Two modes:
-//   script COUNT             prints a turn script for the reference service's test hook: COUNT
-//                            `delta` events of five characters each, then `done`.
+//   script COUNT [KIND]      prints a turn script for the reference service's test hook: COUNT
+//                            events of KIND ("delta", the default, or "reasoning") carrying five
+//                            characters each, then `done`.
 //   turn URL TOKEN FOLDER    opens FOLDER as a project session (its chats file under the data
 //                            folder), sends one message and waits for the turn's end; prints
-//                            "<turn seconds> <chats-file writes> <reply characters>".
+//                            "<turn seconds> <chats-file writes> <reply characters>
+//                            <reasoning characters>".
 #include <cstdio>
 
 #include <QCoreApplication>
@@ -26,12 +28,15 @@
 
 namespace {
 
-int printScript(long count)
+int printScript(long count, const QString &kind)
 {
+    if (kind != u"delta" && kind != u"reasoning")
+        return 2;
+    const QByteArray step = "{\"event\":{\"" + kind.toLatin1() + "\":\"abcde\"}},";
     // Written by hand: a QJsonArray of 200,000 objects would dwarf the turn being measured.
     std::fputs("{\"steps\":[", stdout);
     for (long i = 0; i < count; ++i)
-        std::fputs("{\"event\":{\"delta\":\"abcde\"}},", stdout);
+        std::fputs(step.constData(), stdout);
     std::fputs("{\"event\":{\"done\":true}}]}\n", stdout);
     return 0;
 }
@@ -67,8 +72,11 @@ int runTurn(const QString &url, const QString &token, const QString &folder)
         std::fprintf(stderr, "turn failed: %s\n", qPrintable(reply.text.right(200)));
         return 1;
     }
-    std::printf("%.4f %d %lld\n", seconds, session->chatStore().writeCount(),
-                static_cast<long long>(reply.text.size()));
+    qsizetype reasoning = 0;
+    for (const QString &thought : reply.thoughts.value_or(QStringList()))
+        reasoning += thought.size();
+    std::printf("%.4f %d %lld %lld\n", seconds, session->chatStore().writeCount(),
+                static_cast<long long>(reply.text.size()), static_cast<long long>(reasoning));
     return 0;
 }
 
@@ -78,10 +86,11 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() == 3 && args.at(1) == u"script")
-        return printScript(args.at(2).toLong());
+    if ((args.size() == 3 || args.size() == 4) && args.at(1) == u"script")
+        return printScript(args.at(2).toLong(), args.value(3, u"delta"_qs));
     if (args.size() == 5 && args.at(1) == u"turn")
         return runTurn(args.at(2), args.at(3), args.at(4));
-    std::fprintf(stderr, "usage: %s script COUNT | turn URL TOKEN FOLDER\n", argv[0]);
+    std::fprintf(stderr, "usage: %s script COUNT [delta|reasoning] | turn URL TOKEN FOLDER\n",
+                 argv[0]);
     return 2;
 }

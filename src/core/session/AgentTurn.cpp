@@ -247,7 +247,7 @@ void AgentTurn::appendReasoning(const QString &text)
         m_session.setLiveThinkingCollapsed(false);
     }
     m_session.setAgentActivity(AgentNotes::ThinkingActivity.toString());
-    m_session.setAgentReasoning(m_session.agentReasoning().value_or(QString()) + text);
+    m_session.appendAgentReasoning(text);
 }
 
 void AgentTurn::closeThinkingPhase()

@@ -56,13 +56,15 @@ ProjectSession::ProjectSession(QString title, QString slug, QString org, Project
     restoreAgentPrefs();
 }
 
-// The window is going away: a chat change still waiting for its debounced write, and every
-// unsaved edit, reach the disk first. Views may already be half torn down, so nobody is told.
+// The window is going away: the chats and every unsaved edit reach the disk first. The chats
+// are written whether or not a debounced write is waiting, since a turn's title and usage
+// schedule none; unchanged chats cost no write. Views may already be half torn down, so nobody
+// is told.
 ProjectSession::~ProjectSession()
 {
     const QSignalBlocker quiet(this);
     try {
-        if (m_chatStore && chatPersistTask())
+        if (m_chatStore)
             persistChatNow();
         autosaveToDisk();
     } catch (...) {
@@ -207,6 +209,16 @@ void ProjectSession::setAgentActivity(const std::optional<QString> &activity)
 void ProjectSession::setAgentReasoning(const std::optional<QString> &reasoning)
 {
     assign(this, m_agentReasoning, reasoning, &ProjectSession::agentReasoningChanged);
+}
+
+void ProjectSession::appendAgentReasoning(QStringView text)
+{
+    if (text.isEmpty() && m_agentReasoning)
+        return;
+    if (!m_agentReasoning)
+        m_agentReasoning.emplace();
+    m_agentReasoning->append(text);
+    emit agentReasoningChanged();
 }
 
 void ProjectSession::setLiveThinkingCollapsed(bool collapsed)

@@ -178,6 +178,9 @@ public:
     void setAgentActivity(const std::optional<QString> &activity);
     const std::optional<QString> &agentReasoning() const { return m_agentReasoning; }
     void setAgentReasoning(const std::optional<QString> &reasoning);
+    // Appends one streamed piece in place (present and empty when it was absent), so a long
+    // reasoning grows in amortised constant time per piece instead of being copied whole.
+    void appendAgentReasoning(QStringView text);
     bool liveThinkingCollapsed() const { return m_liveThinkingCollapsed; }
     void setLiveThinkingCollapsed(bool collapsed);
     const QSet<QString> &expandedThoughts() const { return m_expandedThoughts; }

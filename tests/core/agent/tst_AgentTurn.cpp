@@ -1,4 +1,5 @@
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include <QDir>
@@ -10,12 +11,14 @@
 #include <qcoro/qcorotimer.h>
 
 #include "core/agent/AgentConversation.h"
+#include "core/agent/SavedChats.h"
 #include "core/project/ProjectLoader.h"
 #include "core/service/APIError.h"
 #include "core/service/TransportError.h"
 #include "core/session/AgentTurn.h"
 #include "core/session/ChatStore.h"
 #include "core/session/ProjectSession.h"
+#include "support/ScratchHome.h"
 #include "support/TempTree.h"
 
 using namespace std::chrono_literals;
@@ -23,6 +26,9 @@ using Clock = std::chrono::steady_clock;
 using Event = AgentChatEvent;
 
 namespace {
+
+// Every test here empties the chats folder and writes chats files: it must be a throwaway one.
+const ScratchHome scratchHome;
 
 const QString manifest = u"type: film\ntitle: \"Harbour\"\ndeliverables:\n"
                          u"  - slug: feature\n    kind: feature\n    title: Feature\n"_qs;
@@ -47,7 +53,27 @@ struct Script {
     QList<Step> steps;
     Ending ending;
     QString error;
+    // When set, the steps wait until it holds.
+    std::function<bool()> startWhen;
+    // When set, becomes true once the stream has run to its end (or was torn down).
+    std::shared_ptr<bool> finished;
 };
+
+// Sets a flag when it goes out of scope, however the scope is left.
+struct SetOnExit {
+    std::shared_ptr<bool> flag;
+    ~SetOnExit()
+    {
+        if (flag)
+            *flag = true;
+    }
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 TransportError cancellation()
 {
@@ -59,6 +85,12 @@ TransportError cancellation()
 QCoro::AsyncGenerator<Event> scripted(Script script, std::shared_ptr<Clock::time_point> clock,
                                       AgentChatHandle handle)
 {
+    const SetOnExit finished{script.finished};
+    while (script.startWhen && !script.startWhen()) {
+        co_await QCoro::sleepFor(1ms);
+        if (handle.isStopped())
+            throw cancellation();
+    }
     for (const Step &step : script.steps) {
         co_await QCoro::sleepFor(1ms);
         if (handle.isStopped())
@@ -113,6 +145,8 @@ private slots:
     void symlinkOutOfTheCloneIsRefused();
     void regenerateTitle();
     void saveFailureDuringATurnKeepsTheReplyInPlace();
+    void reasoningGrowsInPlace();
+    void closingMidTurnWritesTitleAndUsage();
     void closingTheSessionMidTurnStopsQuietly();
 
 private:
@@ -555,15 +589,84 @@ void tst_AgentTurn::saveFailureDuringATurnKeepsTheReplyInPlace()
     QVERIFY(file.readAll().contains("Save failed: offline"));
 }
 
+void tst_AgentTurn::reasoningGrowsInPlace()
+{
+    constexpr int deltas = 200;
+    QList<Step> steps;
+    QString expected;
+    for (int i = 0; i < deltas; ++i) {
+        const QString piece = QString::number(i % 10);
+        steps.append(at(Event::reasoning(piece)));
+        expected += piece;
+    }
+    steps.append(at(Event::delta(u"Done"_qs)));
+    // Each time the live reasoning lands in a buffer other than the one it was in.
+    int moves = 0;
+    const QChar *buffer = nullptr;
+    connect(m_session.get(), &ProjectSession::agentReasoningChanged, this, [&] {
+        const std::optional<QString> &reasoning = m_session->agentReasoning();
+        if (reasoning && reasoning->constData() != buffer) {
+            ++moves;
+            buffer = reasoning->constData();
+        }
+    });
+
+    runTurn(Script{steps});
+
+    QCOMPARE(reply().thoughts, QStringList{expected});
+    // Grown in place, the buffer moves only when its capacity runs out; rebuilt from a copy on
+    // every delta, it moves every time.
+    QVERIFY2(moves < deltas / 10,
+             qPrintable(u"moved %1 times in %2 deltas"_qs.arg(moves).arg(deltas)));
+}
+
+void tst_AgentTurn::closingMidTurnWritesTitleAndUsage()
+{
+    m_session->chatStore().setDebounceDelay(20ms);
+    AgentTurnUsage usage;
+    usage.inputTokens = 900;
+    usage.outputTokens = 12;
+    m_script = Script{{at(Event::title(u"Pier notes"_qs)), at(Event::usageReport(usage))},
+                      Ending::WhenStopped,
+                      {}};
+    // The title and the usage come after the write that sending scheduled has been made.
+    m_script.startWhen = [session = m_session.get()] { return !session->chatPersistTask(); };
+    active().setComposer(u"Go"_qs);
+    m_session->sendComposer();
+    QTRY_COMPARE(active().lastUsage(), usage);
+    QCOMPARE(active().generatedTitle(), u"Pier notes"_qs);
+    QVERIFY(!m_session->chatPersistTask());
+    const QString file = *m_session->chatFileURL();
+
+    m_session.reset();
+
+    const std::optional<SavedChats> saved = SavedChats::decode(readAll(file));
+    QVERIFY(saved);
+    QCOMPARE(saved->chats.size(), 1);
+    QCOMPARE(saved->chats.first().generatedTitle, u"Pier notes"_qs);
+    QCOMPARE(saved->chats.first().usage, usage);
+}
+
 void tst_AgentTurn::closingTheSessionMidTurnStopsQuietly()
 {
+    const auto streamFinished = std::make_shared<bool>(false);
     m_script = Script{{at(Event::reasoning(u"pondering"_qs))}, Ending::WhenStopped, {}};
+    m_script.finished = streamFinished;
     active().setComposer(u"Go"_qs);
     m_session->sendComposer();
     QTRY_COMPARE(m_session->agentReasoning(), u"pondering"_qs);
+    const QString file = *m_session->chatFileURL();
+
     m_session.reset();
-    // The scripted stream sees the stop on its next poll; nothing may touch the session then.
+
+    const QByteArray onClose = readAll(file);
+    QVERIFY(onClose.contains("Go"));
+    // The scripted stream sees the stop on its next poll and ends; the turn resumes with its
+    // session gone and must leave the chats as the close wrote them, without a stop marker.
+    QTRY_VERIFY(*streamFinished);
     QTest::qWait(50);
+    QCOMPARE(readAll(file), onClose);
+    QVERIFY(!onClose.contains("(stopped)"));
 }
 
 QTEST_GUILESS_MAIN(tst_AgentTurn)
