@@ -159,6 +159,9 @@ void ChatStore::restoreChat()
         m_unreadableOnDisk = true;
         return;
     }
+    // What is on disk counts as written: closing a project whose chats did not change leaves
+    // the file alone.
+    m_lastWritten = bytes;
 
     QList<AgentConversation *> restored;
     for (const SavedChat &chat : saved->chats) {

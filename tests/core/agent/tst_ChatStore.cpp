@@ -13,12 +13,14 @@
 #include "core/session/ChatStore.h"
 #include "core/session/ProjectLoader.h"
 #include "core/session/ProjectSession.h"
+#include "support/ScratchHome.h"
 #include "support/TempTree.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
+const ScratchHome scratchHome;
 const QString org = u"alice"_qs;
 const QString slug = u"harbour"_qs;
 
@@ -351,6 +353,15 @@ void tst_ChatStore::unchangedChatsAreNotRewritten()
     session->activeConversation()->setComposer(u"drafts are not saved"_qs);
     session->persistChatNow();
     QCOMPARE(store.writeCount(), 2);
+
+    // Reopening and closing the project leaves the file as it was read.
+    session.reset();
+    const QByteArray onDisk = readAll(chatFile());
+    auto reopened = open();
+    reopened->persistChatNow();
+    QCOMPARE(reopened->chatStore().writeCount(), 0);
+    reopened.reset();
+    QCOMPARE(readAll(chatFile()), onDisk);
 }
 
 void tst_ChatStore::prefs_data()
