@@ -86,6 +86,24 @@ QString firstFileIn(const ProjectSession &session, const QString &folder)
     return paths.value(0);
 }
 
+// The first deliverable of an opened project: its slug, its folder and its shot list's text.
+struct FirstDeliverable {
+    QString slug;
+    QString folder;
+    QString shots;
+};
+
+FirstDeliverable firstDeliverableOf(const ProjectSession &session)
+{
+    const ShowManifest manifest =
+        ShowYaml::parse(session.files().value(u"slatebox.yaml"_qs).contents);
+    if (manifest.deliverables.isEmpty())
+        return {};
+    const QString slug = manifest.deliverables.first().slug;
+    const QString folder = u"deliverables/"_qs + slug;
+    return {slug, folder, session.files().value(folder + u"/shots.yaml"_qs).contents};
+}
+
 } // namespace
 
 class tst_SessionServerIntegration : public QObject {
@@ -151,12 +169,8 @@ void tst_SessionServerIntegration::saveShipReviseAndPin()
 {
     auto session = createCloneAndOpen(u"harbour"_qs);
     QVERIFY(session);
-    const ShowManifest manifest =
-        ShowYaml::parse(session->files().value(u"slatebox.yaml"_qs).contents);
-    QVERIFY(!manifest.deliverables.isEmpty());
-    const QString slug = manifest.deliverables.first().slug;
-    const QString folder = u"deliverables/"_qs + slug;
-    const QString shots = session->files().value(folder + u"/shots.yaml"_qs).contents;
+    const auto [slug, folder, shots] = firstDeliverableOf(*session);
+    QVERIFY(!slug.isEmpty());
     QVERIFY(!shots.isEmpty());
 
     // Save: the service's repository has the commit.
@@ -261,12 +275,8 @@ void tst_SessionServerIntegration::windowClosedDuringAShipStillRecordsIt()
 {
     auto session = createCloneAndOpen(u"pier"_qs);
     QVERIFY(session);
-    const ShowManifest manifest =
-        ShowYaml::parse(session->files().value(u"slatebox.yaml"_qs).contents);
-    QVERIFY(!manifest.deliverables.isEmpty());
-    const QString slug = manifest.deliverables.first().slug;
-    const QString folder = u"deliverables/"_qs + slug;
-    const QString shots = session->files().value(folder + u"/shots.yaml"_qs).contents;
+    const auto [slug, folder, shots] = firstDeliverableOf(*session);
+    QVERIFY(!slug.isEmpty());
 
     QCoro::Task<void> shipping = session->ship(folder);
     QVERIFY(session->isSaving());
