@@ -1,11 +1,13 @@
 #include "core/project/ProjectLoader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <dirent.h>
@@ -60,7 +62,8 @@ bool isBinaryName(QStringView name)
 class CloneReader {
 public:
     explicit CloneReader(const QString &root)
-        : m_rootPath(QFile::encodeName(root))
+        : m_root(root)
+        , m_rootPath(QFile::encodeName(root))
         , m_decoder(QStringDecoder::Utf8,
                     QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom)
     {
@@ -70,6 +73,9 @@ public:
     }
 
     bool isUsable() const { return !m_canonicalRoot.isEmpty(); }
+
+    // A reader of the same clone with a buffer and decoder of its own, for another thread.
+    std::unique_ptr<CloneReader> forked() const { return std::make_unique<CloneReader>(m_root); }
 
     // Inside the clone and outside its repository: `.git` holds names, e-mail addresses and
     // every version of every file, so a link into it counts as leading outside. Letter case is
@@ -290,6 +296,7 @@ private:
         return EntryKind::File;
     }
 
+    QString m_root;
     QByteArray m_rootPath;
     QByteArray m_canonicalRoot; // empty when the root cannot be resolved
     QByteArray m_buffer;
@@ -327,6 +334,52 @@ void walk(CloneReader &reader, const QByteArray &dirPath, const QByteArray &rela
     }
 }
 
+// True on a thread while it does a share of loader work: work inside work (a large folder in one
+// of many deliverables) then stays on its thread instead of starting more.
+thread_local bool inLoaderWork = false;
+
+// Reading and decoding is most of a load, so large batches of work are spread over a few
+// threads. Each thread has a reader of its own (a buffer and a decoder) and takes the next item
+// from a shared counter; `work(reader, i)` must only write what belongs to item `i`.
+template<typename Work>
+void forEachOnThreads(CloneReader &reader, size_t count, size_t itemsPerThread, const Work &work)
+{
+    constexpr size_t mostThreads = 4;
+    const size_t cores = std::max(1U, std::thread::hardware_concurrency());
+    const size_t threads =
+        inLoaderWork ? 1
+                     : std::clamp<size_t>(count / itemsPerThread, 1, std::min(cores, mostThreads));
+    std::atomic<size_t> next = 0;
+    const auto drain = [&](CloneReader &own) {
+        const bool outermost = !inLoaderWork;
+        inLoaderWork = true;
+        for (size_t i = next++; i < count; i = next++)
+            work(own, i);
+        inLoaderWork = !outermost;
+    };
+    std::vector<std::jthread> helpers;
+    for (size_t n = 1; n < threads; ++n)
+        helpers.emplace_back([&] { drain(*reader.forked()); });
+    drain(reader);
+}
+
+// The files of `found`, read in its order.
+QList<ProjectFile> readFound(CloneReader &reader, const std::vector<FoundFile> &found,
+                             const QString &prefix)
+{
+    std::vector<std::optional<ProjectFile>> read(found.size());
+    forEachOnThreads(reader, found.size(), 32, [&](CloneReader &own, size_t i) {
+        read[i] = looseFile(own, *found[i].entry, prefix + QString::fromUtf8(found[i].relative));
+    });
+    QList<ProjectFile> files;
+    files.reserve(qsizetype(found.size()));
+    for (std::optional<ProjectFile> &file : read) {
+        if (file)
+            files.append(std::move(*file));
+    }
+    return files;
+}
+
 QList<ProjectFile> filesInDirectory(CloneReader &reader, const QString &dir)
 {
     const auto base = reader.resolveDir(dir);
@@ -338,14 +391,7 @@ QList<ProjectFile> filesInDirectory(CloneReader &reader, const QString &dir)
     std::sort(found.begin(), found.end(),
               [](const FoundFile &a, const FoundFile &b) { return a.relative < b.relative; });
 
-    const QString prefix = dir + u'/';
-    QList<ProjectFile> files;
-    files.reserve(qsizetype(found.size()));
-    for (const FoundFile &item : found) {
-        if (auto file = looseFile(reader, *item.entry, prefix + QString::fromUtf8(item.relative)))
-            files.append(std::move(*file));
-    }
-    return files;
+    return readFound(reader, found, dir + u'/');
 }
 
 QList<ProjectFile> nestedFilesAt(CloneReader &reader, const QByteArray &dirPath, const QString &dir)
@@ -472,14 +518,19 @@ LoadedProject read(const QString &root, const QString &org, const QString &slug)
     const std::optional<ProjectFile> scorecard =
         fileAt(reader, QStringLiteral(".slatebox/scorecard.yaml"));
 
+    const qsizetype count = manifest.deliverables.size();
+    std::vector<QList<ProjectFile>> deliverableFiles(static_cast<size_t>(count));
+    forEachOnThreads(reader, size_t(count), 16, [&](CloneReader &own, size_t i) {
+        const QString &slug = manifest.deliverables.at(qsizetype(i)).slug;
+        if (isFolderName(slug))
+            deliverableFiles[i] = filesInDirectory(own, QStringLiteral("deliverables/") + slug);
+    });
     QList<DeliverableRef> deliverables;
-    deliverables.reserve(manifest.deliverables.size());
-    for (const ShowManifest::Entry &entry : manifest.deliverables) {
-        QList<ProjectFile> files;
-        if (isFolderName(entry.slug))
-            files = filesInDirectory(reader, QStringLiteral("deliverables/") + entry.slug);
+    deliverables.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        const ShowManifest::Entry &entry = manifest.deliverables.at(i);
         deliverables.append(DeliverableRef{entry.slug, entry.kind, entry.title, entry.season,
-                                           entry.number, std::move(files)});
+                                           entry.number, std::move(deliverableFiles[size_t(i)])});
     }
 
     LoadedProject project;

@@ -175,6 +175,51 @@ private slots:
         QVERIFY(!m_project.files.contains("deliverables/unlisted/script.fountain"));
     }
 
+    // Large projects are read on several threads: the result is the same as one reader's, in
+    // path and manifest order, with every file's own text and the files that are not text left out.
+    void largeProjectsKeepTheirOrderAndContents()
+    {
+        TempTree tree;
+        QByteArray manifest = "type: series\ndeliverables:\n";
+        QStringList expectedDeliverables;
+        for (int d = 99; d >= 0; --d) { // manifest order differs from name order
+            const QString slug = u"ep%1"_qs.arg(d, 3, 10, QChar(u'0'));
+            manifest += "  - slug: " + slug.toUtf8() + "\n";
+            expectedDeliverables.append(u"deliverables/"_qs + slug);
+            QVERIFY(tree.write(u"deliverables/%1/script.fountain"_qs.arg(slug), slug.toUtf8()));
+            QVERIFY(tree.write(u"deliverables/%1/notes.md"_qs.arg(slug), "notes " + slug.toUtf8()));
+        }
+        QVERIFY(tree.write("slatebox.yaml", manifest));
+        QStringList expectedBible;
+        for (int i = 0; i < 300; ++i) {
+            const QString path =
+                u"bible/part-%1/entry-%2.md"_qs.arg(i % 7).arg(i, 3, 10, QChar(u'0'));
+            const bool text = i % 50 != 0;
+            QVERIFY(tree.write(path, text ? path.toUtf8() : QByteArray("\xff\xfe not text")));
+            if (text)
+                expectedBible.append(path);
+        }
+        expectedBible.sort();
+
+        expectedDeliverables.sort(); // the sidebar's order; the manifest's shows in the opening tab
+
+        const LoadedProject project = ProjectLoader::read(tree.root(), "o", "s");
+        QCOMPARE(project.openingTab, u"deliverables/ep099/script.fountain"_qs);
+        const QList<ProjectFile> &deliverables = section(project, "deliverables").items;
+        QCOMPARE(paths(deliverables), expectedDeliverables);
+        for (const ProjectFile &deliverable : deliverables) {
+            const QString slug = deliverable.path.section(u'/', 1);
+            QCOMPARE(paths(deliverable.children),
+                     QStringList({deliverable.path + u"/notes.md",
+                                  deliverable.path + u"/script.fountain"}));
+            QCOMPARE(deliverable.children.at(1).contents, slug);
+        }
+        const QList<ProjectFile> &bible = section(project, "bible").items;
+        QCOMPARE(paths(bible), expectedBible);
+        for (const ProjectFile &file : bible)
+            QCOMPARE(file.contents, file.path);
+    }
+
     void rulesSkillsAndHiddenFiles()
     {
         QCOMPARE(paths(section(m_project, "rules").items),
