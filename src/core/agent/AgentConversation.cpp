@@ -95,7 +95,10 @@ void AgentConversation::setAwaitingGeneratedTitle(bool awaiting)
 
 void AgentConversation::setMessages(const QList<AgentMessage> &messages)
 {
-    messagesStored(assign(m_messages, messages));
+    const bool changed = assign(m_messages, messages);
+    if (changed)
+        emit messagesReset();
+    messagesStored(changed);
 }
 
 void AgentConversation::setComposer(const QString &composer)
@@ -148,6 +151,7 @@ void AgentConversation::setOnMessagesChanged(MessagesChangedHook hook)
 void AgentConversation::appendMessage(const AgentMessage &message)
 {
     m_messages.append(message);
+    emit messageAppended(m_messages.size() - 1);
     messagesStored(true);
 }
 
@@ -159,8 +163,10 @@ bool AgentConversation::updateMessage(qsizetype index,
     AgentMessage edited = m_messages.at(index);
     edit(edited);
     const bool changed = edited != m_messages.at(index);
-    if (changed)
+    if (changed) {
         m_messages[index] = std::move(edited);
+        emit messageChanged(index);
+    }
     messagesStored(changed);
     return true;
 }
@@ -169,9 +175,17 @@ bool AgentConversation::appendToMessageText(qsizetype index, QStringView text)
 {
     if (index < 0 || index >= m_messages.size())
         return false;
-    if (!text.isEmpty())
-        m_messages[index].text.append(text);
-    messagesStored(!text.isEmpty());
+    if (!text.isEmpty()) {
+        AgentMessage &message = m_messages[index];
+        message.text.append(text);
+        emit messageTextAppended(index, text.toString());
+        // Only a user message's text can move the title; a streamed reply never does.
+        if (message.isUser())
+            refreshTitle();
+    }
+    // Growing text is no change of the list: the list's notice stays quiet, the hook runs.
+    if (m_onMessagesChanged)
+        m_onMessagesChanged();
     return true;
 }
 

@@ -17,6 +17,11 @@
 // turn. Every stored field notifies on change and stays silent when given an equal value.
 // `onMessagesChanged` is the exception: it is the persistence hook, not an observer, and runs
 // after every store of `messages` (in-place edits included), changed or not. UI thread only.
+//
+// Views of the transcript bind to the per-message notices: `messageAppended`,
+// `messageChanged`, `messageTextAppended` (streamed text, one per piece) and `messagesReset`
+// (the whole list replaced). `messagesChanged`, the property's notice, follows every change
+// of the list except streamed text, so a long reply never makes a view re-read the list.
 class AgentConversation final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AgentConversation)
@@ -123,6 +128,13 @@ signals:
     void draftBeforeEditingChanged();
     void draftAttachmentsBeforeEditingChanged();
     void titleChanged();
+    // Fine-grained notices for views of the transcript; `messagesChanged` stays the property's.
+    void messageAppended(qsizetype index);
+    // Streamed text grew the message at `index` by `delta`.
+    void messageTextAppended(qsizetype index, const QString &delta);
+    void messageChanged(qsizetype index);
+    // The whole list was replaced.
+    void messagesReset();
 
 private:
     // Emits titleChanged when the derived title moved; called after each input of the title.

@@ -101,22 +101,66 @@ void ProjectSession::setSections(const QList<SidebarSection> &sections)
 
 void ProjectSession::setFiles(const FileIndex &files)
 {
-    assign(this, m_files, files, &ProjectSession::filesChanged);
+    if (m_files == files)
+        return;
+    const FileIndex previous = std::exchange(m_files, files);
+    for (auto it = previous.cbegin(); it != previous.cend(); ++it) {
+        const auto now = m_files.constFind(it.key());
+        if (now == m_files.cend())
+            emit fileRemoved(it.key());
+        else if (now->contents != it->contents)
+            emit fileContentsChanged(it.key());
+    }
+    for (auto it = m_files.cbegin(); it != m_files.cend(); ++it) {
+        if (!previous.contains(it.key()))
+            emit fileAdded(it.key());
+    }
+    emit filesChanged();
 }
 
 void ProjectSession::setOpenTabs(const QStringList &openTabs)
 {
-    assign(this, m_openTabs, openTabs, &ProjectSession::openTabsChanged);
+    if (assign(this, m_openTabs, openTabs, &ProjectSession::openTabsChanged))
+        tabsEdited();
 }
 
 void ProjectSession::setActiveTab(const std::optional<QString> &activeTab)
 {
-    assign(this, m_activeTab, activeTab, &ProjectSession::activeTabChanged);
+    if (assign(this, m_activeTab, activeTab, &ProjectSession::activeTabChanged))
+        tabsEdited();
+}
+
+void ProjectSession::editTabs(const std::function<void()> &edit)
+{
+    ++m_tabEditDepth;
+    edit();
+    --m_tabEditDepth;
+    if (m_tabEditDepth == 0 && std::exchange(m_tabsEdited, false))
+        emit tabsChanged();
+}
+
+void ProjectSession::tabsEdited()
+{
+    if (m_tabEditDepth > 0)
+        m_tabsEdited = true;
+    else
+        emit tabsChanged();
 }
 
 void ProjectSession::setDirtyPaths(const QSet<QString> &paths)
 {
-    assign(this, m_dirtyPaths, paths, &ProjectSession::dirtyPathsChanged);
+    if (m_dirtyPaths == paths)
+        return;
+    const QSet<QString> previous = std::exchange(m_dirtyPaths, paths);
+    emit dirtyPathsChanged();
+    for (const QString &path : previous) {
+        if (!m_dirtyPaths.contains(path))
+            emit dirtyPathChanged(path, false);
+    }
+    for (const QString &path : m_dirtyPaths) {
+        if (!previous.contains(path))
+            emit dirtyPathChanged(path, true);
+    }
 }
 
 void ProjectSession::insertDirtyPath(const QString &path)
@@ -125,21 +169,29 @@ void ProjectSession::insertDirtyPath(const QString &path)
         return;
     m_dirtyPaths.insert(path);
     emit dirtyPathsChanged();
+    emit dirtyPathChanged(path, true);
 }
 
 void ProjectSession::removeDirtyPath(const QString &path)
 {
-    if (m_dirtyPaths.remove(path))
-        emit dirtyPathsChanged();
+    if (!m_dirtyPaths.remove(path))
+        return;
+    emit dirtyPathsChanged();
+    emit dirtyPathChanged(path, false);
 }
 
 void ProjectSession::removeDirtyPaths(const QSet<QString> &paths)
 {
-    bool removed = false;
-    for (const QString &path : paths)
-        removed = m_dirtyPaths.remove(path) || removed;
-    if (removed)
-        emit dirtyPathsChanged();
+    QStringList removed;
+    for (const QString &path : paths) {
+        if (m_dirtyPaths.remove(path))
+            removed.append(path);
+    }
+    if (removed.isEmpty())
+        return;
+    emit dirtyPathsChanged();
+    for (const QString &path : std::as_const(removed))
+        emit dirtyPathChanged(path, false);
 }
 
 void ProjectSession::setIsSaving(bool saving)
@@ -251,12 +303,17 @@ void ProjectSession::setLastChatPersist(const QDateTime &when)
 
 void ProjectSession::setBaseline(const QString &path, const std::optional<QString> &text)
 {
+    const auto cached = m_baselines.constFind(path);
+    if (cached != m_baselines.cend() && *cached == text)
+        return;
     m_baselines.insert(path, text);
+    emit baselineChanged(path);
 }
 
 void ProjectSession::removeBaseline(const QString &path)
 {
-    m_baselines.remove(path);
+    if (m_baselines.remove(path))
+        emit baselineChanged(path);
 }
 
 void ProjectSession::resetBaselines()

@@ -40,6 +40,12 @@ struct SaveResult;
 // one of `openTabs`; every tab is a plain file of `files` or a deliverable's cut tab.
 // `dirtyPaths` may name paths that are no longer in `files`; saving skips them.
 //
+// Views bind to the fine-grained notices (`fileContentsChanged`, `fileAdded`, `fileRemoved`,
+// `dirtyPathChanged`, `tabsChanged`, `baselineChanged`); the properties' own notices stay
+// for whole-value readers. `filesChanged` tells of the index's structure only (a node added,
+// removed or replaced by more than its text, or the index reloaded): typing tells no one but
+// the views of that file.
+//
 // UI thread only. Larger concerns live in classes of their own that hold a reference to the
 // session (saving, the deliverable lifecycle, the agent turn, chat persistence); the session
 // keeps one-line forwarding members for what the views call, defined next to those classes.
@@ -366,12 +372,23 @@ signals:
     void chatPersistTaskChanged();
     void lastChatPersistChanged();
     void windowSubtitleChanged();
+    // Fine-grained notices for views of one file, one tab strip or one gutter.
+    void fileContentsChanged(const QString &path);
+    void fileAdded(const QString &path);
+    void fileRemoved(const QString &path);
+    void dirtyPathChanged(const QString &path, bool dirty);
+    void tabsChanged();
+    void baselineChanged(const QString &path);
 
 private:
     // The one empty conversation every session starts with.
     void startConversations();
     // Removes `path` from the tabs the way `close` does, reporting whether it was open.
     bool removeTab(const QString &path);
+    // Runs one operation on the tab strip so that views hear one `tabsChanged` for it,
+    // however many of the tabs and the active tab it moved.
+    void editTabs(const std::function<void()> &edit);
+    void tabsEdited();
 
     QString m_title;
     QString m_slug;
@@ -404,6 +421,8 @@ private:
     std::optional<AgentChatHandle> m_agentTask;
     std::optional<DiffHistoryCache> m_diffHistoryCache;
     RevealLauncher m_revealLauncher;
+    int m_tabEditDepth = 0;
+    bool m_tabsEdited = false;
     // Children of the session, made on first use.
     AgentTurn *m_agentTurn = nullptr;
     ChatStore *m_chatStore = nullptr;

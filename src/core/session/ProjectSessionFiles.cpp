@@ -67,7 +67,7 @@ bool ProjectSession::setFileContents(const QString &path, const QString &content
         return false;
     if (node->contents != contents) {
         node->contents = contents;
-        emit filesChanged();
+        emit fileContentsChanged(path);
     }
     return true;
 }
@@ -75,10 +75,23 @@ bool ProjectSession::setFileContents(const QString &path, const QString &content
 void ProjectSession::insertFile(const ProjectFile &file)
 {
     const auto node = m_files.constFind(file.path);
-    if (node != m_files.cend() && *node == file)
+    if (node == m_files.cend()) {
+        m_files.insert(file.path, file);
+        emit fileAdded(file.path);
+        emit filesChanged();
         return;
+    }
+    if (*node == file)
+        return;
+    ProjectFile sameText = *node;
+    sameText.contents = file.contents;
+    const bool onlyTheText = sameText == file;
+    const bool textChanged = node->contents != file.contents;
     m_files.insert(file.path, file);
-    emit filesChanged();
+    if (textChanged)
+        emit fileContentsChanged(file.path);
+    if (!onlyTheText)
+        emit filesChanged();
 }
 
 std::optional<QString> ProjectSession::baseline(const QString &path)
@@ -131,10 +144,14 @@ void ProjectSession::deleteItem(const QString &path)
         return;
     for (const QString &gone : doomed)
         m_files.remove(gone);
+    for (const QString &gone : doomed)
+        emit fileRemoved(gone);
     emit filesChanged();
     removeDirtyPaths(QSet<QString>(doomed.cbegin(), doomed.cend()));
-    for (const QString &gone : doomed)
-        removeTab(gone);
+    editTabs([&] {
+        for (const QString &gone : doomed)
+            removeTab(gone);
+    });
     QList<SidebarSection> sections = m_sections;
     for (const QString &gone : doomed)
         ProjectTree::removeFromSidebar(sections, gone);

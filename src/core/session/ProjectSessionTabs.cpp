@@ -24,11 +24,14 @@ void ProjectSession::open(const QString &path)
     const auto node = m_files.constFind(path);
     if ((node == m_files.cend() || node->isGroup()) && !isCutTab(path))
         return;
-    if (!m_openTabs.contains(path)) {
-        m_openTabs.append(path);
-        emit openTabsChanged();
-    }
-    setActiveTab(path);
+    editTabs([&] {
+        if (!m_openTabs.contains(path)) {
+            m_openTabs.append(path);
+            emit openTabsChanged();
+            tabsEdited();
+        }
+        setActiveTab(path);
+    });
 }
 
 void ProjectSession::openItem(const QString &path)
@@ -45,18 +48,25 @@ void ProjectSession::openItem(const QString &path)
             below.append(it.key());
     }
     std::sort(below.begin(), below.end(), CodePointOrder::less);
-    for (const QString &file : below)
-        open(file);
+    editTabs([&] {
+        for (const QString &file : below)
+            open(file);
+    });
 }
 
 bool ProjectSession::removeTab(const QString &path)
 {
-    if (!m_openTabs.removeOne(path))
+    if (!m_openTabs.contains(path))
         return false;
-    emit openTabsChanged();
-    if (m_activeTab == path) {
-        setActiveTab(m_openTabs.isEmpty() ? std::nullopt : std::make_optional(m_openTabs.last()));
-    }
+    editTabs([&] {
+        m_openTabs.removeOne(path);
+        emit openTabsChanged();
+        tabsEdited();
+        if (m_activeTab == path) {
+            setActiveTab(m_openTabs.isEmpty() ? std::nullopt
+                                              : std::make_optional(m_openTabs.last()));
+        }
+    });
     return true;
 }
 
@@ -70,14 +80,18 @@ void ProjectSession::closeOtherTabs(const QString &path)
     // Only an open tab can stay; otherwise the invariant "active is one of the tabs" breaks.
     if (!m_openTabs.contains(path))
         return;
-    setOpenTabs({path});
-    setActiveTab(path);
+    editTabs([&] {
+        setOpenTabs({path});
+        setActiveTab(path);
+    });
 }
 
 void ProjectSession::closeAllTabs()
 {
-    setOpenTabs({});
-    setActiveTab(std::nullopt);
+    editTabs([&] {
+        setOpenTabs({});
+        setActiveTab(std::nullopt);
+    });
 }
 
 void ProjectSession::moveTab(const QString &path, const QString &target)
@@ -90,6 +104,7 @@ void ProjectSession::moveTab(const QString &path, const QString &target)
         return;
     m_openTabs.move(from, to);
     emit openTabsChanged();
+    tabsEdited();
 }
 
 QString ProjectSession::tabTitle(const QString &path) const

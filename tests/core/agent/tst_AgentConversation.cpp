@@ -40,6 +40,9 @@ private slots:
     void messagesHookRunsOnEveryStore();
     void updateMessageEditsInPlace();
     void hasUserMessages();
+    void messageSignals_data();
+    void messageSignals();
+    void streamedReplyTellsOnlyItsTail();
 };
 
 void tst_AgentConversation::defaults()
@@ -252,6 +255,98 @@ void tst_AgentConversation::hasUserMessages()
     QVERIFY(!conversation.hasUserMessages());
     conversation.appendMessage(user(u"u"_qs));
     QVERIFY(conversation.hasUserMessages());
+}
+
+void tst_AgentConversation::messageSignals_data()
+{
+    QTest::addColumn<Mutation>("change");
+    QTest::addColumn<QList<qsizetype>>("appended");
+    QTest::addColumn<QList<qsizetype>>("changed");
+    QTest::addColumn<int>("resets");
+    QTest::addColumn<int>("listNotices");
+
+    using Indexes = QList<qsizetype>;
+    QTest::newRow("append") << Mutation(
+                                   [](AgentConversation &c) { c.appendMessage(user(u"u"_qs)); })
+                            << Indexes{2} << Indexes{} << 0 << 1;
+    QTest::newRow("edit one message") << Mutation([](AgentConversation &c) {
+        c.updateMessage(1, [](AgentMessage &m) { m.thoughts = QStringList{u"hmm"_qs}; });
+    }) << Indexes{} << Indexes{1} << 0 << 1;
+    QTest::newRow("edit that changes nothing")
+        << Mutation([](AgentConversation &c) { c.updateMessage(0, [](AgentMessage &) {}); })
+        << Indexes{} << Indexes{} << 0 << 0;
+    QTest::newRow("replace the list")
+        << Mutation([](AgentConversation &c) { c.setMessages({assistant(u"other"_qs)}); })
+        << Indexes{} << Indexes{} << 1 << 1;
+    QTest::newRow("append no text")
+        << Mutation([](AgentConversation &c) { c.appendToMessageText(1, {}); }) << Indexes{}
+        << Indexes{} << 0 << 0;
+}
+
+void tst_AgentConversation::messageSignals()
+{
+    QFETCH(Mutation, change);
+    QFETCH(QList<qsizetype>, appended);
+    QFETCH(QList<qsizetype>, changed);
+    QFETCH(int, resets);
+    QFETCH(int, listNotices);
+    AgentConversation conversation(QUuid::createUuid(), std::nullopt, std::nullopt,
+                                   {user(u"q"_qs), assistant(u"a"_qs)});
+    QSignalSpy appendedSpy(&conversation, &AgentConversation::messageAppended);
+    QSignalSpy changedSpy(&conversation, &AgentConversation::messageChanged);
+    QSignalSpy resetSpy(&conversation, &AgentConversation::messagesReset);
+    QSignalSpy listSpy(&conversation, &AgentConversation::messagesChanged);
+    change(conversation);
+    const auto indexes = [](const QSignalSpy &spy) {
+        QList<qsizetype> found;
+        for (const QVariantList &arguments : spy)
+            found.append(arguments.first().value<qsizetype>());
+        return found;
+    };
+    QCOMPARE(indexes(appendedSpy), appended);
+    QCOMPARE(indexes(changedSpy), changed);
+    QCOMPARE(resetSpy.count(), resets);
+    QCOMPARE(listSpy.count(), listNotices);
+}
+
+// A long streamed reply reaches the views as pieces of its own message, never as a new list.
+void tst_AgentConversation::streamedReplyTellsOnlyItsTail()
+{
+    AgentConversation conversation(QUuid::createUuid(), std::nullopt, std::nullopt,
+                                   {user(u"Tell me everything"_qs), assistant({})});
+    int hookCalls = 0;
+    conversation.setOnMessagesChanged([&] { ++hookCalls; });
+    QSignalSpy resets(&conversation, &AgentConversation::messagesReset);
+    QSignalSpy wholeList(&conversation, &AgentConversation::messagesChanged);
+    QSignalSpy changed(&conversation, &AgentConversation::messageChanged);
+    QSignalSpy title(&conversation, &AgentConversation::titleChanged);
+    qsizetype pieces = 0;
+    bool indexesRight = true;
+    QString received;
+    connect(&conversation, &AgentConversation::messageTextAppended,
+            [&](qsizetype index, const QString &delta) {
+                ++pieces;
+                indexesRight = indexesRight && index == 1;
+                received += delta;
+            });
+
+    constexpr int deltas = 200000;
+    QString sent;
+    for (int i = 0; i < deltas; ++i) {
+        const QString delta = QString::number(i % 10);
+        sent += delta;
+        conversation.appendToMessageText(1, delta);
+    }
+    QCOMPARE(pieces, deltas);
+    QVERIFY(indexesRight);
+    QCOMPARE(received, sent);
+    QCOMPARE(conversation.messages().at(1).text, sent);
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(wholeList.count(), 0);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(title.count(), 0);
+    // Persistence still sees every store.
+    QCOMPARE(hookCalls, deltas);
 }
 
 QTEST_GUILESS_MAIN(tst_AgentConversation)

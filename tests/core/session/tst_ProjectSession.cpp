@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 
 #include <QMetaProperty>
@@ -12,6 +13,9 @@
 #include "core/project/SidebarBuilder.h"
 #include "core/session/ProjectSession.h"
 #include "support/SampleProject.h"
+
+using SessionEdit = std::function<void(ProjectSession &)>;
+Q_DECLARE_METATYPE(SessionEdit)
 
 namespace {
 
@@ -60,6 +64,16 @@ QList<SidebarSection> sampleSections()
                      {file("deliverables/s1e02/script.fountain", "EXT. FERRY")}),
          deliverable("promo", "trailer", "Promo", std::nullopt, std::nullopt, {})},
         {}, {}, std::nullopt);
+}
+
+// The paths a path-carrying signal named, in order of the paths.
+QStringList sortedPaths(const QSignalSpy &spy)
+{
+    QStringList paths;
+    for (const QVariantList &arguments : spy)
+        paths.append(arguments.first().toString());
+    paths.sort();
+    return paths;
 }
 
 std::unique_ptr<ProjectSession> makeSession(QStringList openTabs = {})
@@ -326,7 +340,8 @@ private slots:
         session->updateContents("bible/world.md", "The harbour at night.");
         QCOMPARE(session->files().value("bible/world.md").contents,
                  QStringLiteral("The harbour at night."));
-        QCOMPARE(files.count(), 1);
+        // A text edit is no change of the index's structure.
+        QCOMPARE(files.count(), 0);
         QCOMPARE(dirty.count(), 1);
         QCOMPARE(sections.count(), 0);
         // The sections keep the text as loaded.
@@ -336,6 +351,141 @@ private slots:
         session->updateContents("notes/todo.md", "x");
         QVERIFY(!session->files().contains("notes/todo.md"));
         QCOMPARE(session->dirtyPaths(), (QSet<QString>{"bible/world.md", "notes/todo.md"}));
+    }
+
+    // A typing burst tells the views of that one file, never the whole index or the sidebar.
+    void typingInOneFileTellsOnlyThatFile()
+    {
+        const auto session = makeSession();
+        const QString path = "bible/world.md";
+        QSignalSpy files(session.get(), &ProjectSession::filesChanged);
+        QSignalSpy sections(session.get(), &ProjectSession::sectionsChanged);
+        QSignalSpy contents(session.get(), &ProjectSession::fileContentsChanged);
+        QSignalSpy dirty(session.get(), &ProjectSession::dirtyPathChanged);
+        QString text = session->files().value(path).contents;
+        for (int key = 0; key < 1000; ++key) {
+            text.append(QChar(u'a' + key % 26));
+            session->updateContents(path, text);
+        }
+        QCOMPARE(files.count(), 0);
+        QCOMPARE(sections.count(), 0);
+        QCOMPARE(contents.count(), 1000);
+        QCOMPARE(contents.last().at(0).toString(), path);
+        QCOMPARE(session->files().value(path).contents, text);
+        QCOMPARE(dirty.count(), 1);
+        QCOMPARE(dirty.first(), (QVariantList{path, true}));
+    }
+
+    void fileSignals_data()
+    {
+        QTest::addColumn<SessionEdit>("edit");
+        QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QStringList>("removed");
+        QTest::addColumn<QStringList>("contentsChanged");
+        QTest::addColumn<int>("filesChanged");
+
+        QTest::newRow("new file") << SessionEdit([](ProjectSession &s) {
+            s.insertFile(file("bible/new.md", "x"));
+        }) << QStringList{"bible/new.md"}
+                                  << QStringList{} << QStringList{} << 1;
+        QTest::newRow("same node again") << SessionEdit([](ProjectSession &s) {
+            s.insertFile(s.files().value("bible/world.md"));
+        }) << QStringList{} << QStringList{}
+                                         << QStringList{} << 0;
+        QTest::newRow("node replaced with a new text")
+            << SessionEdit([](ProjectSession &s) { s.insertFile(file("bible/world.md", "new")); })
+            << QStringList{} << QStringList{} << QStringList{"bible/world.md"} << 0;
+        QTest::newRow("text set") << SessionEdit([](ProjectSession &s) {
+            s.setFileContents("bible/world.md", "new");
+        }) << QStringList{} << QStringList{}
+                                  << QStringList{"bible/world.md"} << 0;
+        QTest::newRow("same text set") << SessionEdit([](ProjectSession &s) {
+            s.setFileContents("bible/world.md", "The harbour.");
+        }) << QStringList{} << QStringList{}
+                                       << QStringList{} << 0;
+        QTest::newRow("folder deleted")
+            << SessionEdit([](ProjectSession &s) { s.deleteItem("characters/mara-quinn/photos"); })
+            << QStringList{}
+            << QStringList{"characters/mara-quinn/photos", "characters/mara-quinn/photos/a.png"}
+            << QStringList{} << 1;
+        QTest::newRow("index reloaded") << SessionEdit([](ProjectSession &s) {
+            FileIndex index = s.files();
+            index.remove("locations/pier");
+            index["bible/world.md"].contents = "reloaded";
+            index.insert("bible/more.md", file("bible/more.md", "more"));
+            s.setFiles(index);
+        }) << QStringList{"bible/more.md"}
+                                        << QStringList{"locations/pier"}
+                                        << QStringList{"bible/world.md"} << 1;
+    }
+
+    void fileSignals()
+    {
+        QFETCH(SessionEdit, edit);
+        QFETCH(QStringList, added);
+        QFETCH(QStringList, removed);
+        QFETCH(QStringList, contentsChanged);
+        QFETCH(int, filesChanged);
+        const auto session = makeSession();
+        QSignalSpy addedSpy(session.get(), &ProjectSession::fileAdded);
+        QSignalSpy removedSpy(session.get(), &ProjectSession::fileRemoved);
+        QSignalSpy contentsSpy(session.get(), &ProjectSession::fileContentsChanged);
+        QSignalSpy filesSpy(session.get(), &ProjectSession::filesChanged);
+        edit(*session);
+        QCOMPARE(sortedPaths(addedSpy), added);
+        QCOMPARE(sortedPaths(removedSpy), removed);
+        QCOMPARE(sortedPaths(contentsSpy), contentsChanged);
+        QCOMPARE(filesSpy.count(), filesChanged);
+    }
+
+    void dirtyPathChangedNamesEachFlip()
+    {
+        const auto session = makeSession();
+        QSignalSpy dirty(session.get(), &ProjectSession::dirtyPathChanged);
+        session->insertDirtyPath("a");
+        session->insertDirtyPath("a");
+        session->setDirtyPaths({"a", "b"});
+        session->removeDirtyPaths({"a", "z"});
+        session->setDirtyPaths({});
+        QCOMPARE(dirty.count(), 4);
+        QCOMPARE(dirty.at(0), (QVariantList{"a", true}));
+        QCOMPARE(dirty.at(1), (QVariantList{"b", true}));
+        QCOMPARE(dirty.at(2), (QVariantList{"a", false}));
+        QCOMPARE(dirty.at(3), (QVariantList{"b", false}));
+    }
+
+    // One notice per operation on the tab strip, however many of its parts moved.
+    void tabsChangedOncePerOperation_data()
+    {
+        QTest::addColumn<SessionEdit>("edit");
+        QTest::addColumn<int>("notices");
+        QTest::newRow("open a new tab")
+            << SessionEdit([](ProjectSession &s) { s.open("slatebox.yaml"); }) << 1;
+        QTest::newRow("activate an open tab")
+            << SessionEdit([](ProjectSession &s) { s.open("bible/world.md"); }) << 1;
+        QTest::newRow("open the active tab")
+            << SessionEdit([](ProjectSession &s) { s.open("a"); }) << 0;
+        QTest::newRow("close the active tab")
+            << SessionEdit([](ProjectSession &s) { s.close("a"); }) << 1;
+        QTest::newRow("close a tab that is not open")
+            << SessionEdit([](ProjectSession &s) { s.close("z"); }) << 0;
+        QTest::newRow("close the others")
+            << SessionEdit([](ProjectSession &s) { s.closeOtherTabs("bible/world.md"); }) << 1;
+        QTest::newRow("close all") << SessionEdit([](ProjectSession &s) { s.closeAllTabs(); }) << 1;
+        QTest::newRow("open a folder's files")
+            << SessionEdit([](ProjectSession &s) { s.openItem("characters/mara-quinn"); }) << 1;
+        QTest::newRow("move a tab")
+            << SessionEdit([](ProjectSession &s) { s.moveTab("a", "bible/world.md"); }) << 1;
+    }
+
+    void tabsChangedOncePerOperation()
+    {
+        QFETCH(SessionEdit, edit);
+        QFETCH(int, notices);
+        const auto session = makeSession({"a", "bible/world.md"});
+        QSignalSpy tabs(session.get(), &ProjectSession::tabsChanged);
+        edit(*session);
+        QCOMPARE(tabs.count(), notices);
     }
 
     void manifestEditsRebuildTheDeliverables()
