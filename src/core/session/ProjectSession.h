@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -227,6 +228,9 @@ public:
     QString tabTitle(const QString &path) const;
     // The path lies in a deliverable whose manifest entry (as edited in memory) is "shipped".
     bool isShipped(const QString &path) const;
+    // The manifest text held in memory, parsed once per text; null when there is no manifest
+    // or it does not parse (while it is being edited).
+    std::shared_ptr<const ShowManifest> manifest() const;
     // The first entry with this slug in the manifest text held in memory.
     std::optional<ShowManifest::Entry> manifestEntry(const QString &slug) const;
     // The text the gutter compares against: the file at HEAD, or as loaded without a clone;
@@ -421,6 +425,9 @@ private:
     std::optional<AgentChatHandle> m_agentTask;
     std::optional<DiffHistoryCache> m_diffHistoryCache;
     RevealLauncher m_revealLauncher;
+    // The manifest text last parsed and what it parsed to (null when it did not parse).
+    mutable std::optional<QString> m_manifestText;
+    mutable std::shared_ptr<const ShowManifest> m_manifest;
     int m_tabEditDepth = 0;
     bool m_tabsEdited = false;
     // Children of the session, made on first use.

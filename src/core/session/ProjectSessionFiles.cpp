@@ -24,19 +24,33 @@ GitError notInsideProject(const QString &path)
 
 } // namespace
 
+std::shared_ptr<const ShowManifest> ProjectSession::manifest() const
+{
+    const auto node = m_files.constFind(ManifestPath);
+    if (node == m_files.cend())
+        return nullptr;
+    const QString &text = node->contents;
+    // The cached copy shares the node's text until either changes, so a hit costs no compare.
+    if (m_manifestText && (m_manifestText->isSharedWith(text) || *m_manifestText == text))
+        return m_manifest;
+    m_manifestText = text;
+    try {
+        m_manifest = std::make_shared<const ShowManifest>(ShowYaml::parse(text));
+    } catch (const UserFacingError &) {
+        // A manifest being edited may not parse; nothing is then shipped or found.
+        m_manifest.reset();
+    }
+    return m_manifest;
+}
+
 std::optional<ShowManifest::Entry> ProjectSession::manifestEntry(const QString &slug) const
 {
-    const auto manifest = m_files.constFind(ManifestPath);
-    if (manifest == m_files.cend())
+    const std::shared_ptr<const ShowManifest> parsed = manifest();
+    if (!parsed)
         return std::nullopt;
-    try {
-        const ShowManifest parsed = ShowYaml::parse(manifest->contents);
-        for (const ShowManifest::Entry &entry : parsed.deliverables) {
-            if (entry.slug == slug)
-                return entry;
-        }
-    } catch (const GitError &) {
-        // A manifest being edited may not parse; nothing is then shipped or found.
+    for (const ShowManifest::Entry &entry : parsed->deliverables) {
+        if (entry.slug == slug)
+            return entry;
     }
     return std::nullopt;
 }

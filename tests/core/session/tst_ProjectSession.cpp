@@ -511,6 +511,31 @@ private slots:
         QVERIFY(!session->isShipped("deliverables/s1e01/script.fountain"));
     }
 
+    // Sidebar rows and every keystroke ask whether a path is shipped: one parse per text.
+    void manifestIsParsedOncePerText()
+    {
+        const auto session = makeSession();
+        const std::shared_ptr<const ShowManifest> first = session->manifest();
+        QVERIFY(first);
+        QVERIFY(session->isShipped("deliverables/s1e01/script.fountain"));
+        QVERIFY(session->manifestEntry("s1e02"));
+        QCOMPARE(session->manifest(), first);
+
+        QString unlocked = manifest;
+        unlocked.replace("status: shipped", "status: wip");
+        session->updateContents("slatebox.yaml", unlocked);
+        const std::shared_ptr<const ShowManifest> edited = session->manifest();
+        QVERIFY(edited != first);
+        QVERIFY(!session->isShipped("deliverables/s1e01/script.fountain"));
+        QCOMPARE(session->manifest(), edited);
+
+        session->updateContents("slatebox.yaml", "type: opera\n");
+        QVERIFY(!session->manifest());
+        QVERIFY(!session->manifestEntry("s1e02"));
+        session->updateContents("slatebox.yaml", manifest);
+        QVERIFY(session->isShipped("deliverables/s1e01/script.fountain"));
+    }
+
     void baselineWithoutAClone()
     {
         const auto session = makeSession();
