@@ -236,6 +236,12 @@ public:
     // The text the gutter compares against: the file at HEAD, or as loaded without a clone;
     // cached per path until the next reset.
     std::optional<QString> baseline(const QString &path);
+    // Starts reading `path`'s baseline off the UI thread unless it is cached or already being
+    // read, and returns at once; `baselineChanged(path)` tells when the cache holds it.
+    void requestBaseline(const QString &path);
+    // The same read as a task to await; it ends when the cache holds the baseline, or when a
+    // reset meanwhile made the read stale.
+    QCoro::Task<void> loadBaseline(QString path);
 
     // ---- Tabs ------------------------------------------------------------------------------
 
@@ -393,6 +399,11 @@ private:
     // however many of the tabs and the active tab it moved.
     void editTabs(const std::function<void()> &edit);
     void tabsEdited();
+    // The text as loaded: a session without a clone compares against it.
+    std::optional<QString> loadedBaseline(const QString &path) const;
+    static QCoro::Task<void> readBaseline(QPointer<ProjectSession> session, QString path);
+    // Caches a finished read, unless a reset since it started made it stale.
+    void storeBaselineRead(const QString &path, int epoch, const std::optional<QString> &text);
 
     QString m_title;
     QString m_slug;
@@ -419,6 +430,8 @@ private:
     std::optional<QString> m_localURL;
     BaselineCache m_baselines;
     int m_baselineEpoch = 0;
+    // Paths being read off the UI thread, with the epoch each read started in.
+    QHash<QString, int> m_baselineReads;
     QHash<QString, QString> m_loadedContents;
     QPointer<QTimer> m_chatPersistTask;
     QDateTime m_lastChatPersist;

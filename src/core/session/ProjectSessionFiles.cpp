@@ -121,9 +121,8 @@ std::optional<QString> ProjectSession::baseline(const QString &path)
         } catch (const std::exception &) {
             // New since the last commit, or no repository: there is nothing to compare with.
         }
-    } else if (const auto loaded = m_loadedContents.constFind(path);
-               loaded != m_loadedContents.cend()) {
-        text = *loaded;
+    } else {
+        text = loadedBaseline(path);
     }
     m_baselines.insert(path, text);
     return text;

@@ -554,6 +554,14 @@ private slots:
         QCOMPARE(session->baselineEpoch(), 1);
         QVERIFY(session->baselines().isEmpty());
         QCOMPARE(session->baseline("bible/world.md"), std::optional<QString>("The harbour."));
+
+        // Without a clone a requested baseline is there at once, and told.
+        QSignalSpy changed(session.get(), &ProjectSession::baselineChanged);
+        session->requestBaseline("slatebox.yaml");
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(session->baselines().value("slatebox.yaml"), std::optional<QString>(manifest));
+        session->requestBaseline("slatebox.yaml");
+        QCOMPARE(changed.count(), 1);
     }
 
     void deletingAFolderWithoutAClone()

@@ -131,6 +131,49 @@ private slots:
         QCOMPARE(session->baseline("bible/new.md"), std::optional<QString>("new text"));
     }
 
+    // The gutter asks for a baseline and hears when it is there; git runs on a worker.
+    void baselinesAreReadOffTheUiThread()
+    {
+        const auto session = load();
+        const QString world = "bible/world.md";
+        QSignalSpy changed(session.get(), &ProjectSession::baselineChanged);
+        session->requestBaseline(world);
+        QVERIFY(!session->baselines().contains(world));
+        QVERIFY(changed.wait());
+        QCOMPARE(changed.takeFirst(), QVariantList{world});
+        QCOMPARE(session->baselines().value(world), std::optional<QString>("The harbour.\n"));
+
+        // Cached: asking again reads nothing and tells no one.
+        session->requestBaseline(world);
+        QVERIFY(!changed.wait(100));
+
+        // A save resets the baselines; the next request reads the new HEAD.
+        QVERIFY(write(world, "The harbour at dawn.\n"));
+        QVERIFY(git({"commit", "-am", "dawn"}, m_root));
+        session->resetBaselines();
+        QVERIFY(!session->baselines().contains(world));
+        session->requestBaseline(world);
+        QVERIFY(changed.wait());
+        QCOMPARE(session->baselines().value(world),
+                 std::optional<QString>("The harbour at dawn.\n"));
+
+        // A reset while a read is under way: the old read is dropped and a new request reads.
+        QVERIFY(write(world, "The harbour at noon.\n"));
+        QVERIFY(git({"commit", "-am", "noon"}, m_root));
+        session->resetBaselines();
+        session->requestBaseline(world);
+        session->resetBaselines();
+        session->requestBaseline(world);
+        QTRY_COMPARE(session->baselines().value(world),
+                     std::optional<QString>("The harbour at noon.\n"));
+
+        // A file new since HEAD has no baseline, and that is cached too.
+        session->insertFile(ProjectFile("bible/new.md", std::nullopt, "new"));
+        session->requestBaseline("bible/new.md");
+        QTRY_VERIFY(session->baselines().contains("bible/new.md"));
+        QCOMPARE(session->baselines().value("bible/new.md"), std::nullopt);
+    }
+
     void deletingAFolderMovesItToTheTrash()
     {
         const auto session = load();
