@@ -6,11 +6,13 @@
 
 #include "core/git/GitError.h"
 #include "core/git/GitSocketStream.h"
+#include "core/git/GitThreadCheck.h"
 
 namespace GitLibrary {
 
 void startOperation()
 {
+    GitThreadCheck::assertAllowedHere();
     static std::once_flag started;
     std::call_once(started, [] {
         git_libgit2_init();

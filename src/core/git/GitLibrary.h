@@ -7,7 +7,8 @@ namespace GitLibrary {
 
 // Initialises libgit2 once per process, on whichever thread asks first (it is never shut
 // down), and forgets this thread's last library error so that a failure without a message of
-// its own is not reported with a stale one. Every operation calls it first.
+// its own is not reported with a stale one. Every operation calls it first; a debug build
+// stops here when the operation runs on the UI thread (see GitThreadCheck).
 void startOperation();
 // Forgets this thread's last library error, after a failure the operation handles itself.
 void clearError();

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "core/agent/AgentConversation.h"
+#include "core/git/GitThreadCheck.h"
 #include "core/session/ChatStore.h"
 
 namespace {
@@ -47,6 +48,8 @@ ProjectSession::ProjectSession(QString title, QString slug, QString org, Project
     , m_agentMode(agentMode)
     , m_loadedContents(loadedContentsOf(m_files))
 {
+    // A window's session is on the UI thread, where git must never run from now on.
+    GitThreadCheck::enable();
     m_openTabs.removeDuplicates();
     if (!m_openTabs.isEmpty())
         m_activeTab = m_openTabs.first();

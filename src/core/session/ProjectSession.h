@@ -234,7 +234,8 @@ public:
     // The first entry with this slug in the manifest text held in memory.
     std::optional<ShowManifest::Entry> manifestEntry(const QString &slug) const;
     // The text the gutter compares against: the file at HEAD, or as loaded without a clone;
-    // cached per path until the next reset.
+    // cached per path until the next reset. Reads git on the calling thread, so with a clone
+    // it is for tests that allow that (GitThreadCheck); views use `requestBaseline`.
     std::optional<QString> baseline(const QString &path);
     // Starts reading `path`'s baseline off the UI thread unless it is cached or already being
     // read, and returns at once; `baselineChanged(path)` tells when the cache holds it.

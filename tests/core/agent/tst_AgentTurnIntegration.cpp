@@ -20,6 +20,7 @@
 #include "core/agent/AgentNotes.h"
 #include "core/agent/SavedChats.h"
 #include "core/git/GitClient.h"
+#include "core/git/GitThreadCheck.h"
 #include "core/platform/KeychainStore.h"
 #include "core/platform/MemorySecretStore.h"
 #include "core/service/SharedNetwork.h"
@@ -141,7 +142,11 @@ std::unique_ptr<ProjectSession> tst_AgentTurnIntegration::openNewProject()
                                                     {u"slug"_qs, m_slug},
                                                     {u"title"_qs, u"Harbour"_qs},
                                                     {u"type"_qs, u"film"_qs}});
-    GitClient::clone(created.value(u"cloneUrl"_qs).toString(), clonePath());
+    {
+        // The clone the service would have made before the window opened.
+        const GitThreadCheck::AllowOnUiThread deliberately;
+        GitClient::clone(created.value(u"cloneUrl"_qs).toString(), clonePath());
+    }
     auto session = reopen();
     session->setAgentMode(AgentMode::Agent);
     return session;

@@ -16,6 +16,7 @@
 
 #include "core/UserFacingError.h"
 #include "core/git/GitClient.h"
+#include "core/git/GitThreadCheck.h"
 #include "core/session/ProjectLoader.h"
 #include "core/session/ProjectSession.h"
 #include "support/SampleProject.h"
@@ -50,6 +51,8 @@ public:
                git({u"commit"_qs, u"-q"_qs, u"-m"_qs, u"seed"_qs}, seed).first &&
                git({u"push"_qs, u"-q"_qs, remote(), u"main"_qs}, seed).first;
         try {
+            // The clone a window starts from, made on the test's thread before any session.
+            const GitThreadCheck::AllowOnUiThread deliberately;
             if (m_ok)
                 GitClient::clone(remote(), clone());
         } catch (const UserFacingError &) {

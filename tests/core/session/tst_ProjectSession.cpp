@@ -9,6 +9,7 @@
 #include "SessionSections.h"
 #include "core/agent/AgentConversation.h"
 #include "core/git/GitError.h"
+#include "core/git/GitThreadCheck.h"
 #include "core/project/DeliverableRef.h"
 #include "core/project/SidebarBuilder.h"
 #include "core/session/ProjectSession.h"
@@ -125,6 +126,8 @@ private slots:
         const auto empty = makeSession();
         QVERIFY(empty->openTabs().isEmpty());
         QVERIFY(!empty->activeTab());
+        // A window's session forbids git on the UI thread from then on.
+        QVERIFY(GitThreadCheck::isEnabled());
     }
 
     void openingATabTwiceOnlyActivatesIt()

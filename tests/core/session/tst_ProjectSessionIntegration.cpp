@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "SessionBaseline.h"
 #include "SessionSections.h"
 #include "core/git/GitError.h"
 #include "core/session/ProjectLoader.h"
@@ -109,26 +110,26 @@ private slots:
     {
         const auto session = load();
         session->updateContents("bible/world.md", "The harbour at night.\n");
-        QCOMPARE(session->baseline("bible/world.md"), std::optional<QString>("The harbour.\n"));
+        QCOMPARE(baselineNow(*session, "bible/world.md"), std::optional<QString>("The harbour.\n"));
 
         // A file the session made but never saved has no baseline.
         session->insertFile(ProjectFile("bible/new.md", std::nullopt, "new"));
         session->updateContents("bible/new.md", "new text");
-        QCOMPARE(session->baseline("bible/new.md"), std::nullopt);
+        QCOMPARE(baselineNow(*session, "bible/new.md"), std::nullopt);
 
         // Baselines are cached until they are reset: a commit made meanwhile shows only then.
         QVERIFY(write("bible/world.md", "The harbour at dawn.\n"));
         QVERIFY(write("bible/new.md", "new text"));
         QVERIFY(git({"add", "-A"}, m_root));
         QVERIFY(git({"commit", "-m", "more"}, m_root));
-        QCOMPARE(session->baseline("bible/world.md"), std::optional<QString>("The harbour.\n"));
+        QCOMPARE(baselineNow(*session, "bible/world.md"), std::optional<QString>("The harbour.\n"));
         QSignalSpy epoch(session.get(), &ProjectSession::baselineEpochChanged);
         session->resetBaselines();
         QCOMPARE(epoch.count(), 1);
         QCOMPARE(session->baselineEpoch(), 1);
-        QCOMPARE(session->baseline("bible/world.md"),
+        QCOMPARE(baselineNow(*session, "bible/world.md"),
                  std::optional<QString>("The harbour at dawn.\n"));
-        QCOMPARE(session->baseline("bible/new.md"), std::optional<QString>("new text"));
+        QCOMPARE(baselineNow(*session, "bible/new.md"), std::optional<QString>("new text"));
     }
 
     // The gutter asks for a baseline and hears when it is there; git runs on a worker.

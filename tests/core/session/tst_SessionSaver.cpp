@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include "SessionBaseline.h"
 #include "SessionRepo.h"
 #include "core/agent/AgentConversation.h"
 #include "core/agent/AgentMessage.h"
@@ -97,7 +98,7 @@ void tst_SessionSaver::committingSave()
     SessionRepo repo;
     QVERIFY(repo.isValid());
     auto session = repo.open();
-    const QString before = *session->baseline(edited.first());
+    const QString before = *baselineNow(*session, edited.first());
 
     for (const QString &path : edited)
         session->updateContents(path, path + u" edited\n"_qs);
@@ -112,7 +113,7 @@ void tst_SessionSaver::committingSave()
     QVERIFY(!session->isSaving());
     QCOMPARE(session->baselineEpoch(), epoch + 1);
     QVERIFY(before != edited.first() + u" edited\n"_qs);
-    QCOMPARE(session->baseline(edited.first()), edited.first() + u" edited\n"_qs);
+    QCOMPARE(baselineNow(*session, edited.first()), edited.first() + u" edited\n"_qs);
 }
 
 void tst_SessionSaver::nothingToCommitClearsTheSnapshot()
@@ -124,7 +125,7 @@ void tst_SessionSaver::nothingToCommitClearsTheSnapshot()
     const QString original = session->files().value(path).contents;
     session->updateContents(path, u"changed\n"_qs);
     session->updateContents(path, original); // undone: dirty, but git sees nothing
-    QVERIFY(session->baseline(path).has_value());
+    QVERIFY(baselineNow(*session, path).has_value());
     const int epoch = session->baselineEpoch();
     const QString head = SessionRepo::commitOf(repo.clone() + u"/.git"_qs, u"HEAD"_qs);
 
@@ -242,7 +243,7 @@ void tst_SessionSaver::nextSaveWithoutEditsPushesWhatWasLeftBehind()
     QVERIFY(repo.isValid());
     auto session = repo.open();
     const QString world = u"bible/world.md"_qs;
-    QCOMPARE(session->baseline(world).value_or(QString()), u"# World\n\nA harbour town.\n"_qs);
+    QCOMPARE(baselineNow(*session, world).value_or(QString()), u"# World\n\nA harbour town.\n"_qs);
     session->updateContents(world, u"offline edit\n"_qs);
     QVERIFY(repo.takeRemoteAway());
     QVERIFY(!SessionOutcome::wait(session->saveNow()).startsWith(u"ok"_qs));
@@ -252,7 +253,7 @@ void tst_SessionSaver::nextSaveWithoutEditsPushesWhatWasLeftBehind()
     QCOMPARE(SessionOutcome::wait(session->saveNow()), u"ok"_qs);
     QCOMPARE(repo.remoteLog(), (QStringList{u"save: world.md"_qs, u"seed"_qs}));
     QVERIFY(session->dirtyPaths().isEmpty());
-    QCOMPARE(session->baseline(world).value_or(QString()), u"offline edit\n"_qs);
+    QCOMPARE(baselineNow(*session, world).value_or(QString()), u"offline edit\n"_qs);
     QVERIFY(session->baselineEpoch() != epoch);
 
     // Up to date: a further save neither commits nor fails.

@@ -156,6 +156,8 @@ tst_SessionServerIntegration::createCloneAndOpen(const QString &slug)
     QDir(ref.localURL()).removeRecursively();
     QDir().mkpath(QFileInfo(ref.localURL()).absolutePath());
     try {
+        // The clone the service would have made before the window opened.
+        const GitThreadCheck::AllowOnUiThread deliberately;
         GitClient::clone(created.value->cloneUrl, ref.localURL());
     } catch (const UserFacingError &error) {
         qWarning() << "clone:" << error.message();
