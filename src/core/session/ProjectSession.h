@@ -203,9 +203,11 @@ public:
     // ---- Caches and handles (not observed) -------------------------------------------------
 
     const BaselineCache &baselines() const { return m_baselines; }
+    // Each tells `baselineChanged(path)` when the cache entry moved.
     void setBaseline(const QString &path, const std::optional<QString> &text);
     void removeBaseline(const QString &path);
-    // Forgets every baseline and increases `baselineEpoch` by one, so every gutter re-reads.
+    // Forgets every baseline and increases `baselineEpoch` by one, so every gutter re-reads:
+    // told once by `baselineEpochChanged`, not per path.
     void resetBaselines();
     // Every non-group file's text as loaded: the baselines of a session without a clone.
     const QHash<QString, QString> &loadedContents() const { return m_loadedContents; }

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <qcoro/qcorotask.h>
+
 #include "SessionBaseline.h"
 #include "SessionSections.h"
 #include "core/git/GitError.h"
@@ -132,15 +134,15 @@ private slots:
         QCOMPARE(baselineNow(*session, "bible/new.md"), std::optional<QString>("new text"));
     }
 
-    // The gutter asks for a baseline and hears when it is there; git runs on a worker.
+    // The gutter asks for a baseline and hears when it is there. Git runs on a worker: the
+    // session forbids it on this thread, so a read here would stop a debug build.
     void baselinesAreReadOffTheUiThread()
     {
         const auto session = load();
         const QString world = "bible/world.md";
         QSignalSpy changed(session.get(), &ProjectSession::baselineChanged);
         session->requestBaseline(world);
-        QVERIFY(!session->baselines().contains(world));
-        QVERIFY(changed.wait());
+        QTRY_COMPARE(changed.count(), 1);
         QCOMPARE(changed.takeFirst(), QVariantList{world});
         QCOMPARE(session->baselines().value(world), std::optional<QString>("The harbour.\n"));
 
@@ -149,12 +151,12 @@ private slots:
         QVERIFY(!changed.wait(100));
 
         // A save resets the baselines; the next request reads the new HEAD.
-        QVERIFY(write(world, "The harbour at dawn.\n"));
-        QVERIFY(git({"commit", "-am", "dawn"}, m_root));
-        session->resetBaselines();
+        session->updateContents(world, "The harbour at dawn.\n");
+        QCoro::waitFor(session->saveNow());
+        QVERIFY(session->dirtyPaths().isEmpty());
         QVERIFY(!session->baselines().contains(world));
         session->requestBaseline(world);
-        QVERIFY(changed.wait());
+        QTRY_COMPARE(changed.count(), 1);
         QCOMPARE(session->baselines().value(world),
                  std::optional<QString>("The harbour at dawn.\n"));
 
