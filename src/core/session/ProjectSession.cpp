@@ -274,6 +274,8 @@ void ProjectSession::appendAgentReasoning(QStringView text)
         m_agentReasoning.emplace();
     m_agentReasoning->append(text);
     emit agentReasoningChanged();
+    if (!text.isEmpty())
+        emit agentReasoningAppended(text.toString());
 }
 
 void ProjectSession::setLiveThinkingCollapsed(bool collapsed)

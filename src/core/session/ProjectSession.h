@@ -392,6 +392,8 @@ signals:
     void dirtyPathChanged(const QString &path, bool dirty);
     void tabsChanged();
     void baselineChanged(const QString &path);
+    // The live reasoning grew by `delta`: the streamed counterpart of `agentReasoningChanged`.
+    void agentReasoningAppended(const QString &delta);
 
 private:
     // The one empty conversation every session starts with.

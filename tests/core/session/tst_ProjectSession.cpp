@@ -491,6 +491,20 @@ private slots:
         QCOMPARE(tabs.count(), notices);
     }
 
+    // The live reasoning streams to the pane piece by piece, like a reply's text.
+    void reasoningArrivesAsPieces()
+    {
+        const auto session = makeSession();
+        QSignalSpy pieces(session.get(), &ProjectSession::agentReasoningAppended);
+        session->appendAgentReasoning(u"Weigh");
+        session->appendAgentReasoning(u"");
+        session->appendAgentReasoning(u"ing the pier");
+        QCOMPARE(session->agentReasoning(), std::optional<QString>("Weighing the pier"));
+        QCOMPARE(pieces.count(), 2);
+        QCOMPARE(pieces.at(0), QVariantList{"Weigh"});
+        QCOMPARE(pieces.at(1), QVariantList{"ing the pier"});
+    }
+
     void manifestEditsRebuildTheDeliverables()
     {
         const auto session = makeSession();
