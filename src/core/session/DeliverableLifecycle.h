@@ -17,7 +17,8 @@ struct ShipBody;
 //
 // Like SessionSaver, a cheap handle: the asynchronous operations use it only up to their first
 // suspension, so a temporary lifecycle may start them. Failures are ProjectError with the texts
-// below, or the service's APIError for the ship record; nothing is undone after a failure.
+// below, git's GitError, or the service's APIError for the ship record; nothing is undone after a
+// failure.
 class DeliverableLifecycle {
 public:
     // The lock text of a project without pins.
