@@ -1,9 +1,11 @@
-# slatebox_core_library(<subsystem> [DEPENDS <subsystems...>] [LIBRARIES <targets...>])
+# slatebox_core_library(<subsystem> [PUBLIC <targets...>] [PRIVATE <targets...>])
 #
-# Each subsystem folder of src/core is a static library of its own, so the link graph states
-# which subsystem may use which; `slatebox_core` gathers them all for the ui and the app.
+# Each subsystem folder of src/core is a static library of its own, `slatebox_core_<subsystem>`
+# with the alias `Slatebox::Core<Subsystem>`, so the link graph states which subsystem may use
+# which. PUBLIC lists what the subsystem's headers expose, PRIVATE what only its sources use;
+# `Slatebox::Core` gathers them all for the ui and the app.
 function(slatebox_core_library subsystem)
-    cmake_parse_arguments(ARG "" "" "DEPENDS;LIBRARIES" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "PUBLIC;PRIVATE" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     if(NOT sources)
@@ -11,10 +13,12 @@ function(slatebox_core_library subsystem)
     endif()
     set(target slatebox_core_${subsystem})
     add_library(${target} STATIC ${sources})
+    slatebox_alias_name(alias Core ${subsystem})
+    add_library(${alias} ALIAS ${target})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${target} PUBLIC slatebox_build_options Qt6::Core ${ARG_LIBRARIES})
-    foreach(dep ${ARG_DEPENDS})
-        target_link_libraries(${target} PUBLIC slatebox_core_${dep})
-    endforeach()
+    target_link_libraries(${target} PUBLIC Slatebox::BuildOptions Qt6::Core ${ARG_PUBLIC})
+    if(ARG_PRIVATE)
+        target_link_libraries(${target} PRIVATE ${ARG_PRIVATE})
+    endif()
     target_link_libraries(slatebox_core INTERFACE ${target})
 endfunction()

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include "core/base/ProjectLayout.h"
+
 namespace {
 
 constexpr auto scratchPath = "notes/agent-scratch.md";
@@ -195,7 +197,7 @@ QJsonObject usage(const AgentChatRequest &request, const QString &reply)
     qsizetype layout = 0;
     for (const AgentChatRequest::File &file : request.files) {
         layout += file.path.size() + 1;
-        if (file.path.startsWith(u".slatebox/rules/"))
+        if (ProjectLayout::isInside(file.path, ProjectLayout::rulesFolder))
             rules += file.contents.size();
     }
     const QJsonObject breakdown{{QStringLiteral("systemPrompt"), 1800},

@@ -1,5 +1,6 @@
 #include "ProjectTemplates.h"
 
+#include "core/base/ProjectLayout.h"
 #include "core/project/ProjectType.h"
 
 namespace {
@@ -210,18 +211,18 @@ QString ProjectTemplates::quoted(const QString &text)
 QList<TemplateFile> ProjectTemplates::files(ProjectType type, const QString &title)
 {
     const Deliverable d = deliverableOf(type);
-    const QString folder = u"deliverables/"_qs + d.slug + u'/';
+    const QString folder = ProjectLayout::deliverableFolder(d.slug) + u'/';
     return {
-        file(u"slatebox.yaml"_qs, manifest(type, title, d)),
+        file(ProjectLayout::manifestFile.toString(), manifest(type, title, d)),
         file(u"bible/overview.md"_qs, bible(title)),
         file(u"characters/mara-quinn/bio.md"_qs, QString::fromUtf8(characterBio)),
         file(u"characters/mara-quinn/appearance.yaml"_qs, QString::fromUtf8(appearance)),
         file(u"characters/mara-quinn/voice.yaml"_qs, QString::fromUtf8(voice)),
         file(u"locations/harbour-office/appearance.yaml"_qs, QString::fromUtf8(location)),
         file(folder + u"script.fountain"_qs, script(title, d)),
-        file(folder + u"shots.yaml"_qs, shots(d)),
-        file(u".slatebox/rules/house-style.md"_qs, QString::fromUtf8(rule)),
-        file(u".slatebox/skills/logline.md"_qs, QString::fromUtf8(loglineSkill)),
-        file(u".slatebox/skills/shot-list.md"_qs, QString::fromUtf8(shotListSkill)),
+        file(folder + ProjectLayout::shotsFile, shots(d)),
+        file(ProjectLayout::rulesFolder + u"/house-style.md", QString::fromUtf8(rule)),
+        file(ProjectLayout::skillsFolder + u"/logline.md", QString::fromUtf8(loglineSkill)),
+        file(ProjectLayout::skillsFolder + u"/shot-list.md", QString::fromUtf8(shotListSkill)),
     };
 }

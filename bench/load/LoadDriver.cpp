@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/UserFacingError.h"
+#include "core/base/UserFacingError.h"
 #include "core/project/ProjectLoader.h"
 
 int main(int argc, char **argv)

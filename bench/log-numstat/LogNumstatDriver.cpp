@@ -9,8 +9,8 @@
 
 #include <QCoreApplication>
 
+#include "core/base/GitError.h"
 #include "core/git/GitClient.h"
-#include "core/git/GitError.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <QElapsedTimer>
 #include <QStringList>
 
+#include "core/base/GitError.h"
 #include "core/git/GitClient.h"
-#include "core/git/GitError.h"
 #include "core/platform/KeychainStore.h"
 #include "core/platform/MemorySecretStore.h"
 

@@ -7,7 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "core/UserFacingError.h"
+#include "core/base/UserFacingError.h"
 #include "core/service/AgentChatHandle.h"
 #include "core/service/SlateboxAPI.h"
 

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QTextStream>
 
-#include "core/UserFacingError.h"
+#include "core/base/UserFacingError.h"
 #include "core/project/ProjectLoader.h"
 
 namespace {

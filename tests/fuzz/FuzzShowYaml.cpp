@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/git/GitError.h"
+#include "core/base/ProjectError.h"
 #include "core/project/ShowYaml.h"
 #include "fuzz/FuzzSupport.h"
 
@@ -43,11 +43,11 @@ void checkStatusEdit(const QString &text, const QString &slug)
                 "the edit keeps the type and the title");
         require(after.deliverables.size() == before.deliverables.size(),
                 "the edit keeps the number of entries");
-    } catch (const GitError &) {
+    } catch (const ProjectError &) {
         bool rejectedBefore = false;
         try {
             ShowYaml::parse(text);
-        } catch (const GitError &) {
+        } catch (const ProjectError &) {
             rejectedBefore = true;
         }
         require(rejectedBefore, "the edit keeps a valid type valid");
@@ -66,7 +66,7 @@ int showYaml(const uint8_t *data, size_t size)
         const ShowManifest manifest = ShowYaml::parse(text);
         for (const ShowManifest::Entry &entry : manifest.deliverables.mid(0, 4))
             slugs << entry.slug;
-    } catch (const GitError &error) {
+    } catch (const ProjectError &error) {
         require(error.message() == QStringLiteral("slatebox.yaml has no valid type"),
                 "the only parse error is the missing type");
     }

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/agent/Graphemes.h"
+#include "core/base/Graphemes.h"
 
 namespace {
 

@@ -2,17 +2,18 @@
 
 #include <algorithm>
 
-#include "core/agent/Graphemes.h"
 #include "core/agent/ProjectSnapshot.h"
 #include "core/agent/TokenCount.h"
+#include "core/base/Graphemes.h"
+#include "core/base/ProjectLayout.h"
 #include "core/service/AgentModel.h"
 
 namespace {
 
 bool isCoreFile(const QString &path, const std::optional<QString> &activeTab)
 {
-    return path == u"slatebox.yaml" || (activeTab && path == *activeTab) ||
-           path.startsWith(u"bible/");
+    return path == ProjectLayout::manifestFile || (activeTab && path == *activeTab) ||
+           ProjectLayout::isInside(path, ProjectLayout::bibleFolder);
 }
 
 QList<ContextSlice> serviceBreakdown(const AgentTurnUsage::PromptBreakdown &breakdown)
@@ -37,7 +38,7 @@ QList<ContextSlice> ContextEstimate::estimatedBreakdown(const FileIndex &files,
             continue;
         project += Graphemes::count(file.path) + 4;
         const bool core = isCoreFile(file.path, activeTab);
-        const bool rule = file.path.startsWith(u".slatebox/rules/");
+        const bool rule = ProjectLayout::isInside(file.path, ProjectLayout::rulesFolder);
         if (!core && !rule)
             continue;
         const qint64 length = Graphemes::count(file.contents);

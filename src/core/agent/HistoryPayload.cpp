@@ -2,7 +2,7 @@
 
 #include <QSet>
 
-#include "core/agent/Graphemes.h"
+#include "core/base/Graphemes.h"
 
 namespace {
 

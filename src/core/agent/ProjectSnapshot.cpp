@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/agent/AgentConversation.h"
-#include "core/agent/Graphemes.h"
-#include "core/project/CodePointOrder.h"
+#include "core/base/CodePointOrder.h"
+#include "core/base/Graphemes.h"
 
 namespace {
 

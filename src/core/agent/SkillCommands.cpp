@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/project/CodePointOrder.h"
+#include "core/base/CodePointOrder.h"
+#include "core/base/ProjectLayout.h"
 
 namespace {
 
@@ -23,13 +24,14 @@ QStringView trimSpacesAndTabs(QStringView text)
 
 bool isSkillFile(const ProjectFile &file)
 {
-    return !file.isGroup() && !file.isBinary && file.path.startsWith(SkillCommands::skillsFolder) &&
+    return !file.isGroup() && !file.isBinary &&
+           ProjectLayout::isInside(file.path, ProjectLayout::skillsFolder) &&
            file.path.endsWith(SkillCommands::skillSuffix);
 }
 
 QString commandName(const QString &path)
 {
-    const qsizetype start = SkillCommands::skillsFolder.size();
+    const qsizetype start = ProjectLayout::skillsFolder.size() + 1; // and its slash
     return path.sliced(start, path.size() - start - SkillCommands::skillSuffix.size());
 }
 

@@ -11,7 +11,6 @@
 // file index, so a skill the agent has just written is offered at once, unsaved edits included.
 namespace SkillCommands {
 
-inline constexpr QStringView skillsFolder = u".slatebox/skills/";
 inline constexpr QStringView skillSuffix = u".md";
 
 // Every text file under the skills folder ending in ".md", named by its path between the

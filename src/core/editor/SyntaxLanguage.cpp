@@ -1,4 +1,5 @@
 #include "core/editor/SyntaxLanguage.h"
+#include "core/base/ProjectLayout.h"
 
 #include <QString>
 
@@ -7,7 +8,7 @@ namespace SyntaxLanguages {
 std::optional<SyntaxLanguage> detect(QStringView path)
 {
     const QStringView fileName = path.mid(path.lastIndexOf(u'/') + 1);
-    if (fileName.compare(u"slatebox.lock", Qt::CaseInsensitive) == 0)
+    if (fileName.compare(ProjectLayout::lockFile, Qt::CaseInsensitive) == 0)
         return SyntaxLanguage::Yaml;
     const qsizetype dot = fileName.lastIndexOf(u'.');
     if (dot < 0)

@@ -3,7 +3,7 @@
 
 #include <git2.h>
 
-#include "core/git/GitError.h"
+#include "core/base/GitError.h"
 #include "core/git/GitHandle.h"
 #include "core/git/GitLibrary.h"
 #include "core/git/GitRemoteCallbacks.h"

@@ -4,7 +4,7 @@
 
 #include <git2.h>
 
-#include "core/git/GitError.h"
+#include "core/base/GitError.h"
 #include "core/git/GitSocketStream.h"
 #include "core/git/GitThreadCheck.h"
 

@@ -4,8 +4,8 @@
 
 #include <QStringList>
 
-#include "core/git/GitError.h"
-#include "core/project/CodePointOrder.h"
+#include "core/base/CodePointOrder.h"
+#include "core/base/ProjectError.h"
 #include "core/project/ShowYaml.h"
 
 namespace {
@@ -87,8 +87,8 @@ QString serialize(const LockPins &pins)
 QString settingPin(const QString &text, const QString &inputHash, const QString &cas)
 {
     if (!isWritable(inputHash) || !isWritable(cas))
-        throw GitError(QStringLiteral("A pin cannot hold a double quote or a line break in its "
-                                      "input hash or content address."));
+        throw ProjectError(QStringLiteral("A pin cannot hold a double quote or a line break in its "
+                                          "input hash or content address."));
     LockPins current = pins(text);
     current.insert(inputHash, cas);
     return withLineEndsOf(text, serialize(current));

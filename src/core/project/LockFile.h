@@ -19,8 +19,8 @@ LockPins pins(const QString &text);
 QString serialize(const LockPins &pins);
 
 // Both rewrite `text` canonically, with CR LF line ends when its first line ends so.
-// settingPin throws GitError, changing nothing, when the hash or the address holds a double quote
-// or a line break (line feed or carriage return): the file could not be read back as written.
+// settingPin throws ProjectError, changing nothing, when the hash or the address holds a double
+// quote or a line break (line feed or carriage return): the file could not be read back as written.
 QString settingPin(const QString &text, const QString &inputHash, const QString &cas);
 QString removingPin(const QString &text, const QString &inputHash);
 

@@ -18,7 +18,8 @@
 #include <QFile>
 #include <QStringDecoder>
 
-#include "core/git/GitError.h"
+#include "core/base/ProjectError.h"
+#include "core/base/ProjectLayout.h"
 #include "core/project/DeliverableRef.h"
 #include "core/project/ShowYaml.h"
 #include "core/project/SidebarBuilder.h"
@@ -439,8 +440,8 @@ std::optional<ProjectFile> fileAt(CloneReader &reader, const QString &path)
     return ProjectFile(path, std::nullopt, std::move(*text));
 }
 
-const QString manifestName = QStringLiteral("slatebox.yaml");
-const QString lockName = QStringLiteral("slatebox.lock");
+const QString manifestName = ProjectLayout::manifestFile.toString();
+const QString lockName = ProjectLayout::lockFile.toString();
 
 // `manifest` is the manifest's text when the caller has read it already.
 QList<ProjectFile> rootFiles(CloneReader &reader, const QString &root,
@@ -469,17 +470,18 @@ QString readManifest(const QString &root, CloneReader &reader)
     const QString reason = QStringLiteral("slatebox.yaml could not be read: ");
     QFile file(root + u'/' + manifestName);
     if (!file.open(QIODevice::ReadOnly))
-        throw GitError(reason + file.errorString());
+        throw ProjectError(reason + file.errorString());
     if (!reader.containsLinkTarget(QFile::encodeName(file.fileName())))
-        throw GitError(reason + QStringLiteral("it links to a file outside the project folder"));
+        throw ProjectError(reason +
+                           QStringLiteral("it links to a file outside the project folder"));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw GitError(reason + file.errorString());
+        throw ProjectError(reason + file.errorString());
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
                                                      QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
-        throw GitError(reason + QStringLiteral("it is not UTF-8 text"));
+        throw ProjectError(reason + QStringLiteral("it is not UTF-8 text"));
     return text;
 }
 
@@ -510,20 +512,25 @@ LoadedProject read(const QString &root, const QString &org, const QString &slug)
     const ShowManifest manifest = ShowYaml::parse(manifestText);
 
     const QList<ProjectFile> sources = rootFiles(reader, root, manifestText);
-    const QList<ProjectFile> bible = filesInDirectory(reader, QStringLiteral("bible"));
-    const QList<ProjectFile> characters = folderGroups(reader, QStringLiteral("characters"));
-    const QList<ProjectFile> locations = folderGroups(reader, QStringLiteral("locations"));
-    const QList<ProjectFile> rules = filesInDirectory(reader, QStringLiteral(".slatebox/rules"));
-    const QList<ProjectFile> skills = filesInDirectory(reader, QStringLiteral(".slatebox/skills"));
+    const QList<ProjectFile> bible =
+        filesInDirectory(reader, ProjectLayout::bibleFolder.toString());
+    const QList<ProjectFile> characters =
+        folderGroups(reader, ProjectLayout::charactersFolder.toString());
+    const QList<ProjectFile> locations =
+        folderGroups(reader, ProjectLayout::locationsFolder.toString());
+    const QList<ProjectFile> rules =
+        filesInDirectory(reader, ProjectLayout::rulesFolder.toString());
+    const QList<ProjectFile> skills =
+        filesInDirectory(reader, ProjectLayout::skillsFolder.toString());
     const std::optional<ProjectFile> scorecard =
-        fileAt(reader, QStringLiteral(".slatebox/scorecard.yaml"));
+        fileAt(reader, ProjectLayout::scorecardFile.toString());
 
     const qsizetype count = manifest.deliverables.size();
     std::vector<QList<ProjectFile>> deliverableFiles(static_cast<size_t>(count));
     forEachOnThreads(reader, size_t(count), 16, [&](CloneReader &own, size_t i) {
         const QString &slug = manifest.deliverables.at(qsizetype(i)).slug;
         if (isFolderName(slug))
-            deliverableFiles[i] = filesInDirectory(own, QStringLiteral("deliverables/") + slug);
+            deliverableFiles[i] = filesInDirectory(own, ProjectLayout::deliverableFolder(slug));
     });
     QList<DeliverableRef> deliverables;
     deliverables.reserve(count);

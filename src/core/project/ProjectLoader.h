@@ -18,7 +18,7 @@
 namespace ProjectLoader {
 
 // The clone's project as plain values; core/session/ProjectLoader.h's `load` makes the
-// window's session of it. Throws GitError when slatebox.yaml cannot be read ("slatebox.yaml
+// window's session of it. Throws ProjectError when slatebox.yaml cannot be read ("slatebox.yaml
 // could not be read: " and the file system's reason) or has no valid type (ShowYaml's error).
 LoadedProject read(const QString &root, const QString &org, const QString &slug);
 

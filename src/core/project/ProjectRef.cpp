@@ -1,4 +1,5 @@
 #include "core/project/ProjectRef.h"
+#include "core/base/ProjectLayout.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -63,7 +64,7 @@ bool ProjectRef::isCloned() const
 {
     if (!isValid())
         return false;
-    const QFileInfo manifest(localURL() + QStringLiteral("/slatebox.yaml"));
+    const QFileInfo manifest(localURL() + u'/' + ProjectLayout::manifestFile);
     return manifest.isFile() || manifest.isDir();
 }
 

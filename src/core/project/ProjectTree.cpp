@@ -5,8 +5,9 @@
 #include <QMap>
 #include <QSet>
 
-#include "core/git/GitError.h"
-#include "core/project/CodePointOrder.h"
+#include "core/base/CodePointOrder.h"
+#include "core/base/ProjectError.h"
+#include "core/base/ProjectLayout.h"
 #include "core/project/DeliverableRef.h"
 #include "core/project/ProjectLoader.h"
 #include "core/project/ShowYaml.h"
@@ -62,7 +63,7 @@ FileIndex index(const QList<SidebarSection> &sections)
 std::optional<QString> deliverableSlug(QStringView path)
 {
     const QList<QStringView> parts = pieces(path);
-    if (parts.size() >= 2 && parts.first() == u"deliverables")
+    if (parts.size() >= 2 && parts.first() == ProjectLayout::deliverablesFolder)
         return parts.at(1).toString();
     return std::nullopt;
 }
@@ -70,27 +71,27 @@ std::optional<QString> deliverableSlug(QStringView path)
 bool isDeliverableFolder(QStringView path)
 {
     const QList<QStringView> parts = pieces(path);
-    return parts.size() == 2 && parts.first() == u"deliverables";
+    return parts.size() == 2 && parts.first() == ProjectLayout::deliverablesFolder;
 }
 
 void insertIntoSidebar(QList<SidebarSection> &sections, const ProjectFile &file)
 {
     const QString &path = file.path;
-    if (path.startsWith(u".slatebox/skills/"))
+    if (ProjectLayout::isInside(path, ProjectLayout::skillsFolder))
         appendToSection(sections, QStringLiteral("skills"), QStringLiteral("Skills"), file);
-    else if (path.startsWith(u".slatebox/rules/"))
+    else if (ProjectLayout::isInside(path, ProjectLayout::rulesFolder))
         appendToSection(sections, QStringLiteral("rules"), QStringLiteral("Rules"), file);
-    else if (path == u".slatebox/scorecard.yaml")
+    else if (path == ProjectLayout::scorecardFile)
         appendToSection(sections, QStringLiteral("sources"), QStringLiteral("Project"), file);
-    else if (path.startsWith(u"bible/"))
+    else if (ProjectLayout::isInside(path, ProjectLayout::bibleFolder))
         appendToSection(sections, QStringLiteral("bible"), QStringLiteral("Bible"), file);
-    else if (path.startsWith(u"characters/"))
+    else if (ProjectLayout::isInside(path, ProjectLayout::charactersFolder))
         appendToGroupedSection(sections, QStringLiteral("characters"), QStringLiteral("Characters"),
                                file);
-    else if (path.startsWith(u"locations/"))
+    else if (ProjectLayout::isInside(path, ProjectLayout::locationsFolder))
         appendToGroupedSection(sections, QStringLiteral("locations"), QStringLiteral("Locations"),
                                file);
-    else if (path.startsWith(u"deliverables/"))
+    else if (ProjectLayout::isInside(path, ProjectLayout::deliverablesFolder))
         appendToGroupedSection(sections, QStringLiteral("deliverables"),
                                QStringLiteral("Deliverables"), file);
     else if (!path.contains(u'/'))
@@ -159,20 +160,21 @@ void removeFromSidebar(QList<SidebarSection> &sections, const QString &path)
 
 bool rebuildDeliverablesSection(QList<SidebarSection> &sections, const FileIndex &files)
 {
-    const auto manifestNode = files.constFind(QStringLiteral("slatebox.yaml"));
+    const auto manifestNode = files.constFind(ProjectLayout::manifestFile.toString());
     if (manifestNode == files.cend())
         return false;
     ShowManifest manifest;
     try {
         manifest = ShowYaml::parse(manifestNode->contents);
-    } catch (const GitError &) {
+    } catch (const ProjectError &) {
         return false;
     }
 
     // Keyed by slug; QMap keeps the slugs sorted for the unlisted folders below.
     QMap<QString, QList<ProjectFile>> filesBySlug;
     for (const ProjectFile &node : files) {
-        if (node.isGroup() || !node.path.startsWith(u"deliverables/"))
+        if (node.isGroup() ||
+            !ProjectLayout::isInside(node.path, ProjectLayout::deliverablesFolder))
             continue;
         const QList<QStringView> parts = pieces(node.path);
         if (parts.size() > 2)

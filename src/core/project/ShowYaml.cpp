@@ -2,7 +2,7 @@
 
 #include <QHash>
 
-#include "core/git/GitError.h"
+#include "core/base/ProjectError.h"
 #include "core/project/YamlScalar.h"
 
 namespace {
@@ -149,7 +149,7 @@ ShowManifest parse(const QString &text)
     }
 
     if (!type)
-        throw GitError(QStringLiteral("slatebox.yaml has no valid type"));
+        throw ProjectError(QStringLiteral("slatebox.yaml has no valid type"));
     ShowManifest manifest;
     manifest.type = *type;
     if (title)

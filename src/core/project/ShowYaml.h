@@ -12,7 +12,7 @@
 // it reads exactly the subset the manifest uses and edits without touching other bytes.
 namespace ShowYaml {
 
-// Throws GitError("slatebox.yaml has no valid type").
+// Throws ProjectError("slatebox.yaml has no valid type").
 ShowManifest parse(const QString &text);
 
 // Sets the entry's status (and its air date when given); returns `text` unchanged when no

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "core/project/CodePointOrder.h"
+#include "core/base/CodePointOrder.h"
+#include "core/base/ProjectLayout.h"
 #include "core/project/ProjectTree.h"
 
 namespace SidebarBuilder {
@@ -16,7 +17,7 @@ SidebarSection section(const QString &id, const QString &title, QList<ProjectFil
 
 ProjectFile groupNode(const DeliverableRef &deliverable)
 {
-    return ProjectFile(QStringLiteral("deliverables/") + deliverable.slug, deliverable.title,
+    return ProjectFile(ProjectLayout::deliverableFolder(deliverable.slug), deliverable.title,
                        QString(), deliverable.files, ordinalPrefix(deliverable), false);
 }
 

@@ -7,7 +7,7 @@
 #include <QRandomGenerator>
 #include <QUrlQuery>
 
-#include "core/UserFacingError.h"
+#include "core/base/UserFacingError.h"
 #include "core/git/GitClient.h"
 #include "core/platform/KeychainStore.h"
 #include "core/service/DeepLinkCenter.h"

@@ -2,7 +2,7 @@
 
 #include <QJsonObject>
 
-#include "core/service/JsonFields.h"
+#include "core/base/JsonFields.h"
 
 AccountUser AccountUser::fromJson(const QJsonObject &object)
 {

@@ -8,7 +8,7 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
-#include "core/service/APIError.h"
+#include "core/base/APIError.h"
 #include "core/service/AgentChatLine.h"
 #include "core/service/AgentChatLineBuffer.h"
 #include "core/service/ErrorPayload.h"

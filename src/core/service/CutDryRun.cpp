@@ -4,7 +4,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-#include "core/service/JsonFields.h"
+#include "core/base/JsonFields.h"
 
 CutDryRun CutDryRun::fromJson(const QJsonObject &object)
 {

@@ -3,7 +3,7 @@
 #include <QHash>
 #include <QJsonObject>
 
-#include "core/service/JsonFields.h"
+#include "core/base/JsonFields.h"
 
 Namespace Namespace::fromJson(const QJsonObject &object)
 {

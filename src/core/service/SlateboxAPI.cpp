@@ -10,9 +10,9 @@
 
 #include <qcoro/qcoronetworkreply.h>
 
+#include "core/base/APIError.h"
 #include "core/platform/KeychainStore.h"
 #include "core/service/APIEnvironment.h"
-#include "core/service/APIError.h"
 #include "core/service/ErrorPayload.h"
 #include "core/service/OriginRedirectGuard.h"
 #include "core/service/SharedNetwork.h"

@@ -14,6 +14,8 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/project/ProjectType.h"
+#include "core/records/Take.h"
+#include "core/records/TakeLookup.h"
 #include "core/service/APIResponse.h"
 #include "core/service/AgentChatBody.h"
 #include "core/service/AgentChatEvent.h"
@@ -24,8 +26,6 @@
 #include "core/service/RenderBody.h"
 #include "core/service/Ship.h"
 #include "core/service/ShipBody.h"
-#include "core/service/Take.h"
-#include "core/service/TakeLookup.h"
 
 class AgentChatHandle;
 class QNetworkRequest;

@@ -4,9 +4,9 @@
 
 #include <QJsonObject>
 
+#include "core/base/JsonFields.h"
 #include "core/service/AccountUser.h"
 #include "core/service/DeviceExchange.h"
-#include "core/service/JsonFields.h"
 
 // Braced lists stay out of the coroutine bodies: GCC 12 miscompiles initializer lists there.
 namespace {

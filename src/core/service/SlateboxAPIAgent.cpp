@@ -7,9 +7,9 @@
 #include <QJsonObject>
 #include <QNetworkRequest>
 
+#include "core/base/DecodingError.h"
 #include "core/service/AgentChatHandle.h"
 #include "core/service/AgentChatStream.h"
-#include "core/service/DecodingError.h"
 #include "core/service/StrictJson.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
-#include "core/service/DecodingError.h"
-#include "core/service/JsonFields.h"
+#include "core/base/DecodingError.h"
+#include "core/base/JsonFields.h"
 
 QCoro::Task<QList<Namespace>> SlateboxAPI::listOrgs() const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/UserFacingError.h"
+#include "core/base/UserFacingError.h"
 
 #include <QNetworkReply>
 

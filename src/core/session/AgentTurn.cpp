@@ -9,11 +9,12 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "core/UserFacingError.h"
 #include "core/agent/AgentConversation.h"
 #include "core/agent/AgentMode.h"
 #include "core/agent/HistoryPayload.h"
 #include "core/agent/ProjectSnapshot.h"
+#include "core/base/ProjectLayout.h"
+#include "core/base/UserFacingError.h"
 #include "core/project/ProjectType.h"
 #include "core/service/SlateboxAPI.h"
 #include "core/service/TransportError.h"
@@ -25,7 +26,8 @@ namespace {
 
 bool rebuildsDeliverables(const QString &path)
 {
-    return path == u"slatebox.yaml" || path.startsWith(u"deliverables/");
+    return path == ProjectLayout::manifestFile ||
+           ProjectLayout::isInside(path, ProjectLayout::deliverablesFolder);
 }
 
 bool writeBytes(const QString &absolute, const QByteArray &bytes)
@@ -378,7 +380,8 @@ bool AgentTurn::applyAgentDelete(const QString &path)
     m_session.setFiles(files);
     m_session.removeDirtyPath(path);
     m_session.close(path);
-    if (!(path.startsWith(u"deliverables/") && m_session.rebuildDeliverablesSection()))
+    if (!(ProjectLayout::isInside(path, ProjectLayout::deliverablesFolder) &&
+          m_session.rebuildDeliverablesSection()))
         m_session.removeFromSidebar(path);
     if (absolute)
         QFile::remove(*absolute);

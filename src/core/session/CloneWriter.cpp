@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "core/git/GitError.h"
+#include "core/base/ProjectError.h"
 #include "core/session/ClonePath.h"
 
 namespace CloneWriter {
@@ -17,14 +17,14 @@ Outcome write(const QString &root, const QString &path, const QString &text)
 
     const QString folder = QFileInfo(*target).absolutePath();
     if (!QDir().mkpath(folder))
-        throw GitError(u"Could not create the folder for "_qs + path);
+        throw ProjectError(u"Could not create the folder for "_qs + path);
 
     QSaveFile file(*target);
     if (!file.open(QIODevice::WriteOnly))
-        throw GitError(u"Could not write "_qs + path + u": "_qs + file.errorString());
+        throw ProjectError(u"Could not write "_qs + path + u": "_qs + file.errorString());
     const QByteArray bytes = text.toUtf8();
     if (file.write(bytes) != bytes.size() || !file.commit())
-        throw GitError(u"Could not write "_qs + path + u": "_qs + file.errorString());
+        throw ProjectError(u"Could not write "_qs + path + u": "_qs + file.errorString());
     return Outcome::Written;
 }
 

@@ -13,7 +13,7 @@ enum class Outcome {
 };
 
 // Creates the folders above `root`/`path`, then replaces the file atomically with `text` as
-// UTF-8 (a temporary file renamed over the old one). Throws GitError naming the path and the
+// UTF-8 (a temporary file renamed over the old one). Throws ProjectError naming the path and the
 // file system's reason when a folder or the file cannot be written.
 Outcome write(const QString &root, const QString &path, const QString &text);
 

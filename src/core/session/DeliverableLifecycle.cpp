@@ -6,8 +6,9 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include "core/base/ProjectError.h"
+#include "core/base/ProjectLayout.h"
 #include "core/git/GitClient.h"
-#include "core/git/GitError.h"
 #include "core/project/LockFile.h"
 #include "core/project/ProjectTree.h"
 #include "core/project/ShowYaml.h"
@@ -19,8 +20,8 @@
 
 namespace {
 
-const QString manifestPath = u"slatebox.yaml"_qs;
-const QString lockPath = u"slatebox.lock"_qs;
+const QString manifestPath = ProjectLayout::manifestFile.toString();
+const QString lockPath = ProjectLayout::lockFile.toString();
 
 // Tags `commit` with the next free ship tag of `slug` and pushes the tag; returns the tag.
 QString tagRelease(const QString &root, const QString &slug, const QString &commit)
@@ -53,11 +54,11 @@ void DeliverableLifecycle::setDeliverableStatus(const QString &slug, const QStri
 {
     const auto manifest = m_session.files().constFind(manifestPath);
     if (manifest == m_session.files().cend())
-        throw GitError(u"slatebox.yaml is missing"_qs);
+        throw ProjectError(u"slatebox.yaml is missing"_qs);
     const QString text = manifest->contents;
     const QString changed = ShowYaml::settingDeliverableStatus(text, slug, status, airDate);
     if (changed == text)
-        throw GitError(u"slatebox.yaml has no deliverable \""_qs + slug + u'"');
+        throw ProjectError(u"slatebox.yaml has no deliverable \""_qs + slug + u'"');
     m_session.setFileContents(manifestPath, changed);
     m_session.insertDirtyPath(manifestPath);
 }
@@ -66,7 +67,7 @@ QString DeliverableLifecycle::slugOf(const QString &deliverable)
 {
     const std::optional<QString> slug = ProjectTree::deliverableSlug(deliverable);
     if (!slug)
-        throw GitError(deliverable + u" is not a deliverable"_qs);
+        throw ProjectError(deliverable + u" is not a deliverable"_qs);
     return *slug;
 }
 
@@ -74,10 +75,10 @@ QCoro::Task<void> DeliverableLifecycle::ship(QString deliverable, std::optional<
 {
     const QString slug = slugOf(deliverable);
     if (!m_session.localURL())
-        throw GitError(u"Shipping needs a local clone."_qs);
+        throw ProjectError(u"Shipping needs a local clone."_qs);
     // The save below would refuse too, but only after the deliverable turned read-only.
     if (m_session.isSaving())
-        throw GitError(u"A save is already in progress."_qs);
+        throw ProjectError(u"A save is already in progress."_qs);
     std::optional<QString> airDay;
     if (airDate)
         airDay = isoDay(*airDate);
@@ -92,7 +93,7 @@ QCoro::Task<void> DeliverableLifecycle::ship(QString deliverable, std::optional<
     body.slug = m_session.slug();
     body.deliverable = slug;
     body.airDate = airDay;
-    body.shots = textOf(m_session, u"deliverables/"_qs + slug + u"/shots.yaml"_qs);
+    body.shots = textOf(m_session, ProjectLayout::shotsPath(slug));
     body.lock = textOf(m_session, lockPath);
     QCoro::Task<QString> saving =
         SessionSaver(m_session).saveNowReturningCommit(u"ship: "_qs + slug);

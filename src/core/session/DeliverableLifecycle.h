@@ -16,8 +16,9 @@ struct ShipBody;
 // a deliverable is read-only exactly while its manifest entry (in memory) says "shipped".
 //
 // Like SessionSaver, a cheap handle: the asynchronous operations use it only up to their first
-// suspension, so a temporary lifecycle may start them. Failures are GitError with the texts
-// below, or the service's APIError for the ship record; nothing is undone after a failure.
+// suspension, so a temporary lifecycle may start them. Failures are ProjectError with the texts
+// below, git's GitError, or the service's APIError for the ship record; nothing is undone after a
+// failure.
 class DeliverableLifecycle {
 public:
     // The lock text of a project without pins.
@@ -63,7 +64,7 @@ public:
     static QHash<QString, QString> locationByRef(const ProjectSession &session);
 
 private:
-    // The deliverable's slug, or GitError "<path> is not a deliverable".
+    // The deliverable's slug, or ProjectError "<path> is not a deliverable".
     static QString slugOf(const QString &deliverable);
     // The steps after the ship's save: they use no session, only what `ship` took from it.
     static QCoro::Task<void> shipping(QCoro::Task<QString> saving, QString root, ShipBody body);

@@ -10,8 +10,8 @@
 
 // Runs synchronous work (git, file hashing) on the thread pool for a coroutine on the UI
 // thread. Whatever the work throws is carried back as a value and rethrown by `take` on the
-// awaiting side unchanged, so a GitError keeps its type and message instead of turning into
-// QtConcurrent's QUnhandledException. The work must hold plain values only.
+// awaiting side unchanged, so a GitError or ProjectError keeps its type and message instead of
+// turning into QtConcurrent's QUnhandledException. The work must hold plain values only.
 //
 // Start the work in an ordinary function and `co_await` the future from a named variable:
 // GCC 12 destroys a capturing lambda that is a temporary of a `co_await` expression twice.

@@ -11,7 +11,7 @@ class QObject;
 // session with its clone folder set and the project's saved chats restored.
 namespace ProjectLoader {
 
-// Throws GitError when slatebox.yaml cannot be read or has no valid type. The session is a
+// Throws ProjectError when slatebox.yaml cannot be read or has no valid type. The session is a
 // child of `parent`; with no parent the caller owns it.
 ProjectSession *load(const QString &root, const QString &org, const QString &slug,
                      QObject *parent = nullptr);

@@ -268,7 +268,7 @@ public:
     // Adds or replaces one node of the index (the sidebar is the caller's business).
     void insertFile(const ProjectFile &file);
     // Removes a file or folder from the index, the tabs, the dirty set and the sidebar, and
-    // moves it to the Trash when there is a clone. Throws GitError, changing nothing, for a
+    // moves it to the Trash when there is a clone. Throws ProjectError, changing nothing, for a
     // path that does not stay inside the clone or when the Trash refuses the item.
     void deleteItem(const QString &path);
     // Shows the item, or the nearest existing folder above it, in the file manager.
@@ -334,7 +334,7 @@ public:
 
     // Starts a save unless one runs; a failure is shown in the agent chat.
     void save();
-    // Throws GitError or a file-system error.
+    // Throws ProjectError (a save already running, a file not written) or GitError.
     QCoro::Task<void> saveNow(std::optional<QString> message = std::nullopt);
     // Stages everything, commits and pushes "HEAD:refs/heads/main"; off the UI thread.
     static SaveResult commitAndPushAll(const QString &root, const std::optional<QString> &message);

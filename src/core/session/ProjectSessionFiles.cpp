@@ -1,13 +1,14 @@
 // File contents, baselines, deletion and revealing, and the sidebar kept in step with them.
 
+#include "core/base/ProjectLayout.h"
 #include "core/session/ProjectSession.h"
 
 #include <exception>
 
 #include <QFileInfo>
 
+#include "core/base/ProjectError.h"
 #include "core/git/GitClient.h"
-#include "core/git/GitError.h"
 #include "core/project/ShowYaml.h"
 #include "core/session/ClonePath.h"
 #include "core/session/FileManager.h"
@@ -15,11 +16,11 @@
 
 namespace {
 
-const QString ManifestPath = QStringLiteral("slatebox.yaml");
+const QString ManifestPath = ProjectLayout::manifestFile.toString();
 
-GitError notInsideProject(const QString &path)
+ProjectError notInsideProject(const QString &path)
 {
-    return GitError(u'"' + path + QStringLiteral("\" is not a path inside the project."));
+    return ProjectError(u'"' + path + QStringLiteral("\" is not a path inside the project."));
 }
 
 } // namespace
@@ -36,7 +37,7 @@ std::shared_ptr<const ShowManifest> ProjectSession::manifest() const
     m_manifestText = text;
     try {
         m_manifest = std::make_shared<const ShowManifest>(ShowYaml::parse(text));
-    } catch (const UserFacingError &) {
+    } catch (const ProjectError &) {
         // A manifest being edited may not parse; nothing is then shipped or found.
         m_manifest.reset();
     }

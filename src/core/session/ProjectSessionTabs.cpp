@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "core/project/CodePointOrder.h"
+#include "core/base/CodePointOrder.h"
 
 bool ProjectSession::isCutTab(const QString &path) const
 {

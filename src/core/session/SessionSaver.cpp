@@ -8,8 +8,9 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include "core/base/GitError.h"
+#include "core/base/ProjectError.h"
 #include "core/git/GitClient.h"
-#include "core/git/GitError.h"
 #include "core/git/GitTasks.h"
 #include "core/session/CloneWriter.h"
 #include "core/session/OffThread.h"
@@ -117,7 +118,7 @@ QCoro::Task<SaveResult> SessionSaver::run(QPointer<ProjectSession> session,
                                           std::optional<QString> message)
 {
     if (session->isSaving())
-        throw GitError(u"A save is already in progress."_qs);
+        throw ProjectError(u"A save is already in progress."_qs);
     session->setIsSaving(true);
     if (!session->localURL()) {
         saveInMemory(*session);
@@ -182,7 +183,7 @@ void SessionSaver::autosaveToDisk()
             continue;
         try {
             CloneWriter::write(*root, path, *text);
-        } catch (const GitError &) {
+        } catch (const ProjectError &) {
             // Autosave never reports: the path stays dirty and the next save tries again.
         }
     }

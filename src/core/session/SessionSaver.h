@@ -32,7 +32,7 @@ public:
     // Starts a save unless one runs; a failure becomes an assistant message "Save failed: …"
     // in the active conversation, the only place it is shown.
     void save();
-    // Throws GitError ("A save is already in progress.", a write failure, git's own errors).
+    // Throws ProjectError ("A save is already in progress.", a write failure) or git's GitError.
     // Paths edited while the save ran stay dirty, so the next save writes them again.
     QCoro::Task<void> saveNow(std::optional<QString> message = std::nullopt);
     // saveNow that also returns the commit holding the saved work: the service's main branch
@@ -52,7 +52,7 @@ public:
     // What a project window does before it shows a clone: fast-forward it from its remote in
     // the background (any failure ignored: offline, diverged, local changes), then read it into
     // a new session on the calling thread. The caller owns the session. Throws the loader's
-    // GitError.
+    // ProjectError.
     static QCoro::Task<ProjectSession *> openClone(QString root, QString org, QString slug);
 
 private:

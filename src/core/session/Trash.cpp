@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include "core/git/GitError.h"
+#include "core/base/ProjectError.h"
 
 namespace Trash {
 
@@ -27,10 +27,10 @@ bool isInATrash(const QString &pathInTrash)
     return trashName == u"Trash" || trashName.startsWith(u".Trash-") || parentName == u".Trash";
 }
 
-GitError refused(const QString &absolutePath, const QString &reason)
+ProjectError refused(const QString &absolutePath, const QString &reason)
 {
-    return GitError(u'"' + QFileInfo(absolutePath).fileName() +
-                    QStringLiteral("\" could not be moved to the Trash: ") + reason);
+    return ProjectError(u'"' + QFileInfo(absolutePath).fileName() +
+                        QStringLiteral("\" could not be moved to the Trash: ") + reason);
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 
 #include <git2.h>
 
-#include "core/git/GitError.h"
+#include "core/base/GitError.h"
 
 // Scratch repositories for the git tests, made with libgit2 directly so that a fixture never
 // depends on the code under test (apart from where a test says so).

@@ -7,8 +7,8 @@
 #include <QtTest>
 
 #include "GitFixture.h"
+#include "core/base/GitError.h"
 #include "core/git/GitClient.h"
-#include "core/git/GitError.h"
 
 namespace {
 

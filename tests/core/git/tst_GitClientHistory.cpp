@@ -4,8 +4,8 @@
 #include <QtTest>
 
 #include "GitFixture.h"
+#include "core/base/GitError.h"
 #include "core/git/GitClient.h"
-#include "core/git/GitError.h"
 
 class tst_GitClientHistory : public QObject {
     Q_OBJECT

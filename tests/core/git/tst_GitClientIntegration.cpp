@@ -17,8 +17,8 @@
 #include <QCoro/QCoroTask>
 
 #include "GitFixture.h"
+#include "core/base/GitError.h"
 #include "core/git/GitClient.h"
-#include "core/git/GitError.h"
 #include "core/git/GitSocketStream.h"
 #include "core/git/GitTasks.h"
 #include "core/platform/KeychainStore.h"

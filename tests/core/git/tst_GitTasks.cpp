@@ -6,7 +6,7 @@
 #include <QCoro/QCoroTask>
 
 #include "GitFixture.h"
-#include "core/git/GitError.h"
+#include "core/base/GitError.h"
 #include "core/git/GitTasks.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "core/git/GitError.h"
+#include "core/base/ProjectError.h"
 #include "core/project/LockFile.h"
 
 namespace {
@@ -218,7 +218,7 @@ private slots:
         try {
             LockFile::settingPin(text, hash, cas);
             QFAIL("settingPin did not refuse the pin");
-        } catch (const GitError &error) {
+        } catch (const ProjectError &error) {
             QCOMPARE(error.message(),
                      u"A pin cannot hold a double quote or a line break in its input hash or "
                      "content address."_qs);

@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <QTest>
 
-#include "core/git/GitError.h"
+#include "core/base/ProjectError.h"
 #include "core/project/ProjectLoader.h"
 #include "support/SampleProject.h"
 #include "support/TempTree.h"
@@ -309,7 +309,7 @@ private slots:
         try {
             ProjectLoader::read(tree.root(), "o", "s");
             QFAIL("load did not throw");
-        } catch (const GitError &error) {
+        } catch (const ProjectError &error) {
             QCOMPARE(error.message(), message);
         }
     }
@@ -482,7 +482,7 @@ private slots:
     {
         TempTree tree;
         QVERIFY(tree.makeDir("slatebox.yaml"));
-        QVERIFY_THROWS_EXCEPTION(GitError, ProjectLoader::read(tree.root(), "o", "s"));
+        QVERIFY_THROWS_EXCEPTION(ProjectError, ProjectLoader::read(tree.root(), "o", "s"));
     }
 
     void manifestLinkedOutsideIsAnError()
@@ -491,7 +491,7 @@ private slots:
         QVERIFY(outside.write("slatebox.yaml", "type: film\n"));
         TempTree tree;
         QVERIFY(tree.symlink(outside.absolute("slatebox.yaml"), "slatebox.yaml"));
-        QVERIFY_THROWS_EXCEPTION(GitError, ProjectLoader::read(tree.root(), "o", "s"));
+        QVERIFY_THROWS_EXCEPTION(ProjectError, ProjectLoader::read(tree.root(), "o", "s"));
     }
 
     void slugsCannotLeaveTheDeliverablesFolder()

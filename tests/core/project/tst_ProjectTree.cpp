@@ -1,7 +1,7 @@
 #include <QStringList>
 #include <QTest>
 
-#include "core/project/CodePointOrder.h"
+#include "core/base/CodePointOrder.h"
 #include "core/project/ProjectTree.h"
 
 namespace {

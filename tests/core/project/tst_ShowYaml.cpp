@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-#include "core/git/GitError.h"
+#include "core/base/ProjectError.h"
 #include "core/project/ShowYaml.h"
 
 using Entry = ShowManifest::Entry;
@@ -105,7 +105,7 @@ private slots:
         try {
             ShowYaml::parse(text);
             QFAIL("parse accepted a manifest without a valid type");
-        } catch (const GitError &error) {
+        } catch (const ProjectError &error) {
             QCOMPARE(error.message(), "slatebox.yaml has no valid type");
         }
     }

@@ -7,8 +7,8 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "core/service/APIError.h"
-#include "core/service/DecodingError.h"
+#include "core/base/APIError.h"
+#include "core/base/DecodingError.h"
 #include "core/service/TransportError.h"
 
 // QCoro::waitFor never returns when the awaited task throws, so tests await through `outcome`,

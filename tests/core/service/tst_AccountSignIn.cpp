@@ -11,9 +11,9 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "core/base/APIError.h"
 #include "core/platform/KeychainStore.h"
 #include "core/platform/MemorySecretStore.h"
-#include "core/service/APIError.h"
 #include "core/service/AccountSession.h"
 #include "core/service/DeepLinkCenter.h"
 #include "core/service/SlateboxAPI.h"

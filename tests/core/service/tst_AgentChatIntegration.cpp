@@ -7,7 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "core/service/APIError.h"
+#include "core/base/APIError.h"
 #include "core/service/AgentChatHandle.h"
 #include "core/service/SharedNetwork.h"
 #include "core/service/SlateboxAPI.h"

@@ -12,9 +12,9 @@
 #include <qcoro/qcorotask.h>
 #include <qcoro/qcorotimer.h>
 
-#include "core/service/APIError.h"
+#include "core/base/APIError.h"
+#include "core/base/DecodingError.h"
 #include "core/service/AgentChatHandle.h"
-#include "core/service/DecodingError.h"
 #include "core/service/SharedNetwork.h"
 #include "core/service/SlateboxAPI.h"
 #include "core/service/StreamingNetwork.h"

@@ -2,15 +2,15 @@
 #include <QJsonObject>
 #include <QTest>
 
-#include "core/service/APIError.h"
+#include "core/base/APIError.h"
+#include "core/base/DecodingError.h"
+#include "core/records/Take.h"
 #include "core/service/CreatedProject.h"
 #include "core/service/CutDryRun.h"
-#include "core/service/DecodingError.h"
 #include "core/service/Namespace.h"
 #include "core/service/RenderBody.h"
 #include "core/service/Ship.h"
 #include "core/service/ShipBody.h"
-#include "core/service/Take.h"
 
 namespace {
 

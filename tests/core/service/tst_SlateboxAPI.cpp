@@ -8,11 +8,11 @@
 #include <qcoro/qcorotask.h>
 
 #include "TaskOutcome.h"
-#include "core/UserFacingError.h"
+#include "core/base/APIError.h"
+#include "core/base/UserFacingError.h"
 #include "core/platform/KeychainStore.h"
 #include "core/platform/MemorySecretStore.h"
 #include "core/service/APIEnvironment.h"
-#include "core/service/APIError.h"
 #include "core/service/SharedNetwork.h"
 #include "core/service/SlateboxAPI.h"
 #include "core/service/TransportError.h"

@@ -14,7 +14,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "core/UserFacingError.h"
+#include "core/base/UserFacingError.h"
 #include "core/git/GitClient.h"
 #include "core/git/GitThreadCheck.h"
 #include "core/session/ProjectLoader.h"

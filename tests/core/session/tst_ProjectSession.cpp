@@ -8,7 +8,7 @@
 
 #include "SessionSections.h"
 #include "core/agent/AgentConversation.h"
-#include "core/git/GitError.h"
+#include "core/base/ProjectError.h"
 #include "core/git/GitThreadCheck.h"
 #include "core/project/DeliverableRef.h"
 #include "core/project/SidebarBuilder.h"
@@ -632,7 +632,7 @@ private slots:
         QFETCH(QString, path);
         const auto session = makeSession();
         const FileIndex before = session->files();
-        QVERIFY_THROWS_EXCEPTION(GitError, session->deleteItem(path));
+        QVERIFY_THROWS_EXCEPTION(ProjectError, session->deleteItem(path));
         QCOMPARE(session->files(), before);
     }
 

@@ -15,7 +15,7 @@
 
 #include "SessionBaseline.h"
 #include "SessionSections.h"
-#include "core/git/GitError.h"
+#include "core/base/ProjectError.h"
 #include "core/session/ProjectLoader.h"
 #include "core/session/ProjectSession.h"
 #include "support/SampleProject.h"
@@ -105,7 +105,7 @@ private slots:
         QCOMPARE(session->conversations().size(), 1);
 
         QFile::remove(m_root + "/slatebox.yaml");
-        QVERIFY_THROWS_EXCEPTION(GitError, ProjectLoader::load(m_root, "kestrel", "harbour"));
+        QVERIFY_THROWS_EXCEPTION(ProjectError, ProjectLoader::load(m_root, "kestrel", "harbour"));
     }
 
     void baselinesComeFromHead()
@@ -239,7 +239,7 @@ private slots:
         try {
             session->deleteItem("bible/world.md");
             QFAIL("the delete went through without a Trash");
-        } catch (const GitError &error) {
+        } catch (const ProjectError &error) {
             QCOMPARE(error.message(),
                      QStringLiteral("\"world.md\" could not be moved to the Trash: the Trash "
                                     "folder cannot be created."));
@@ -269,7 +269,7 @@ private slots:
         QString revealed;
         session->setRevealLauncher([&revealed](const QString &shown) { revealed = shown; });
 
-        QVERIFY_THROWS_EXCEPTION(GitError, session->deleteItem(path));
+        QVERIFY_THROWS_EXCEPTION(ProjectError, session->deleteItem(path));
         session->revealInFinder(path);
         QVERIFY(revealed.isEmpty());
         QCOMPARE(readText(outside.absolute("keep.md")), QStringLiteral("keep"));

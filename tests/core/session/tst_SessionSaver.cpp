@@ -10,6 +10,7 @@
 #include "SessionRepo.h"
 #include "core/agent/AgentConversation.h"
 #include "core/agent/AgentMessage.h"
+#include "core/base/ProjectError.h"
 #include "core/session/SessionSaver.h"
 
 namespace {
@@ -21,6 +22,19 @@ QString lastAssistantText(const ProjectSession &session)
         return {};
     const AgentMessage &last = conversation->messages().last();
     return last.isAssistant() ? last.text : QString();
+}
+
+// Whether `task` fails with a ProjectError; QCoro::waitFor cannot carry an exception out itself.
+QCoro::Task<bool> failsWithProjectError(QCoro::Task<void> task)
+{
+    bool projectError = false;
+    try {
+        co_await std::move(task);
+    } catch (const ProjectError &) {
+        projectError = true;
+    } catch (...) {
+    }
+    co_return projectError;
 }
 
 } // namespace
@@ -171,6 +185,8 @@ void tst_SessionSaver::secondSaveWhileOneRuns()
     QCoro::Task<void> running = session->saveNow();
     QVERIFY(session->isSaving());
     QCOMPARE(SessionOutcome::wait(session->saveNow()), u"A save is already in progress."_qs);
+    // The refusal is the project's own rule, not a failure of git.
+    QVERIFY(QCoro::waitFor(failsWithProjectError(session->saveNow())));
     session->save(); // does nothing while a save runs: no second save, no message
     QCOMPARE(SessionOutcome::wait(std::move(running)), u"ok"_qs);
 

@@ -1,4 +1,4 @@
-#include "core/project/CodePointOrder.h"
+#include "core/base/CodePointOrder.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 
 #include <QTest>
 
-#include "AgentTestFiles.h"
 #include "core/agent/AgentConversation.h"
+#include "core/agent/AgentTestFiles.h"
 #include "core/agent/ThoughtFolds.h"
 #include "core/session/AgentContext.h"
 #include "core/session/ProjectSession.h"

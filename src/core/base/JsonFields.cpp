@@ -1,4 +1,4 @@
-#include "core/service/JsonFields.h"
+#include "core/base/JsonFields.h"
 
 #include <cmath>
 
@@ -6,7 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include "core/service/DecodingError.h"
+#include "core/base/DecodingError.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "core/service/Take.h"
+#include "core/records/Take.h"
 
 #include <QHash>
 #include <QJsonObject>
 
-#include "core/service/JsonFields.h"
+#include "core/base/JsonFields.h"
 
 namespace {
 

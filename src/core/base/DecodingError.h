@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/UserFacingError.h"
+#include "core/base/UserFacingError.h"
 
 // An answer that was accepted by its status but whose JSON does not fit the expected record: a
 // required key missing, or a value of the wrong JSON type. Deliberately not an APIError, so a

@@ -1,4 +1,4 @@
-#include "core/agent/Graphemes.h"
+#include "core/base/Graphemes.h"
 
 #include <algorithm>
 

@@ -12,8 +12,8 @@
 
 #include "core/agent/AgentConversation.h"
 #include "core/agent/SavedChats.h"
+#include "core/base/APIError.h"
 #include "core/project/ProjectLoader.h"
-#include "core/service/APIError.h"
 #include "core/service/TransportError.h"
 #include "core/session/AgentTurn.h"
 #include "core/session/ChatStore.h"
