@@ -1,6 +1,6 @@
 #include "core/service/APIEnvironment.h"
 
-#include <QSettings>
+#include "core/platform/SettingsStore.h"
 
 APIEnvironment APIEnvironment::buildDefault()
 {
@@ -9,7 +9,7 @@ APIEnvironment APIEnvironment::buildDefault()
 
 APIEnvironment APIEnvironment::configured()
 {
-    return fromSetting(QSettings().value(u"apiBaseURL"_qs).toString());
+    return fromSetting(SettingsStore::current()->value(u"apiBaseURL"_qs).toString());
 }
 
 APIEnvironment APIEnvironment::fromSetting(const QString &value)

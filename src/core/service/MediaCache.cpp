@@ -12,13 +12,13 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSet>
-#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcoronetworkreply.h>
 
+#include "core/platform/AppFolders.h"
 #include "core/service/SharedNetwork.h"
 
 namespace {
@@ -92,9 +92,7 @@ namespace MediaCache {
 
 QString directory()
 {
-    static const QString path =
-        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-        u"/Slatebox/cas"_qs;
+    static const QString path = AppFolders::current()->cacheHome() + u"/Slatebox/cas"_qs;
     return path;
 }
 

@@ -4,13 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QVariantMap>
 
 #include "core/agent/AgentConversation.h"
 #include "core/agent/AgentMode.h"
 #include "core/agent/SavedChats.h"
+#include "core/platform/AppFolders.h"
+#include "core/platform/SettingsStore.h"
 #include "core/project/ProjectRef.h"
 #include "core/service/AgentModel.h"
 #include "core/session/ProjectSession.h"
@@ -45,8 +45,7 @@ ChatStore::ChatStore(ProjectSession &session)
 
 QString ChatStore::chatsRoot()
 {
-    static const QString root =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/Slatebox/Chats";
+    static const QString root = AppFolders::current()->dataHome() + u"/Slatebox/Chats";
     return root;
 }
 
@@ -199,12 +198,13 @@ void ChatStore::persistAgentPrefs()
     prefs.insert(modeKey, AgentModes::rawValue(m_session.agentMode()));
     prefs.insert(autoKey, m_session.agentAuto());
     prefs.insert(modelKey, m_session.agentModelId());
-    QSettings().setValue(prefsKey(m_session.org(), m_session.slug()), prefs);
+    SettingsStore::current()->setValue(prefsKey(m_session.org(), m_session.slug()), prefs);
 }
 
 void ChatStore::restoreAgentPrefs()
 {
-    const QVariant stored = QSettings().value(prefsKey(m_session.org(), m_session.slug()));
+    const QVariant stored =
+        SettingsStore::current()->value(prefsKey(m_session.org(), m_session.slug()));
     if (stored.typeId() != QMetaType::QVariantMap)
         return;
     const QVariantMap prefs = stored.toMap();

@@ -9,10 +9,10 @@
 
 #include "core/base/ProjectError.h"
 #include "core/git/GitClient.h"
+#include "core/platform/FileManager.h"
+#include "core/platform/Trash.h"
 #include "core/project/ShowYaml.h"
 #include "core/session/ClonePath.h"
-#include "core/session/FileManager.h"
-#include "core/session/Trash.h"
 
 namespace {
 
@@ -145,7 +145,7 @@ void ProjectSession::deleteItem(const QString &path)
             throw notInsideProject(path);
         const QFileInfo item(*onDisk);
         if (item.exists() || item.isSymLink())
-            Trash::moveToTrash(*onDisk);
+            Trash::current()->moveToTrash(*onDisk);
     }
 
     const QString prefix = path + u'/';
@@ -186,7 +186,7 @@ void ProjectSession::revealInFinder(const QString &path)
     if (m_revealLauncher)
         m_revealLauncher(shown);
     else
-        FileManager::reveal(shown);
+        FileManager::current()->reveal(shown);
 }
 
 void ProjectSession::setRevealLauncher(RevealLauncher launcher)

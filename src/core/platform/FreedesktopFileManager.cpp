@@ -1,4 +1,4 @@
-#include "core/session/FileManager.h"
+#include "core/platform/FreedesktopFileManager.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -10,8 +10,6 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QUrl>
-
-namespace FileManager {
 
 namespace {
 
@@ -27,7 +25,7 @@ void openFolderOf(const QString &absolutePath)
 
 } // namespace
 
-void reveal(const QString &absolutePath)
+void FreedesktopFileManager::reveal(const QString &absolutePath)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
@@ -47,5 +45,3 @@ void reveal(const QString &absolutePath)
                          finished->deleteLater();
                      });
 }
-
-} // namespace FileManager

@@ -1,13 +1,11 @@
-#include "core/session/Trash.h"
+#include "core/platform/FreedesktopTrash.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include "core/base/ProjectError.h"
-
-namespace Trash {
+#include "core/platform/XdgAppFolders.h"
 
 namespace {
 
@@ -35,11 +33,12 @@ ProjectError refused(const QString &absolutePath, const QString &reason)
 
 } // namespace
 
-void moveToTrash(const QString &absolutePath)
+void FreedesktopTrash::moveToTrash(const QString &absolutePath)
 {
-    // Without the data folder, Qt reports success yet moves the item into "files/" below the
-    // current directory; the home trash must have somewhere to live first.
-    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    // Qt keeps the home trash below the environment's data folder, whatever folders the rest of
+    // the program was given. Without that folder, Qt reports success yet moves the item into
+    // "files/" below the current directory; the home trash must have somewhere to live first.
+    const QString dataHome = XdgAppFolders().dataHome();
     if (dataHome.isEmpty() || !QDir().mkpath(dataHome))
         throw refused(absolutePath, QStringLiteral("the Trash folder cannot be created."));
 
@@ -56,5 +55,3 @@ void moveToTrash(const QString &absolutePath)
     QDir().rename(landed, absolutePath);
     throw refused(absolutePath, QStringLiteral("the Trash is not available."));
 }
-
-} // namespace Trash
