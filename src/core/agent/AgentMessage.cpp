@@ -6,8 +6,9 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
-#include "core/agent/RecordJson.h"
 #include "core/agent/UuidText.h"
+#include "core/base/DecodingError.h"
+#include "core/base/JsonFields.h"
 
 namespace {
 
@@ -20,22 +21,23 @@ QJsonArray recordsToJson(const QList<Record> &records)
     return array;
 }
 
-// A missing or null key is no list; a list with one undecodable element fails (`ok` false).
+// A missing or null key is no list; a list with one undecodable element fails.
 template<typename Record>
-StrictJson::Field<QList<Record>> optionalRecords(const QJsonObject &object, QStringView key)
+std::optional<QList<Record>> optionalRecords(const QJsonObject &object, QStringView key)
 {
-    const auto array = RecordJson::optionalArray(object, key);
-    if (!array.ok || !array.value)
-        return {array.ok, std::nullopt};
-    QList<Record> records;
-    records.reserve(array.value->size());
-    for (const QJsonValue &element : *array.value) {
-        auto record = Record::fromJson(element);
-        if (!record)
-            return {false, std::nullopt};
-        records.append(std::move(*record));
-    }
-    return {true, std::move(records)};
+    const std::optional<QJsonArray> array = JsonFields::optionalArray(object, key);
+    if (!array)
+        return std::nullopt;
+    return JsonFields::decodeEach<Record>(*array, key, &Record::fromJson);
+}
+
+AgentMessage::Role requireRole(const QJsonObject &object, QStringView key)
+{
+    const std::optional<AgentMessage::Role> role =
+        AgentMessage::roleFromRaw(JsonFields::requireString(object, key));
+    if (!role)
+        JsonFields::fail(key, u"a role");
+    return *role;
 }
 
 } // namespace
@@ -89,21 +91,16 @@ std::optional<AgentMessage> AgentMessage::fromJson(const QJsonValue &value)
     if (!value.isObject())
         return std::nullopt;
     const QJsonObject object = value.toObject();
-    const auto id = RecordJson::requiredUuid(object, u"id");
-    const auto roleText = RecordJson::requiredString(object, u"role");
-    const auto role = roleText ? roleFromRaw(*roleText) : std::nullopt;
-    const auto text = RecordJson::requiredString(object, u"text");
-    auto attachments = optionalRecords<ChatAttachment>(object, u"attachments");
-    auto thoughts = RecordJson::optionalStrings(object, u"thoughts");
-    auto toolCalls = optionalRecords<AgentToolCall>(object, u"toolCalls");
-    if (!id || !role || !text || !attachments.ok || !thoughts.ok || !toolCalls.ok)
+    try {
+        AgentMessage message;
+        message.id = UuidText::require(object, u"id");
+        message.role = requireRole(object, u"role");
+        message.text = JsonFields::requireString(object, u"text");
+        message.attachments = optionalRecords<ChatAttachment>(object, u"attachments");
+        message.thoughts = JsonFields::optionalStrings(object, u"thoughts");
+        message.toolCalls = optionalRecords<AgentToolCall>(object, u"toolCalls");
+        return message;
+    } catch (const DecodingError &) {
         return std::nullopt;
-    AgentMessage message;
-    message.id = *id;
-    message.role = *role;
-    message.text = *text;
-    message.attachments = std::move(attachments.value);
-    message.thoughts = std::move(thoughts.value);
-    message.toolCalls = std::move(toolCalls.value);
-    return message;
+    }
 }

@@ -3,7 +3,8 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
-#include "core/agent/RecordJson.h"
+#include "core/base/DecodingError.h"
+#include "core/base/JsonFields.h"
 
 QJsonObject AgentToolCall::toJson() const
 {
@@ -15,10 +16,11 @@ std::optional<AgentToolCall> AgentToolCall::fromJson(const QJsonValue &value)
     if (!value.isObject())
         return std::nullopt;
     const QJsonObject object = value.toObject();
-    const auto name = RecordJson::requiredString(object, u"name");
-    const auto args = RecordJson::requiredString(object, u"args");
-    const auto result = RecordJson::requiredString(object, u"result");
-    if (!name || !args || !result)
+    try {
+        return AgentToolCall{JsonFields::requireString(object, u"name"),
+                             JsonFields::requireString(object, u"args"),
+                             JsonFields::requireString(object, u"result")};
+    } catch (const DecodingError &) {
         return std::nullopt;
-    return AgentToolCall{*name, *args, *result};
+    }
 }

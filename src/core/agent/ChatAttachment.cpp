@@ -3,8 +3,9 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
-#include "core/agent/RecordJson.h"
 #include "core/agent/UuidText.h"
+#include "core/base/DecodingError.h"
+#include "core/base/JsonFields.h"
 
 QJsonObject ChatAttachment::toJson() const
 {
@@ -19,11 +20,12 @@ std::optional<ChatAttachment> ChatAttachment::fromJson(const QJsonValue &value)
     if (!value.isObject())
         return std::nullopt;
     const QJsonObject object = value.toObject();
-    const auto id = RecordJson::requiredUuid(object, u"id");
-    const auto name = RecordJson::requiredString(object, u"name");
-    const auto mediaType = RecordJson::requiredString(object, u"mediaType");
-    const auto dataBase64 = RecordJson::requiredString(object, u"dataBase64");
-    if (!id || !name || !mediaType || !dataBase64)
+    try {
+        return ChatAttachment{UuidText::require(object, u"id"),
+                              JsonFields::requireString(object, u"name"),
+                              JsonFields::requireString(object, u"mediaType"),
+                              JsonFields::requireString(object, u"dataBase64")};
+    } catch (const DecodingError &) {
         return std::nullopt;
-    return ChatAttachment{*id, *name, *mediaType, *dataBase64};
+    }
 }

@@ -7,44 +7,21 @@
 #include <QJsonValue>
 
 #include "core/agent/AgentConversation.h"
-#include "core/agent/RecordJson.h"
 #include "core/agent/UuidText.h"
-#include "core/service/StrictJson.h"
+#include "core/base/DecodingError.h"
+#include "core/base/JsonFields.h"
 
 namespace {
 
-StrictJson::Field<QUuid> optionalUuid(const QJsonObject &object, QStringView key)
-{
-    const auto text = StrictJson::optionalString(object, key);
-    if (!text.ok || !text.value)
-        return {text.ok, std::nullopt};
-    const auto id = UuidText::fromString(*text.value);
-    return {id.has_value(), id};
-}
-
-std::optional<QList<AgentMessage>> messagesOf(const QJsonValue &value)
-{
-    if (!value.isArray())
-        return std::nullopt;
-    const QJsonArray array = value.toArray();
-    QList<AgentMessage> messages;
-    messages.reserve(array.size());
-    for (const QJsonValue &element : array) {
-        auto message = AgentMessage::fromJson(element);
-        if (!message)
-            return std::nullopt;
-        messages.append(std::move(*message));
-    }
-    return messages;
-}
-
-StrictJson::Field<AgentTurnUsage> optionalUsage(const QJsonObject &object, QStringView key)
+std::optional<AgentTurnUsage> optionalUsage(const QJsonObject &object, QStringView key)
 {
     const QJsonValue value = object.value(key);
     if (value.isUndefined() || value.isNull())
-        return {};
-    const auto usage = AgentTurnUsage::fromJson(value);
-    return {usage.has_value(), usage};
+        return std::nullopt;
+    std::optional<AgentTurnUsage> usage = AgentTurnUsage::fromJson(value);
+    if (!usage)
+        JsonFields::fail(key, u"a usage report");
+    return usage;
 }
 
 } // namespace
@@ -96,20 +73,17 @@ std::optional<SavedChat> SavedChat::fromJson(const QJsonValue &value)
     if (!value.isObject())
         return std::nullopt;
     const QJsonObject object = value.toObject();
-    const auto id = optionalUuid(object, u"id");
-    const auto title = StrictJson::optionalString(object, u"title");
-    const auto generatedTitle = StrictJson::optionalString(object, u"generatedTitle");
-    auto messages = messagesOf(object.value(u"messages"));
-    const auto layout = RecordJson::optionalStrings(object, u"layout");
-    const auto usage = optionalUsage(object, u"usage");
-    if (!id.ok || !title.ok || !generatedTitle.ok || !messages || !layout.ok || !usage.ok)
+    try {
+        SavedChat chat;
+        chat.id = UuidText::optional(object, u"id");
+        chat.title = JsonFields::optionalString(object, u"title");
+        chat.generatedTitle = JsonFields::optionalString(object, u"generatedTitle");
+        chat.messages = JsonFields::decodeEach<AgentMessage>(
+            JsonFields::requireArray(object, u"messages"), u"messages", &AgentMessage::fromJson);
+        chat.layout = JsonFields::optionalStrings(object, u"layout");
+        chat.usage = optionalUsage(object, u"usage");
+        return chat;
+    } catch (const DecodingError &) {
         return std::nullopt;
-    SavedChat chat;
-    chat.id = id.value;
-    chat.title = title.value;
-    chat.generatedTitle = generatedTitle.value;
-    chat.messages = std::move(*messages);
-    chat.layout = layout.value;
-    chat.usage = usage.value;
-    return chat;
+    }
 }

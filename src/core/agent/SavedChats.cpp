@@ -6,33 +6,23 @@
 #include <QJsonValue>
 
 #include "core/agent/UuidText.h"
-#include "core/service/StrictJson.h"
+#include "core/base/DecodingError.h"
+#include "core/base/JsonFields.h"
 
 namespace {
 
 std::optional<SavedChats> currentLayout(const QJsonObject &object)
 {
-    const auto version = StrictJson::optionalInteger(object, u"version");
-    const auto activeText = StrictJson::optionalString(object, u"activeId");
-    const QJsonValue chatsValue = object.value(u"chats");
-    if (!version.ok || !version.value || !activeText.ok || !chatsValue.isArray())
+    try {
+        SavedChats saved;
+        saved.version = JsonFields::requireInteger(object, u"version");
+        saved.activeId = UuidText::optional(object, u"activeId");
+        saved.chats = JsonFields::decodeEach<SavedChat>(JsonFields::requireArray(object, u"chats"),
+                                                        u"chats", &SavedChat::fromJson);
+        return saved;
+    } catch (const DecodingError &) {
         return std::nullopt;
-    SavedChats saved;
-    saved.version = *version.value;
-    if (activeText.value) {
-        saved.activeId = UuidText::fromString(*activeText.value);
-        if (!saved.activeId)
-            return std::nullopt;
     }
-    const QJsonArray chats = chatsValue.toArray();
-    saved.chats.reserve(chats.size());
-    for (const QJsonValue &element : chats) {
-        auto chat = SavedChat::fromJson(element);
-        if (!chat)
-            return std::nullopt;
-        saved.chats.append(std::move(*chat));
-    }
-    return saved;
 }
 
 } // namespace

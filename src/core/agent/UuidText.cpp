@@ -1,5 +1,9 @@
 #include "core/agent/UuidText.h"
 
+#include <QJsonObject>
+
+#include "core/base/JsonFields.h"
+
 namespace {
 
 constexpr qsizetype uuidLength = 36;
@@ -32,4 +36,23 @@ std::optional<QUuid> UuidText::fromString(QStringView text)
             return std::nullopt;
     }
     return QUuid::fromString(text);
+}
+
+QUuid UuidText::require(const QJsonObject &object, QStringView key)
+{
+    const std::optional<QUuid> id = fromString(JsonFields::requireString(object, key));
+    if (!id)
+        JsonFields::fail(key, u"a UUID");
+    return *id;
+}
+
+std::optional<QUuid> UuidText::optional(const QJsonObject &object, QStringView key)
+{
+    const std::optional<QString> text = JsonFields::optionalString(object, key);
+    if (!text)
+        return std::nullopt;
+    const std::optional<QUuid> id = fromString(*text);
+    if (!id)
+        JsonFields::fail(key, u"a UUID");
+    return id;
 }

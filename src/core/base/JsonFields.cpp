@@ -10,11 +10,7 @@
 
 namespace {
 
-[[noreturn]] void fail(QStringView key, QStringView expected)
-{
-    throw DecodingError(u"The answer's \""_qs + key.toString() + u"\" is not "_qs +
-                        expected.toString() + u'.');
-}
+using JsonFields::fail;
 
 QJsonValue present(const QJsonObject &object, QStringView key)
 {
@@ -34,9 +30,11 @@ qint64 integerOf(const QJsonValue &value, QStringView key)
     if (!value.isDouble())
         fail(key, u"an integer");
     const double number = value.toDouble();
-    // Whole numbers only, and only where a 64-bit integer can hold them.
-    if (!std::isfinite(number) || std::trunc(number) != number || number < -9.2e18 ||
-        number > 9.2e18)
+    // Whole numbers only, and only where a 64-bit integer can hold them: 2^63 itself is out of
+    // range, every whole double below it converts exactly.
+    constexpr double limit = 9223372036854775808.0;
+    if (!std::isfinite(number) || std::trunc(number) != number || number >= limit ||
+        number < -limit)
         fail(key, u"an integer");
     return value.toInteger(qint64(number));
 }
@@ -44,6 +42,12 @@ qint64 integerOf(const QJsonValue &value, QStringView key)
 } // namespace
 
 namespace JsonFields {
+
+void fail(QStringView key, QStringView expected)
+{
+    throw DecodingError(u"The answer's \""_qs + key.toString() + u"\" is not "_qs +
+                        expected.toString() + u'.');
+}
 
 QJsonObject object(const QByteArray &body)
 {
@@ -150,6 +154,33 @@ std::optional<double> optionalDouble(const QJsonObject &object, QStringView key)
     if (!value.isDouble())
         fail(key, u"a number");
     return value.toDouble();
+}
+
+std::optional<QJsonObject> optionalObject(const QJsonObject &object, QStringView key)
+{
+    const QJsonValue value = object.value(key);
+    if (absent(value))
+        return std::nullopt;
+    if (!value.isObject())
+        fail(key, u"an object");
+    return value.toObject();
+}
+
+std::optional<QJsonArray> optionalArray(const QJsonObject &object, QStringView key)
+{
+    const QJsonValue value = object.value(key);
+    if (absent(value))
+        return std::nullopt;
+    if (!value.isArray())
+        fail(key, u"an array");
+    return value.toArray();
+}
+
+std::optional<QList<QString>> optionalStrings(const QJsonObject &object, QStringView key)
+{
+    if (absent(object.value(key)))
+        return std::nullopt;
+    return requireStrings(object, key);
 }
 
 void insertOptional(QJsonObject &object, const QString &key, const std::optional<QString> &value)

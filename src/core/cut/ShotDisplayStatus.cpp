@@ -15,16 +15,16 @@ QString label(ShotDisplayStatus status)
     return {};
 }
 
-QColor colour(ShotDisplayStatus status)
+RgbColour colour(ShotDisplayStatus status)
 {
     // The system gray, green and orange: they read on both light and dark grounds.
     switch (status) {
     case ShotDisplayStatus::Unrendered:
-        return QColor(142, 142, 147);
+        return {142, 142, 147};
     case ShotDisplayStatus::Proxy:
-        return QColor(52, 199, 89);
+        return {52, 199, 89};
     case ShotDisplayStatus::Pinned:
-        return QColor(255, 149, 0);
+        return {255, 149, 0};
     }
     return {};
 }

@@ -6,7 +6,7 @@
 #include <QStringList>
 
 // Awaitable forms of the GitClient operations for callers on the UI thread: each runs the
-// synchronous operation on the thread pool with plain values and rethrows its GitError on
+// synchronous operation through OffThread with plain values and rethrows its GitError on
 // resumption.
 namespace GitTasks {
 

@@ -4,8 +4,6 @@
 
 #include <QStringList>
 
-#include <qcoro/qcorofuture.h>
-
 #include "core/base/ProjectError.h"
 #include "core/base/ProjectLayout.h"
 #include "core/git/GitClient.h"
@@ -14,9 +12,9 @@
 #include "core/project/ShowYaml.h"
 #include "core/service/ShipBody.h"
 #include "core/service/SlateboxAPI.h"
-#include "core/session/OffThread.h"
 #include "core/session/ProjectSession.h"
 #include "core/session/SessionSaver.h"
+#include "core/tasks/OffThread.h"
 
 namespace {
 
@@ -32,10 +30,10 @@ QString tagRelease(const QString &root, const QString &slug, const QString &comm
     return tag;
 }
 
-QFuture<OffThread::Outcome<QString>> tagReleaseLater(const QString &root, const QString &slug,
-                                                     const QString &commit)
+QCoro::Task<QString> tagReleaseLater(const QString &root, const QString &slug,
+                                     const QString &commit)
 {
-    return OffThread::start([root, slug, commit]() { return tagRelease(root, slug, commit); });
+    return OffThread::run([root, slug, commit]() { return tagRelease(root, slug, commit); });
 }
 
 // The current text of a plain file of the session, if it has one.
@@ -105,10 +103,8 @@ QCoro::Task<void> DeliverableLifecycle::shipping(QCoro::Task<QString> saving, QS
 {
     // The commit of the ship's own save, not HEAD: another save may have moved HEAD since.
     body.commit = co_await std::move(saving);
-    QFuture<OffThread::Outcome<QString>> tagging =
-        tagReleaseLater(root, body.deliverable, body.commit);
-    OffThread::Outcome<QString> outcome = co_await tagging;
-    body.tag = OffThread::take(std::move(outcome));
+    QCoro::Task<QString> tagging = tagReleaseLater(root, body.deliverable, body.commit);
+    body.tag = co_await std::move(tagging);
     const SlateboxAPI api = SlateboxAPI::current();
     co_await api.createShip(body);
 }

@@ -4,10 +4,8 @@
 
 #include <exception>
 
-#include <qcoro/qcorofuture.h>
-
 #include "core/git/GitClient.h"
-#include "core/session/OffThread.h"
+#include "core/tasks/OffThread.h"
 
 namespace {
 
@@ -21,9 +19,9 @@ std::optional<QString> headText(const QString &root, const QString &path)
     }
 }
 
-QFuture<OffThread::Outcome<std::optional<QString>>> readHeadTextLater(QString root, QString path)
+QCoro::Task<std::optional<QString>> readHeadTextLater(QString root, QString path)
 {
-    return OffThread::start(
+    return OffThread::run(
         [root = std::move(root), path = std::move(path)] { return headText(root, path); });
 }
 
@@ -52,11 +50,10 @@ QCoro::Task<void> ProjectSession::readBaseline(QPointer<ProjectSession> session,
     }
     const int epoch = session->m_baselineEpoch;
     session->m_baselineReads.insert(path, epoch);
-    QFuture<OffThread::Outcome<std::optional<QString>>> reading =
-        readHeadTextLater(*session->m_localURL, path);
-    OffThread::Outcome<std::optional<QString>> outcome = co_await reading;
+    QCoro::Task<std::optional<QString>> reading = readHeadTextLater(*session->m_localURL, path);
+    const std::optional<QString> text = co_await std::move(reading);
     if (session)
-        session->storeBaselineRead(path, epoch, OffThread::take(std::move(outcome)));
+        session->storeBaselineRead(path, epoch, text);
 }
 
 void ProjectSession::storeBaselineRead(const QString &path, int epoch,

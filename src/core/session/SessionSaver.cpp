@@ -6,16 +6,14 @@
 #include <QHash>
 #include <QStringList>
 
-#include <qcoro/qcorofuture.h>
-
 #include "core/base/GitError.h"
 #include "core/base/ProjectError.h"
 #include "core/git/GitClient.h"
 #include "core/git/GitTasks.h"
 #include "core/session/CloneWriter.h"
-#include "core/session/OffThread.h"
 #include "core/session/ProjectLoader.h"
 #include "core/session/ProjectSession.h"
+#include "core/tasks/OffThread.h"
 
 namespace {
 
@@ -58,10 +56,10 @@ std::optional<QString> failureText(const std::exception_ptr &error)
     }
 }
 
-QFuture<OffThread::Outcome<SaveResult>> commitAndPushLater(const QString &root,
-                                                           const std::optional<QString> &message)
+QCoro::Task<SaveResult> commitAndPushLater(const QString &root,
+                                           const std::optional<QString> &message)
 {
-    return OffThread::start(
+    return OffThread::run(
         [root, message]() { return SessionSaver::commitAndPushAll(root, message); });
 }
 
@@ -146,9 +144,8 @@ QCoro::Task<SaveResult> SessionSaver::run(QPointer<ProjectSession> session,
 
     SaveResult result;
     try {
-        QFuture<OffThread::Outcome<SaveResult>> pushing = commitAndPushLater(root, message);
-        OffThread::Outcome<SaveResult> outcome = co_await pushing;
-        result = OffThread::take(std::move(outcome));
+        QCoro::Task<SaveResult> pushing = commitAndPushLater(root, message);
+        result = co_await std::move(pushing);
     } catch (...) {
         if (session)
             session->setIsSaving(false);

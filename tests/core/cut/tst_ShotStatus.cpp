@@ -1,3 +1,4 @@
+#include <QColor>
 #include <QTest>
 
 #include "core/cut/ShotDisplayStatus.h"
@@ -113,6 +114,11 @@ void TestShotStatus::isPinnedTake()
 void TestShotStatus::labelsAndColours()
 {
     using namespace ShotDisplayStatuses;
+    // Drawn the way a view draws it.
+    const auto colour = [](ShotDisplayStatus status) {
+        const RgbColour rgb = ShotDisplayStatuses::colour(status);
+        return QColor(rgb.red, rgb.green, rgb.blue);
+    };
     QCOMPARE(label(ShotDisplayStatus::Unrendered), QStringLiteral("Unrendered"));
     QCOMPARE(label(ShotDisplayStatus::Proxy), QStringLiteral("Proxy"));
     QCOMPARE(label(ShotDisplayStatus::Pinned), QStringLiteral("Pinned"));
