@@ -59,6 +59,8 @@ public:
     void beginEditing(const QUuid &messageId);
     void cancelEditing();
     void regenerateTitle(const QUuid &conversationId);
+    // A turn is streaming; its stop handle is held until it ends.
+    bool isRunning() const { return m_handle.has_value(); }
 
     // What the events `edit`, `asset` and `delete` do to the session and the clone. False when
     // the path was refused (not a clean project path, or leading out of the clone).

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include <QSignalBlocker>
-#include <QTimer>
 
 #include "core/agent/AgentConversation.h"
 #include "core/git/GitThreadCheck.h"
@@ -53,8 +52,6 @@ ProjectSession::ProjectSession(QString title, QString slug, QString org, Project
     m_openTabs.removeDuplicates();
     if (!m_openTabs.isEmpty())
         m_activeTab = m_openTabs.first();
-    // The distant past: the first chat save is never held back by the debounce.
-    m_lastChatPersist = QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
     startConversations();
     restoreAgentPrefs();
 }
@@ -288,22 +285,9 @@ void ProjectSession::setExpandedThoughts(const QSet<QString> &keys)
     assign(this, m_expandedThoughts, keys, &ProjectSession::expandedThoughtsChanged);
 }
 
-QTimer *ProjectSession::chatPersistTask() const
+QDateTime ProjectSession::lastChatPersist() const
 {
-    return m_chatPersistTask.data();
-}
-
-void ProjectSession::setChatPersistTask(QTimer *task)
-{
-    if (m_chatPersistTask == task)
-        return;
-    m_chatPersistTask = task;
-    emit chatPersistTaskChanged();
-}
-
-void ProjectSession::setLastChatPersist(const QDateTime &when)
-{
-    assign(this, m_lastChatPersist, when, &ProjectSession::lastChatPersistChanged);
+    return m_chatStore ? m_chatStore->lastWrite() : ChatStore::NeverWritten;
 }
 
 void ProjectSession::setBaseline(const QString &path, const std::optional<QString> &text)

@@ -24,13 +24,10 @@
 #include "core/project/ProjectType.h"
 #include "core/project/ShowManifest.h"
 #include "core/project/SidebarSection.h"
-#include "core/service/AgentChatHandle.h"
-#include "core/service/DiffCommit.h"
 
 class AgentConversation;
 class AgentTurn;
 class ChatStore;
-class QTimer;
 struct SaveResult;
 
 // The state of one open project window: identity, sidebar sections, the file index with every
@@ -53,7 +50,6 @@ struct SaveResult;
 class ProjectSession final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ProjectSession)
-    Q_MOC_INCLUDE(<QTimer>)
     Q_MOC_INCLUDE("core/agent/AgentConversation.h")
 
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
@@ -88,23 +84,17 @@ class ProjectSession final : public QObject {
                    expandedThoughtsChanged)
     Q_PROPERTY(
         QSet<QString> dirtyPaths READ dirtyPaths WRITE setDirtyPaths NOTIFY dirtyPathsChanged)
-    Q_PROPERTY(bool isSaving READ isSaving WRITE setIsSaving NOTIFY isSavingChanged)
+    Q_PROPERTY(bool isSaving READ isSaving NOTIFY isSavingChanged)
     Q_PROPERTY(
         std::optional<QString> localURL READ localURL WRITE setLocalURL NOTIFY localURLChanged)
     Q_PROPERTY(
         int baselineEpoch READ baselineEpoch WRITE setBaselineEpoch NOTIFY baselineEpochChanged)
-    Q_PROPERTY(QTimer *chatPersistTask READ chatPersistTask WRITE setChatPersistTask NOTIFY
-                   chatPersistTaskChanged)
-    Q_PROPERTY(QDateTime lastChatPersist READ lastChatPersist WRITE setLastChatPersist NOTIFY
-                   lastChatPersistChanged)
     Q_PROPERTY(QString windowTitle READ windowTitle NOTIFY titleChanged)
     Q_PROPERTY(QString windowSubtitle READ windowSubtitle NOTIFY windowSubtitleChanged)
 
 public:
     // Path → baseline text; an absent text is a cached "no baseline" (a file new since HEAD).
     using BaselineCache = QHash<QString, std::optional<QString>>;
-    // HEAD's commit id with the recent history read at that commit (absent when it failed).
-    using DiffHistoryCache = std::pair<QString, std::optional<QList<DiffCommit>>>;
     // Shows the item at an absolute path in the desktop's file manager.
     using RevealLauncher = std::function<void(const QString &absolutePath)>;
 
@@ -142,8 +132,8 @@ public:
     void insertDirtyPath(const QString &path);
     void removeDirtyPath(const QString &path);
     void removeDirtyPaths(const QSet<QString> &paths);
+    // Set by the running save only.
     bool isSaving() const { return m_isSaving; }
-    void setIsSaving(bool saving);
     // The clone's root folder; absent only for a session without a clone.
     const std::optional<QString> &localURL() const { return m_localURL; }
     void setLocalURL(const std::optional<QString> &localURL);
@@ -193,12 +183,8 @@ public:
     const QSet<QString> &expandedThoughts() const { return m_expandedThoughts; }
     void setExpandedThoughts(const QSet<QString> &keys);
 
-    // The pending delayed save of the chats, if any; a timer parented to the session.
-    QTimer *chatPersistTask() const;
-    void setChatPersistTask(QTimer *task);
     // When the chats were last written; far in the past until the first write.
-    const QDateTime &lastChatPersist() const { return m_lastChatPersist; }
-    void setLastChatPersist(const QDateTime &when);
+    QDateTime lastChatPersist() const;
 
     // ---- Caches and handles (not observed) -------------------------------------------------
 
@@ -211,15 +197,6 @@ public:
     void resetBaselines();
     // Every non-group file's text as loaded: the baselines of a session without a clone.
     const QHash<QString, QString> &loadedContents() const { return m_loadedContents; }
-
-    // The running agent turn's stop handle.
-    const std::optional<AgentChatHandle> &agentTask() const { return m_agentTask; }
-    void setAgentTask(const std::optional<AgentChatHandle> &task) { m_agentTask = task; }
-    const std::optional<DiffHistoryCache> &diffHistoryCache() const { return m_diffHistoryCache; }
-    void setDiffHistoryCache(const std::optional<DiffHistoryCache> &cache)
-    {
-        m_diffHistoryCache = cache;
-    }
 
     // ---- Reading ---------------------------------------------------------------------------
 
@@ -382,8 +359,6 @@ signals:
     void isSavingChanged();
     void localURLChanged();
     void baselineEpochChanged();
-    void chatPersistTaskChanged();
-    void lastChatPersistChanged();
     void windowSubtitleChanged();
     // Fine-grained notices for views of one file, one tab strip or one gutter.
     void fileContentsChanged(const QString &path);
@@ -396,6 +371,10 @@ signals:
     void agentReasoningAppended(const QString &delta);
 
 private:
+    // The running save is the one writer of `isSaving`.
+    friend class SessionSaver;
+    void setIsSaving(bool saving);
+
     // The one empty conversation every session starts with.
     void startConversations();
     // Removes `path` from the tabs the way `close` does, reporting whether it was open.
@@ -438,10 +417,6 @@ private:
     // Paths being read off the UI thread, with the epoch each read started in.
     QHash<QString, int> m_baselineReads;
     QHash<QString, QString> m_loadedContents;
-    QPointer<QTimer> m_chatPersistTask;
-    QDateTime m_lastChatPersist;
-    std::optional<AgentChatHandle> m_agentTask;
-    std::optional<DiffHistoryCache> m_diffHistoryCache;
     RevealLauncher m_revealLauncher;
     // The manifest text last parsed and what it parsed to (null when it did not parse).
     mutable std::optional<QString> m_manifestText;

@@ -42,7 +42,6 @@ void saveInMemory(ProjectSession &session)
     }
     session.setBaselineEpoch(session.baselineEpoch() + 1);
     session.setDirtyPaths(QSet<QString>());
-    session.setIsSaving(false);
 }
 
 std::optional<QString> failureText(const std::exception_ptr &error)
@@ -122,6 +121,7 @@ QCoro::Task<SaveResult> SessionSaver::run(QPointer<ProjectSession> session,
     session->setIsSaving(true);
     if (!session->localURL()) {
         saveInMemory(*session);
+        session->setIsSaving(false);
         co_return SaveResult();
     }
 

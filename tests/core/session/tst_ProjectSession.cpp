@@ -721,12 +721,9 @@ private slots:
             << QByteArray("expandedThoughts") << QVariant::fromValue(QSet<QString>{"k"});
         QTest::newRow("dirtyPaths")
             << QByteArray("dirtyPaths") << QVariant::fromValue(QSet<QString>{"a.md"});
-        QTest::newRow("isSaving") << QByteArray("isSaving") << QVariant(true);
         QTest::newRow("localURL") << QByteArray("localURL")
                                   << QVariant::fromValue(std::optional<QString>("/tmp/x"));
         QTest::newRow("baselineEpoch") << QByteArray("baselineEpoch") << QVariant(3);
-        QTest::newRow("lastChatPersist")
-            << QByteArray("lastChatPersist") << QVariant(QDateTime::currentDateTimeUtc());
     }
 
     void propertiesNotifyOnceAndNotOnEqualValues()
@@ -747,6 +744,27 @@ private slots:
         QCOMPARE(metaProperty.read(session.get()), value);
         QVERIFY(metaProperty.write(session.get(), value));
         QCOMPARE(spy.count(), 1);
+    }
+
+    // State kept by the saver, the chat store and the agent turn is theirs to change: views
+    // can read it but find no property to write it through.
+    void stateOfItsOwnersIsNotWritable_data()
+    {
+        QTest::addColumn<QByteArray>("property");
+        QTest::newRow("isSaving") << QByteArray("isSaving");
+        QTest::newRow("chatPersistTask") << QByteArray("chatPersistTask");
+        QTest::newRow("lastChatPersist") << QByteArray("lastChatPersist");
+        QTest::newRow("agentTask") << QByteArray("agentTask");
+        QTest::newRow("diffHistoryCache") << QByteArray("diffHistoryCache");
+    }
+
+    void stateOfItsOwnersIsNotWritable()
+    {
+        QFETCH(QByteArray, property);
+        const auto session = makeSession();
+        const QMetaObject *meta = session->metaObject();
+        const int index = meta->indexOfProperty(property);
+        QVERIFY2(index < 0 || !meta->property(index).isWritable(), property.constData());
     }
 
     void subtitleFollowsOrgAndSlug()
