@@ -44,7 +44,7 @@ ProjectSession::ProjectSession(QString title, QString slug, QString org, Project
     , m_sections(std::move(sections))
     , m_files(ProjectTree::index(m_sections))
     , m_openTabs(std::move(openTabs))
-    , m_agentMode(agentMode)
+    , m_agentPane(new AgentPaneState(agentMode, this))
     , m_loadedContents(loadedContentsOf(m_files))
 {
     // A window's session is on the UI thread, where git must never run from now on.
@@ -53,6 +53,7 @@ ProjectSession::ProjectSession(QString title, QString slug, QString org, Project
     if (!m_openTabs.isEmpty())
         m_activeTab = m_openTabs.first();
     startConversations();
+    followAgentPane();
     restoreAgentPrefs();
 }
 
@@ -214,77 +215,6 @@ QString ProjectSession::windowSubtitle() const
     return m_org % u'/' % m_slug;
 }
 
-void ProjectSession::setAgentMode(AgentMode mode)
-{
-    if (assign(this, m_agentMode, mode, &ProjectSession::agentModeChanged))
-        persistAgentPrefs();
-}
-
-void ProjectSession::setAgentAuto(bool agentAuto)
-{
-    if (assign(this, m_agentAuto, agentAuto, &ProjectSession::agentAutoChanged))
-        persistAgentPrefs();
-}
-
-void ProjectSession::setAgentModelId(const QString &modelId)
-{
-    if (assign(this, m_agentModelId, modelId, &ProjectSession::agentModelIdChanged))
-        persistAgentPrefs();
-}
-
-void ProjectSession::setActiveConversationId(const QUuid &id)
-{
-    if (assign(this, m_activeConversationId, id, &ProjectSession::activeConversationIdChanged))
-        scheduleChatPersist();
-}
-
-void ProjectSession::setAgentVisible(bool visible)
-{
-    assign(this, m_agentVisible, visible, &ProjectSession::agentVisibleChanged);
-}
-
-void ProjectSession::setAgentBusy(bool busy)
-{
-    assign(this, m_agentBusy, busy, &ProjectSession::agentBusyChanged);
-}
-
-void ProjectSession::setBusyConversationId(const std::optional<QUuid> &id)
-{
-    assign(this, m_busyConversationId, id, &ProjectSession::busyConversationIdChanged);
-}
-
-void ProjectSession::setAgentActivity(const std::optional<QString> &activity)
-{
-    assign(this, m_agentActivity, activity, &ProjectSession::agentActivityChanged);
-}
-
-void ProjectSession::setAgentReasoning(const std::optional<QString> &reasoning)
-{
-    assign(this, m_agentReasoning, reasoning, &ProjectSession::agentReasoningChanged);
-}
-
-void ProjectSession::appendAgentReasoning(QStringView text)
-{
-    if (text.isEmpty() && m_agentReasoning)
-        return;
-    if (!m_agentReasoning)
-        m_agentReasoning.emplace();
-    m_agentReasoning->append(text);
-    emit agentReasoningChanged();
-    if (!text.isEmpty())
-        emit agentReasoningAppended(text.toString());
-}
-
-void ProjectSession::setLiveThinkingCollapsed(bool collapsed)
-{
-    assign(this, m_liveThinkingCollapsed, collapsed, &ProjectSession::liveThinkingCollapsedChanged);
-}
-
-void ProjectSession::setExpandedThoughts(const QSet<QString> &keys)
-{
-    assign(this, m_expandedThoughts, keys, &ProjectSession::expandedThoughtsChanged);
-}
-
 QDateTime ProjectSession::lastChatPersist() const
 {
     return m_chatStore ? m_chatStore->lastWrite() : ChatStore::NeverWritten;
@@ -316,31 +246,39 @@ void ProjectSession::startConversations()
 {
     auto *conversation = new AgentConversation(this);
     chatStore().attach(*conversation);
-    m_conversations = {conversation};
-    m_activeConversationId = conversation->id();
+    m_agentPane->setConversations({conversation});
+    m_agentPane->setActiveConversationId(conversation->id());
 }
 
-void ProjectSession::setConversations(const QList<AgentConversation *> &conversations)
+void ProjectSession::followAgentPane()
 {
-    if (conversations == m_conversations)
-        return;
-    const QList<AgentConversation *> previous = std::exchange(m_conversations, conversations);
-    for (AgentConversation *conversation : m_conversations)
-        conversation->setParent(this);
-    emit conversationsChanged();
-    for (AgentConversation *conversation : previous) {
-        if (!m_conversations.contains(conversation))
-            conversation->deleteLater();
-    }
-}
+    const AgentPaneState *pane = m_agentPane;
+    connect(pane, &AgentPaneState::modeChanged, this, &ProjectSession::agentModeChanged);
+    connect(pane, &AgentPaneState::automaticChanged, this, &ProjectSession::agentAutoChanged);
+    connect(pane, &AgentPaneState::modelIdChanged, this, &ProjectSession::agentModelIdChanged);
+    connect(pane, &AgentPaneState::conversationsChanged, this,
+            &ProjectSession::conversationsChanged);
+    connect(pane, &AgentPaneState::activeConversationIdChanged, this,
+            &ProjectSession::activeConversationIdChanged);
+    connect(pane, &AgentPaneState::visibleChanged, this, &ProjectSession::agentVisibleChanged);
+    connect(pane, &AgentPaneState::busyChanged, this, &ProjectSession::agentBusyChanged);
+    connect(pane, &AgentPaneState::busyConversationIdChanged, this,
+            &ProjectSession::busyConversationIdChanged);
+    connect(pane, &AgentPaneState::activityChanged, this, &ProjectSession::agentActivityChanged);
+    connect(pane, &AgentPaneState::reasoningChanged, this, &ProjectSession::agentReasoningChanged);
+    connect(pane, &AgentPaneState::reasoningAppended, this,
+            &ProjectSession::agentReasoningAppended);
+    connect(pane, &AgentPaneState::liveThinkingCollapsedChanged, this,
+            &ProjectSession::liveThinkingCollapsedChanged);
+    connect(pane, &AgentPaneState::expandedThoughtsChanged, this,
+            &ProjectSession::expandedThoughtsChanged);
 
-AgentConversation *ProjectSession::activeConversation() const
-{
-    for (AgentConversation *conversation : m_conversations) {
-        if (conversation->id() == m_activeConversationId)
-            return conversation;
-    }
-    return m_conversations.isEmpty() ? nullptr : m_conversations.first();
+    // The preferences and the chats file follow the state, whoever changed it.
+    connect(pane, &AgentPaneState::modeChanged, this, &ProjectSession::persistAgentPrefs);
+    connect(pane, &AgentPaneState::automaticChanged, this, &ProjectSession::persistAgentPrefs);
+    connect(pane, &AgentPaneState::modelIdChanged, this, &ProjectSession::persistAgentPrefs);
+    connect(pane, &AgentPaneState::activeConversationIdChanged, this,
+            &ProjectSession::scheduleChatPersist);
 }
 
 void ProjectSession::appendAssistantMessage(const QString &text)

@@ -24,6 +24,7 @@
 #include "core/project/ProjectType.h"
 #include "core/project/ShowManifest.h"
 #include "core/project/SidebarSection.h"
+#include "core/session/AgentPaneState.h"
 
 class AgentConversation;
 class AgentTurn;
@@ -31,7 +32,8 @@ class ChatStore;
 struct SaveResult;
 
 // The state of one open project window: identity, sidebar sections, the file index with every
-// file's current text, tabs, dirty paths, baselines and the agent's state. Everything edits the
+// file's current text, tabs, dirty paths and baselines; the agent pane's state is an object of
+// its own (`agentPane()`) whose names the session forwards. Everything edits the
 // file index in memory; the disk is read once by the loader and written only by saving.
 //
 // Invariants kept by the operations: `openTabs` holds each path once; `activeTab` is absent or
@@ -98,7 +100,7 @@ public:
     // Shows the item at an absolute path in the desktop's file manager.
     using RevealLauncher = std::function<void(const QString &absolutePath)>;
 
-    static inline const QString DefaultAgentModelId = QStringLiteral("grok-4.6");
+    static inline const QString DefaultAgentModelId = AgentPaneState::DefaultModelId;
 
     // `files` is the index of `sections`, `loadedContents` every non-group file's text, the
     // active tab the first of `openTabs`; there is no clone until the loader sets `localURL`.
@@ -144,44 +146,63 @@ public:
     // "<org>/<slug>"
     QString windowSubtitle() const;
 
-    // ---- Agent state (the agent parts own the rules; the session holds the values) ---------
+    // ---- Agent pane (its state object holds the values; these forward for the views) -------
 
-    AgentMode agentMode() const { return m_agentMode; }
-    void setAgentMode(AgentMode mode);
-    bool agentAuto() const { return m_agentAuto; }
-    void setAgentAuto(bool agentAuto);
-    const QString &agentModelId() const { return m_agentModelId; }
-    void setAgentModelId(const QString &modelId);
+    AgentPaneState &agentPane() { return *m_agentPane; }
+    const AgentPaneState &agentPane() const { return *m_agentPane; }
 
-    // The tabs of the agent pane, in order; never empty. The session owns them.
-    const QList<AgentConversation *> &conversations() const { return m_conversations; }
+    AgentMode agentMode() const { return m_agentPane->mode(); }
+    void setAgentMode(AgentMode mode) { m_agentPane->setMode(mode); }
+    bool agentAuto() const { return m_agentPane->isAutomatic(); }
+    void setAgentAuto(bool agentAuto) { m_agentPane->setAutomatic(agentAuto); }
+    const QString &agentModelId() const { return m_agentPane->modelId(); }
+    void setAgentModelId(const QString &modelId) { m_agentPane->setModelId(modelId); }
+
+    // The tabs of the agent pane, in order; never empty.
+    const QList<AgentConversation *> &conversations() const { return m_agentPane->conversations(); }
     // Takes ownership of every conversation in the list; conversations left out are deleted.
-    void setConversations(const QList<AgentConversation *> &conversations);
-    const QUuid &activeConversationId() const { return m_activeConversationId; }
-    void setActiveConversationId(const QUuid &id);
+    void setConversations(const QList<AgentConversation *> &conversations)
+    {
+        m_agentPane->setConversations(conversations);
+    }
+    const QUuid &activeConversationId() const { return m_agentPane->activeConversationId(); }
+    void setActiveConversationId(const QUuid &id) { m_agentPane->setActiveConversationId(id); }
     // The conversation with `activeConversationId`, or the first one when none matches.
-    AgentConversation *activeConversation() const;
+    AgentConversation *activeConversation() const { return m_agentPane->activeConversation(); }
     // Appends an assistant message with just this text to the active conversation: how a
     // failure of work the user started without a place of its own (a save) is shown.
     void appendAssistantMessage(const QString &text);
 
-    bool agentVisible() const { return m_agentVisible; }
-    void setAgentVisible(bool visible);
-    bool agentBusy() const { return m_agentBusy; }
-    void setAgentBusy(bool busy);
-    const std::optional<QUuid> &busyConversationId() const { return m_busyConversationId; }
-    void setBusyConversationId(const std::optional<QUuid> &id);
-    const std::optional<QString> &agentActivity() const { return m_agentActivity; }
-    void setAgentActivity(const std::optional<QString> &activity);
-    const std::optional<QString> &agentReasoning() const { return m_agentReasoning; }
-    void setAgentReasoning(const std::optional<QString> &reasoning);
-    // Appends one streamed piece in place (present and empty when it was absent), so a long
-    // reasoning grows in amortised constant time per piece instead of being copied whole.
-    void appendAgentReasoning(QStringView text);
-    bool liveThinkingCollapsed() const { return m_liveThinkingCollapsed; }
-    void setLiveThinkingCollapsed(bool collapsed);
-    const QSet<QString> &expandedThoughts() const { return m_expandedThoughts; }
-    void setExpandedThoughts(const QSet<QString> &keys);
+    bool agentVisible() const { return m_agentPane->isVisible(); }
+    void setAgentVisible(bool visible) { m_agentPane->setVisible(visible); }
+    bool agentBusy() const { return m_agentPane->isBusy(); }
+    void setAgentBusy(bool busy) { m_agentPane->setBusy(busy); }
+    const std::optional<QUuid> &busyConversationId() const
+    {
+        return m_agentPane->busyConversationId();
+    }
+    void setBusyConversationId(const std::optional<QUuid> &id)
+    {
+        m_agentPane->setBusyConversationId(id);
+    }
+    const std::optional<QString> &agentActivity() const { return m_agentPane->activity(); }
+    void setAgentActivity(const std::optional<QString> &activity)
+    {
+        m_agentPane->setActivity(activity);
+    }
+    const std::optional<QString> &agentReasoning() const { return m_agentPane->reasoning(); }
+    void setAgentReasoning(const std::optional<QString> &reasoning)
+    {
+        m_agentPane->setReasoning(reasoning);
+    }
+    void appendAgentReasoning(QStringView text) { m_agentPane->appendReasoning(text); }
+    bool liveThinkingCollapsed() const { return m_agentPane->liveThinkingCollapsed(); }
+    void setLiveThinkingCollapsed(bool collapsed)
+    {
+        m_agentPane->setLiveThinkingCollapsed(collapsed);
+    }
+    const QSet<QString> &expandedThoughts() const { return m_agentPane->expandedThoughts(); }
+    void setExpandedThoughts(const QSet<QString> &keys) { m_agentPane->setExpandedThoughts(keys); }
 
     // When the chats were last written; far in the past until the first write.
     QDateTime lastChatPersist() const;
@@ -377,6 +398,9 @@ private:
 
     // The one empty conversation every session starts with.
     void startConversations();
+    // Re-tells the pane state's notices under the session's names, and lets the chat store and
+    // the preferences follow the state.
+    void followAgentPane();
     // Removes `path` from the tabs the way `close` does, reporting whether it was open.
     bool removeTab(const QString &path);
     // Runs one operation on the tab strip so that views hear one `tabsChanged` for it,
@@ -397,18 +421,8 @@ private:
     FileIndex m_files;
     QStringList m_openTabs;
     std::optional<QString> m_activeTab;
-    AgentMode m_agentMode = AgentMode::Ask;
-    bool m_agentAuto = true;
-    QString m_agentModelId = DefaultAgentModelId;
-    QList<AgentConversation *> m_conversations;
-    QUuid m_activeConversationId;
-    bool m_agentVisible = true;
-    bool m_agentBusy = false;
-    std::optional<QUuid> m_busyConversationId;
-    std::optional<QString> m_agentActivity;
-    std::optional<QString> m_agentReasoning;
-    bool m_liveThinkingCollapsed = false;
-    QSet<QString> m_expandedThoughts;
+    // A child of the session: it outlives the session's destructor, which writes the chats.
+    AgentPaneState *m_agentPane;
     QSet<QString> m_dirtyPaths;
     bool m_isSaving = false;
     std::optional<QString> m_localURL;

@@ -407,8 +407,9 @@ void tst_ChatStore::prefsFollowEveryAssignment()
     {
         auto session = open();
         session->setAgentMode(AgentMode::Agent);
-        session->setAgentModelId(u"claude-sonnet-5"_qs);
-        session->setAgentAuto(false);
+        // The preferences follow the pane's state, whoever changes it.
+        session->agentPane().setModelId(u"claude-sonnet-5"_qs);
+        session->agentPane().setAutomatic(false);
     }
     const QVariantMap stored = QSettings().value(ChatStore::prefsKey(org, slug)).toMap();
     QCOMPARE(stored, (QVariantMap{{u"mode"_qs, u"agent"_qs},

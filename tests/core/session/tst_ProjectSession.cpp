@@ -672,7 +672,7 @@ private slots:
         const auto session = makeSession();
         auto *second = new AgentConversation();
         session->setConversations({session->conversations().first(), second});
-        QCOMPARE(second->parent(), session.get());
+        QCOMPARE(second->parent(), &session->agentPane());
         session->setActiveConversationId(second->id());
         session->appendAssistantMessage("Save failed: offline");
         QCOMPARE(second->messages().size(), 1);
