@@ -69,8 +69,8 @@ AgentTurn::AgentTurn(ProjectSession &session)
 
 AgentTurn::~AgentTurn()
 {
-    // The session's own members are gone by now (this is one of its children): only the
-    // turn's copy of the stop handle is used.
+    // The session destroys its turn before its own state, but a turn resumed by this stop must
+    // not act on a closing window: `m_closing` ends it quietly.
     m_closing = true;
     if (m_handle)
         m_handle->stop();

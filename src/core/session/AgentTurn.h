@@ -30,8 +30,9 @@ class ProjectSession;
 // The agent's paths come from the service: a path that is not a clean project path, or that
 // would leave the clone, changes nothing and leaves a warning in the reply instead.
 //
-// A child of its session. The running turn holds guarded pointers only: when the session goes
-// away mid-turn, the transfer is stopped and the turn ends without touching anything.
+// A child of its session, destroyed by it before its own state. The running turn holds guarded
+// pointers only: when the session goes away mid-turn, the transfer is stopped and the turn ends
+// without touching anything.
 class AgentTurn final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AgentTurn)

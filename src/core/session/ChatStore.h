@@ -19,8 +19,8 @@ class ProjectSession;
 // of a turn, and read back when the project opens. Also keeps the project's agent preferences
 // in the user's settings. Nothing of it goes into the clone, and every file error is silent.
 //
-// A child of its session; the session forwards `persistChatNow`, `scheduleChatPersist`,
-// `restoreChat` and the preferences here. UI thread only.
+// A child of its session, destroyed by it before its own state; the session forwards
+// `persistChatNow`, `scheduleChatPersist`, `restoreChat` and the preferences here. UI thread only.
 class ChatStore final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ChatStore)

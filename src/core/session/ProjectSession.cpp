@@ -6,7 +6,10 @@
 
 #include "core/agent/AgentConversation.h"
 #include "core/git/GitThreadCheck.h"
+#include "core/session/AgentTurn.h"
 #include "core/session/ChatStore.h"
+#include "core/session/DeliverableLifecycle.h"
+#include "core/session/SessionSaver.h"
 
 namespace {
 
@@ -46,6 +49,8 @@ ProjectSession::ProjectSession(QString title, QString slug, QString org, Project
     , m_openTabs(std::move(openTabs))
     , m_agentPane(new AgentPaneState(agentMode, this))
     , m_loadedContents(loadedContentsOf(m_files))
+    , m_saver(std::make_unique<SessionSaver>(*this))
+    , m_lifecycle(std::make_unique<DeliverableLifecycle>(*this))
 {
     // A window's session is on the UI thread, where git must never run from now on.
     GitThreadCheck::enable();
@@ -71,6 +76,9 @@ ProjectSession::~ProjectSession()
     } catch (...) {
         // Nothing may escape a destructor; what could not be written stays where it was.
     }
+    // The turn stops its transfer and the store its timer while the state they read is whole.
+    delete std::exchange(m_agentTurn, nullptr);
+    delete std::exchange(m_chatStore, nullptr);
 }
 
 void ProjectSession::setTitle(const QString &title)

@@ -29,6 +29,8 @@
 class AgentConversation;
 class AgentTurn;
 class ChatStore;
+class DeliverableLifecycle;
+class SessionSaver;
 struct SaveResult;
 
 // The state of one open project window: identity, sidebar sections, the file index with every
@@ -48,7 +50,9 @@ struct SaveResult;
 //
 // UI thread only. Larger concerns live in classes of their own that hold a reference to the
 // session (saving, the deliverable lifecycle, the agent turn, chat persistence); the session
-// keeps one-line forwarding members for what the views call, defined next to those classes.
+// owns one of each, destroys them before its own state, and keeps one-line forwarding members
+// for what the views call, defined next to those classes. Their coroutines are static and hold
+// the session through a guarded pointer, never the concern object.
 class ProjectSession final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ProjectSession)
@@ -437,7 +441,10 @@ private:
     mutable std::shared_ptr<const ShowManifest> m_manifest;
     int m_tabEditDepth = 0;
     bool m_tabsEdited = false;
-    // Children of the session, made on first use.
+    // The concerns, owned by the session and destroyed before the state above: the turn and the
+    // chat store (children, made on first use) by the destructor, the two handles with it.
     AgentTurn *m_agentTurn = nullptr;
     ChatStore *m_chatStore = nullptr;
+    std::unique_ptr<SessionSaver> m_saver;
+    std::unique_ptr<DeliverableLifecycle> m_lifecycle;
 };

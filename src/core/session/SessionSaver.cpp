@@ -103,13 +103,22 @@ void SessionSaver::save()
 
 QCoro::Task<void> SessionSaver::saveNow(std::optional<QString> message)
 {
-    // The saver is used only before the first suspension, while the caller still holds it.
-    co_await run(&m_session, std::move(message));
+    return savedOnly(run(&m_session, std::move(message)));
 }
 
 QCoro::Task<QString> SessionSaver::saveNowReturningCommit(std::optional<QString> message)
 {
-    const SaveResult result = co_await run(&m_session, std::move(message));
+    return committedHead(run(&m_session, std::move(message)));
+}
+
+QCoro::Task<void> SessionSaver::savedOnly(QCoro::Task<SaveResult> saving)
+{
+    co_await std::move(saving);
+}
+
+QCoro::Task<QString> SessionSaver::committedHead(QCoro::Task<SaveResult> saving)
+{
+    const SaveResult result = co_await std::move(saving);
     co_return result.head;
 }
 

@@ -12,6 +12,8 @@
 #include "core/git/GitThreadCheck.h"
 #include "core/project/DeliverableRef.h"
 #include "core/project/SidebarBuilder.h"
+#include "core/session/AgentTurn.h"
+#include "core/session/ChatStore.h"
 #include "core/session/ProjectSession.h"
 #include "support/SampleProject.h"
 
@@ -765,6 +767,25 @@ private slots:
         const QMetaObject *meta = session->metaObject();
         const int index = meta->indexOfProperty(property);
         QVERIFY2(index < 0 || !meta->property(index).isWritable(), property.constData());
+    }
+
+    // The turn and the chat store read the session's state until they are gone, so they go
+    // first: the state (here the agent pane) is still whole when each is destroyed.
+    void concernsGoBeforeTheSessionsState()
+    {
+        auto session = makeSession();
+        QPointer<AgentPaneState> pane = &session->agentPane();
+        QStringList destroyedWithPane;
+        const auto track = [&](QObject &concern, const QString &name) {
+            connect(&concern, &QObject::destroyed, [&destroyedWithPane, &pane, name] {
+                if (pane)
+                    destroyedWithPane.append(name);
+            });
+        };
+        track(session->agentTurn(), "turn");
+        track(session->chatStore(), "chats");
+        session.reset();
+        QCOMPARE(destroyedWithPane, (QStringList{"turn", "chats"}));
     }
 
     void subtitleFollowsOrgAndSlug()
