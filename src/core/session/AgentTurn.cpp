@@ -69,8 +69,8 @@ AgentTurn::AgentTurn(ProjectSession &session)
 
 AgentTurn::~AgentTurn()
 {
-    // The session's own members are gone by now (this is one of its children): only the
-    // turn's copy of the stop handle is used.
+    // The session destroys its turn before its own state, but a turn resumed by this stop must
+    // not act on a closing window: `m_closing` ends it quietly.
     m_closing = true;
     if (m_handle)
         m_handle->stop();
@@ -120,7 +120,6 @@ void AgentTurn::sendComposer()
     m_replyIndex = conversation->messages().size() - 1;
     m_thinkingStart.reset();
     m_handle = request.handle;
-    m_session.setAgentTask(request.handle);
 
     QCoro::connect(run(std::move(request)), this, [] {});
 }
@@ -128,8 +127,8 @@ void AgentTurn::sendComposer()
 void AgentTurn::stopAgent()
 {
     // Copies of the handle share the one transfer.
-    if (m_session.agentTask())
-        AgentChatHandle(*m_session.agentTask()).stop();
+    if (m_handle)
+        AgentChatHandle(*m_handle).stop();
 }
 
 QCoro::Task<void> AgentTurn::run(Request request)
@@ -299,7 +298,6 @@ void AgentTurn::endTurn(const AgentNotes::TurnEnd &end)
     m_session.setBusyConversationId(std::nullopt);
     m_session.setAgentActivity(std::nullopt);
     m_session.setAgentReasoning(std::nullopt);
-    m_session.setAgentTask(std::nullopt);
     m_handle.reset();
     m_conversation = nullptr;
     m_replyIndex = -1;

@@ -30,8 +30,9 @@ class ProjectSession;
 // The agent's paths come from the service: a path that is not a clean project path, or that
 // would leave the clone, changes nothing and leaves a warning in the reply instead.
 //
-// A child of its session. The running turn holds guarded pointers only: when the session goes
-// away mid-turn, the transfer is stopped and the turn ends without touching anything.
+// A child of its session, destroyed by it before its own state. The running turn holds guarded
+// pointers only: when the session goes away mid-turn, the transfer is stopped and the turn ends
+// without touching anything.
 class AgentTurn final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AgentTurn)
@@ -59,6 +60,8 @@ public:
     void beginEditing(const QUuid &messageId);
     void cancelEditing();
     void regenerateTitle(const QUuid &conversationId);
+    // A turn is streaming; its stop handle is held until it ends.
+    bool isRunning() const { return m_handle.has_value(); }
 
     // What the events `edit`, `asset` and `delete` do to the session and the clone. False when
     // the path was refused (not a clean project path, or leading out of the clone).

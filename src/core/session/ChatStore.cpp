@@ -74,7 +74,7 @@ void ChatStore::persistChatNow()
     if (!file)
         return;
     cancelPendingWrite();
-    m_session.setLastChatPersist(now());
+    m_lastWrite = now();
 
     SavedChats saved;
     saved.activeId = m_session.activeConversationId();
@@ -103,7 +103,7 @@ void ChatStore::scheduleChatPersist()
 {
     if (!chatFileURL())
         return;
-    if (m_session.lastChatPersist().msecsTo(now()) > LeadingWriteAfter.count()) {
+    if (m_lastWrite.msecsTo(now()) > LeadingWriteAfter.count()) {
         persistChatNow();
         return;
     }
@@ -113,7 +113,6 @@ void ChatStore::scheduleChatPersist()
     m_lastRequest.start();
     if (!m_pendingWrite.isActive())
         m_pendingWrite.start(m_debounceDelay);
-    m_session.setChatPersistTask(&m_pendingWrite);
 }
 
 void ChatStore::pendingWriteDue()
@@ -137,7 +136,7 @@ void ChatStore::persistClosedConversations()
     if (!file)
         return;
     cancelPendingWrite();
-    m_session.setLastChatPersist(now());
+    m_lastWrite = now();
     keepUnreadableFile(*file);
     QFile::remove(*file);
     m_lastWritten.clear();
@@ -247,7 +246,6 @@ QDateTime ChatStore::now() const
 void ChatStore::cancelPendingWrite()
 {
     m_pendingWrite.stop();
-    m_session.setChatPersistTask(nullptr);
 }
 
 void ChatStore::keepUnreadableFile(const QString &file)

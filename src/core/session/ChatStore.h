@@ -19,8 +19,8 @@ class ProjectSession;
 // of a turn, and read back when the project opens. Also keeps the project's agent preferences
 // in the user's settings. Nothing of it goes into the clone, and every file error is silent.
 //
-// A child of its session; the session forwards `persistChatNow`, `scheduleChatPersist`,
-// `restoreChat` and the preferences here. UI thread only.
+// A child of its session, destroyed by it before its own state; the session forwards
+// `persistChatNow`, `scheduleChatPersist`, `restoreChat` and the preferences here. UI thread only.
 class ChatStore final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ChatStore)
@@ -35,6 +35,9 @@ public:
     // The suffix a chats file that could not be decoded is kept under, instead of being lost
     // to the next write.
     static inline const QString UnreadableSuffix = QStringLiteral(".unreadable");
+    // The last write of a store that has not written yet: the distant past, so the first
+    // write is never held back by the debounce.
+    static inline const QDateTime NeverWritten = QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
 
     explicit ChatStore(ProjectSession &session);
 
@@ -71,6 +74,10 @@ public:
     void setDebounceDelay(std::chrono::milliseconds delay);
     // Chats files written by this store so far (writes of unchanged bytes are skipped).
     int writeCount() const { return m_writeCount; }
+    // When the chats were last written (or the file deleted).
+    const QDateTime &lastWrite() const { return m_lastWrite; }
+    // A debounced write is waiting for its burst to end.
+    bool isWritePending() const { return m_pendingWrite.isActive(); }
 
 private:
     QDateTime now() const;
@@ -84,6 +91,7 @@ private:
     std::chrono::milliseconds m_debounceDelay = DebounceDelay;
     QTimer m_pendingWrite;
     QElapsedTimer m_lastRequest;
+    QDateTime m_lastWrite = NeverWritten;
     bool m_unreadableOnDisk = false;
     // What the last write put in the file.
     QByteArray m_lastWritten;

@@ -71,30 +71,37 @@ QString DeliverableLifecycle::slugOf(const QString &deliverable)
 
 QCoro::Task<void> DeliverableLifecycle::ship(QString deliverable, std::optional<QDateTime> airDate)
 {
+    return shipOf(&m_session, std::move(deliverable), std::move(airDate));
+}
+
+QCoro::Task<void> DeliverableLifecycle::shipOf(QPointer<ProjectSession> session,
+                                               QString deliverable,
+                                               std::optional<QDateTime> airDate)
+{
     const QString slug = slugOf(deliverable);
-    if (!m_session.localURL())
+    if (!session->localURL())
         throw ProjectError(u"Shipping needs a local clone."_qs);
     // The save below would refuse too, but only after the deliverable turned read-only.
-    if (m_session.isSaving())
+    if (session->isSaving())
         throw ProjectError(u"A save is already in progress."_qs);
     std::optional<QString> airDay;
     if (airDate)
         airDay = isoDay(*airDate);
-    setDeliverableStatus(slug, u"shipped"_qs, airDay);
+    DeliverableLifecycle(*session).setDeliverableStatus(slug, u"shipped"_qs, airDay);
 
-    // Everything the later steps need is taken now, while the caller's lifecycle and its
-    // session exist: the window may close while git or the service works, and the release
-    // is still tagged and recorded. The texts are the ones this ship's save commits.
-    const QString root = *m_session.localURL();
+    // Everything the later steps need is taken now, while the session exists: the window may
+    // close while git or the service works, and the release is still tagged and recorded. The
+    // texts are the ones this ship's save commits.
+    const QString root = *session->localURL();
     ShipBody body;
-    body.org = m_session.org();
-    body.slug = m_session.slug();
+    body.org = session->org();
+    body.slug = session->slug();
     body.deliverable = slug;
     body.airDate = airDay;
-    body.shots = textOf(m_session, ProjectLayout::shotsPath(slug));
-    body.lock = textOf(m_session, lockPath);
+    body.shots = textOf(*session, ProjectLayout::shotsPath(slug));
+    body.lock = textOf(*session, lockPath);
     QCoro::Task<QString> saving =
-        SessionSaver(m_session).saveNowReturningCommit(u"ship: "_qs + slug);
+        SessionSaver(*session).saveNowReturningCommit(u"ship: "_qs + slug);
     co_await shipping(std::move(saving), root, std::move(body));
 }
 
@@ -111,9 +118,15 @@ QCoro::Task<void> DeliverableLifecycle::shipping(QCoro::Task<QString> saving, QS
 
 QCoro::Task<void> DeliverableLifecycle::startRevision(QString deliverable)
 {
+    return revisionOf(&m_session, std::move(deliverable));
+}
+
+QCoro::Task<void> DeliverableLifecycle::revisionOf(QPointer<ProjectSession> session,
+                                                   QString deliverable)
+{
     const QString slug = slugOf(deliverable);
-    setDeliverableStatus(slug, u"wip"_qs, std::nullopt);
-    co_await m_session.saveNow(u"revise: "_qs + slug);
+    DeliverableLifecycle(*session).setDeliverableStatus(slug, u"wip"_qs, std::nullopt);
+    co_await SessionSaver(*session).saveNow(u"revise: "_qs + slug);
 }
 
 QString DeliverableLifecycle::nextShipTag(const QString &slug, const QString &root)

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QPointer>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -15,8 +16,9 @@ struct ShipBody;
 // file. The only state is the manifest's and the lock file's text in the session's file index:
 // a deliverable is read-only exactly while its manifest entry (in memory) says "shipped".
 //
-// Like SessionSaver, a cheap handle: the asynchronous operations use it only up to their first
-// suspension, so a temporary lifecycle may start them. Failures are ProjectError with the texts
+// Like SessionSaver, a cheap handle: its asynchronous operations are static coroutines that take
+// a guarded pointer to the session and never the lifecycle, so a temporary lifecycle may start
+// them. Failures are ProjectError with the texts
 // below, git's GitError, or the service's APIError for the ship record; nothing is undone after a
 // failure.
 class DeliverableLifecycle {
@@ -66,6 +68,11 @@ public:
 private:
     // The deliverable's slug, or ProjectError "<path> is not a deliverable".
     static QString slugOf(const QString &deliverable);
+    // The operations behind `ship` and `startRevision`; the session is used only up to the
+    // first suspension.
+    static QCoro::Task<void> shipOf(QPointer<ProjectSession> session, QString deliverable,
+                                    std::optional<QDateTime> airDate);
+    static QCoro::Task<void> revisionOf(QPointer<ProjectSession> session, QString deliverable);
     // The steps after the ship's save: they use no session, only what `ship` took from it.
     static QCoro::Task<void> shipping(QCoro::Task<QString> saving, QString root, ShipBody body);
     static QHash<QString, QString> textsByFolder(const ProjectSession &session,

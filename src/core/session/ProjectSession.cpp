@@ -3,11 +3,13 @@
 #include <utility>
 
 #include <QSignalBlocker>
-#include <QTimer>
 
 #include "core/agent/AgentConversation.h"
 #include "core/git/GitThreadCheck.h"
+#include "core/session/AgentTurn.h"
 #include "core/session/ChatStore.h"
+#include "core/session/DeliverableLifecycle.h"
+#include "core/session/SessionSaver.h"
 
 namespace {
 
@@ -45,17 +47,18 @@ ProjectSession::ProjectSession(QString title, QString slug, QString org, Project
     , m_sections(std::move(sections))
     , m_files(ProjectTree::index(m_sections))
     , m_openTabs(std::move(openTabs))
-    , m_agentMode(agentMode)
+    , m_agentPane(new AgentPaneState(agentMode, this))
     , m_loadedContents(loadedContentsOf(m_files))
+    , m_saver(std::make_unique<SessionSaver>(*this))
+    , m_lifecycle(std::make_unique<DeliverableLifecycle>(*this))
 {
     // A window's session is on the UI thread, where git must never run from now on.
     GitThreadCheck::enable();
     m_openTabs.removeDuplicates();
     if (!m_openTabs.isEmpty())
         m_activeTab = m_openTabs.first();
-    // The distant past: the first chat save is never held back by the debounce.
-    m_lastChatPersist = QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
     startConversations();
+    followAgentPane();
     restoreAgentPrefs();
 }
 
@@ -73,6 +76,9 @@ ProjectSession::~ProjectSession()
     } catch (...) {
         // Nothing may escape a destructor; what could not be written stays where it was.
     }
+    // The turn stops its transfer and the store its timer while the state they read is whole.
+    delete std::exchange(m_agentTurn, nullptr);
+    delete std::exchange(m_chatStore, nullptr);
 }
 
 void ProjectSession::setTitle(const QString &title)
@@ -217,93 +223,9 @@ QString ProjectSession::windowSubtitle() const
     return m_org % u'/' % m_slug;
 }
 
-void ProjectSession::setAgentMode(AgentMode mode)
+QDateTime ProjectSession::lastChatPersist() const
 {
-    if (assign(this, m_agentMode, mode, &ProjectSession::agentModeChanged))
-        persistAgentPrefs();
-}
-
-void ProjectSession::setAgentAuto(bool agentAuto)
-{
-    if (assign(this, m_agentAuto, agentAuto, &ProjectSession::agentAutoChanged))
-        persistAgentPrefs();
-}
-
-void ProjectSession::setAgentModelId(const QString &modelId)
-{
-    if (assign(this, m_agentModelId, modelId, &ProjectSession::agentModelIdChanged))
-        persistAgentPrefs();
-}
-
-void ProjectSession::setActiveConversationId(const QUuid &id)
-{
-    if (assign(this, m_activeConversationId, id, &ProjectSession::activeConversationIdChanged))
-        scheduleChatPersist();
-}
-
-void ProjectSession::setAgentVisible(bool visible)
-{
-    assign(this, m_agentVisible, visible, &ProjectSession::agentVisibleChanged);
-}
-
-void ProjectSession::setAgentBusy(bool busy)
-{
-    assign(this, m_agentBusy, busy, &ProjectSession::agentBusyChanged);
-}
-
-void ProjectSession::setBusyConversationId(const std::optional<QUuid> &id)
-{
-    assign(this, m_busyConversationId, id, &ProjectSession::busyConversationIdChanged);
-}
-
-void ProjectSession::setAgentActivity(const std::optional<QString> &activity)
-{
-    assign(this, m_agentActivity, activity, &ProjectSession::agentActivityChanged);
-}
-
-void ProjectSession::setAgentReasoning(const std::optional<QString> &reasoning)
-{
-    assign(this, m_agentReasoning, reasoning, &ProjectSession::agentReasoningChanged);
-}
-
-void ProjectSession::appendAgentReasoning(QStringView text)
-{
-    if (text.isEmpty() && m_agentReasoning)
-        return;
-    if (!m_agentReasoning)
-        m_agentReasoning.emplace();
-    m_agentReasoning->append(text);
-    emit agentReasoningChanged();
-    if (!text.isEmpty())
-        emit agentReasoningAppended(text.toString());
-}
-
-void ProjectSession::setLiveThinkingCollapsed(bool collapsed)
-{
-    assign(this, m_liveThinkingCollapsed, collapsed, &ProjectSession::liveThinkingCollapsedChanged);
-}
-
-void ProjectSession::setExpandedThoughts(const QSet<QString> &keys)
-{
-    assign(this, m_expandedThoughts, keys, &ProjectSession::expandedThoughtsChanged);
-}
-
-QTimer *ProjectSession::chatPersistTask() const
-{
-    return m_chatPersistTask.data();
-}
-
-void ProjectSession::setChatPersistTask(QTimer *task)
-{
-    if (m_chatPersistTask == task)
-        return;
-    m_chatPersistTask = task;
-    emit chatPersistTaskChanged();
-}
-
-void ProjectSession::setLastChatPersist(const QDateTime &when)
-{
-    assign(this, m_lastChatPersist, when, &ProjectSession::lastChatPersistChanged);
+    return m_chatStore ? m_chatStore->lastWrite() : ChatStore::NeverWritten;
 }
 
 void ProjectSession::setBaseline(const QString &path, const std::optional<QString> &text)
@@ -332,31 +254,39 @@ void ProjectSession::startConversations()
 {
     auto *conversation = new AgentConversation(this);
     chatStore().attach(*conversation);
-    m_conversations = {conversation};
-    m_activeConversationId = conversation->id();
+    m_agentPane->setConversations({conversation});
+    m_agentPane->setActiveConversationId(conversation->id());
 }
 
-void ProjectSession::setConversations(const QList<AgentConversation *> &conversations)
+void ProjectSession::followAgentPane()
 {
-    if (conversations == m_conversations)
-        return;
-    const QList<AgentConversation *> previous = std::exchange(m_conversations, conversations);
-    for (AgentConversation *conversation : m_conversations)
-        conversation->setParent(this);
-    emit conversationsChanged();
-    for (AgentConversation *conversation : previous) {
-        if (!m_conversations.contains(conversation))
-            conversation->deleteLater();
-    }
-}
+    const AgentPaneState *pane = m_agentPane;
+    connect(pane, &AgentPaneState::modeChanged, this, &ProjectSession::agentModeChanged);
+    connect(pane, &AgentPaneState::automaticChanged, this, &ProjectSession::agentAutoChanged);
+    connect(pane, &AgentPaneState::modelIdChanged, this, &ProjectSession::agentModelIdChanged);
+    connect(pane, &AgentPaneState::conversationsChanged, this,
+            &ProjectSession::conversationsChanged);
+    connect(pane, &AgentPaneState::activeConversationIdChanged, this,
+            &ProjectSession::activeConversationIdChanged);
+    connect(pane, &AgentPaneState::visibleChanged, this, &ProjectSession::agentVisibleChanged);
+    connect(pane, &AgentPaneState::busyChanged, this, &ProjectSession::agentBusyChanged);
+    connect(pane, &AgentPaneState::busyConversationIdChanged, this,
+            &ProjectSession::busyConversationIdChanged);
+    connect(pane, &AgentPaneState::activityChanged, this, &ProjectSession::agentActivityChanged);
+    connect(pane, &AgentPaneState::reasoningChanged, this, &ProjectSession::agentReasoningChanged);
+    connect(pane, &AgentPaneState::reasoningAppended, this,
+            &ProjectSession::agentReasoningAppended);
+    connect(pane, &AgentPaneState::liveThinkingCollapsedChanged, this,
+            &ProjectSession::liveThinkingCollapsedChanged);
+    connect(pane, &AgentPaneState::expandedThoughtsChanged, this,
+            &ProjectSession::expandedThoughtsChanged);
 
-AgentConversation *ProjectSession::activeConversation() const
-{
-    for (AgentConversation *conversation : m_conversations) {
-        if (conversation->id() == m_activeConversationId)
-            return conversation;
-    }
-    return m_conversations.isEmpty() ? nullptr : m_conversations.first();
+    // The preferences and the chats file follow the state, whoever changed it.
+    connect(pane, &AgentPaneState::modeChanged, this, &ProjectSession::persistAgentPrefs);
+    connect(pane, &AgentPaneState::automaticChanged, this, &ProjectSession::persistAgentPrefs);
+    connect(pane, &AgentPaneState::modelIdChanged, this, &ProjectSession::persistAgentPrefs);
+    connect(pane, &AgentPaneState::activeConversationIdChanged, this,
+            &ProjectSession::scheduleChatPersist);
 }
 
 void ProjectSession::appendAssistantMessage(const QString &text)

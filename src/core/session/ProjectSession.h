@@ -24,17 +24,18 @@
 #include "core/project/ProjectType.h"
 #include "core/project/ShowManifest.h"
 #include "core/project/SidebarSection.h"
-#include "core/service/AgentChatHandle.h"
-#include "core/service/DiffCommit.h"
+#include "core/session/AgentPaneState.h"
 
 class AgentConversation;
 class AgentTurn;
 class ChatStore;
-class QTimer;
+class DeliverableLifecycle;
+class SessionSaver;
 struct SaveResult;
 
 // The state of one open project window: identity, sidebar sections, the file index with every
-// file's current text, tabs, dirty paths, baselines and the agent's state. Everything edits the
+// file's current text, tabs, dirty paths and baselines; the agent pane's state is an object of
+// its own (`agentPane()`) whose names the session forwards. Everything edits the
 // file index in memory; the disk is read once by the loader and written only by saving.
 //
 // Invariants kept by the operations: `openTabs` holds each path once; `activeTab` is absent or
@@ -49,11 +50,12 @@ struct SaveResult;
 //
 // UI thread only. Larger concerns live in classes of their own that hold a reference to the
 // session (saving, the deliverable lifecycle, the agent turn, chat persistence); the session
-// keeps one-line forwarding members for what the views call, defined next to those classes.
+// owns one of each, destroys them before its own state, and keeps one-line forwarding members
+// for what the views call, defined next to those classes. Their coroutines are static and hold
+// the session through a guarded pointer, never the concern object.
 class ProjectSession final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ProjectSession)
-    Q_MOC_INCLUDE(<QTimer>)
     Q_MOC_INCLUDE("core/agent/AgentConversation.h")
 
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
@@ -88,27 +90,21 @@ class ProjectSession final : public QObject {
                    expandedThoughtsChanged)
     Q_PROPERTY(
         QSet<QString> dirtyPaths READ dirtyPaths WRITE setDirtyPaths NOTIFY dirtyPathsChanged)
-    Q_PROPERTY(bool isSaving READ isSaving WRITE setIsSaving NOTIFY isSavingChanged)
+    Q_PROPERTY(bool isSaving READ isSaving NOTIFY isSavingChanged)
     Q_PROPERTY(
         std::optional<QString> localURL READ localURL WRITE setLocalURL NOTIFY localURLChanged)
     Q_PROPERTY(
         int baselineEpoch READ baselineEpoch WRITE setBaselineEpoch NOTIFY baselineEpochChanged)
-    Q_PROPERTY(QTimer *chatPersistTask READ chatPersistTask WRITE setChatPersistTask NOTIFY
-                   chatPersistTaskChanged)
-    Q_PROPERTY(QDateTime lastChatPersist READ lastChatPersist WRITE setLastChatPersist NOTIFY
-                   lastChatPersistChanged)
     Q_PROPERTY(QString windowTitle READ windowTitle NOTIFY titleChanged)
     Q_PROPERTY(QString windowSubtitle READ windowSubtitle NOTIFY windowSubtitleChanged)
 
 public:
     // Path → baseline text; an absent text is a cached "no baseline" (a file new since HEAD).
     using BaselineCache = QHash<QString, std::optional<QString>>;
-    // HEAD's commit id with the recent history read at that commit (absent when it failed).
-    using DiffHistoryCache = std::pair<QString, std::optional<QList<DiffCommit>>>;
     // Shows the item at an absolute path in the desktop's file manager.
     using RevealLauncher = std::function<void(const QString &absolutePath)>;
 
-    static inline const QString DefaultAgentModelId = QStringLiteral("grok-4.6");
+    static inline const QString DefaultAgentModelId = AgentPaneState::DefaultModelId;
 
     // `files` is the index of `sections`, `loadedContents` every non-group file's text, the
     // active tab the first of `openTabs`; there is no clone until the loader sets `localURL`.
@@ -142,8 +138,8 @@ public:
     void insertDirtyPath(const QString &path);
     void removeDirtyPath(const QString &path);
     void removeDirtyPaths(const QSet<QString> &paths);
+    // Set by the running save only.
     bool isSaving() const { return m_isSaving; }
-    void setIsSaving(bool saving);
     // The clone's root folder; absent only for a session without a clone.
     const std::optional<QString> &localURL() const { return m_localURL; }
     void setLocalURL(const std::optional<QString> &localURL);
@@ -154,51 +150,66 @@ public:
     // "<org>/<slug>"
     QString windowSubtitle() const;
 
-    // ---- Agent state (the agent parts own the rules; the session holds the values) ---------
+    // ---- Agent pane (its state object holds the values; these forward for the views) -------
 
-    AgentMode agentMode() const { return m_agentMode; }
-    void setAgentMode(AgentMode mode);
-    bool agentAuto() const { return m_agentAuto; }
-    void setAgentAuto(bool agentAuto);
-    const QString &agentModelId() const { return m_agentModelId; }
-    void setAgentModelId(const QString &modelId);
+    AgentPaneState &agentPane() { return *m_agentPane; }
+    const AgentPaneState &agentPane() const { return *m_agentPane; }
 
-    // The tabs of the agent pane, in order; never empty. The session owns them.
-    const QList<AgentConversation *> &conversations() const { return m_conversations; }
+    AgentMode agentMode() const { return m_agentPane->mode(); }
+    void setAgentMode(AgentMode mode) { m_agentPane->setMode(mode); }
+    bool agentAuto() const { return m_agentPane->isAutomatic(); }
+    void setAgentAuto(bool agentAuto) { m_agentPane->setAutomatic(agentAuto); }
+    const QString &agentModelId() const { return m_agentPane->modelId(); }
+    void setAgentModelId(const QString &modelId) { m_agentPane->setModelId(modelId); }
+
+    // The tabs of the agent pane, in order; never empty.
+    const QList<AgentConversation *> &conversations() const { return m_agentPane->conversations(); }
     // Takes ownership of every conversation in the list; conversations left out are deleted.
-    void setConversations(const QList<AgentConversation *> &conversations);
-    const QUuid &activeConversationId() const { return m_activeConversationId; }
-    void setActiveConversationId(const QUuid &id);
+    void setConversations(const QList<AgentConversation *> &conversations)
+    {
+        m_agentPane->setConversations(conversations);
+    }
+    const QUuid &activeConversationId() const { return m_agentPane->activeConversationId(); }
+    void setActiveConversationId(const QUuid &id) { m_agentPane->setActiveConversationId(id); }
     // The conversation with `activeConversationId`, or the first one when none matches.
-    AgentConversation *activeConversation() const;
+    AgentConversation *activeConversation() const { return m_agentPane->activeConversation(); }
     // Appends an assistant message with just this text to the active conversation: how a
     // failure of work the user started without a place of its own (a save) is shown.
     void appendAssistantMessage(const QString &text);
 
-    bool agentVisible() const { return m_agentVisible; }
-    void setAgentVisible(bool visible);
-    bool agentBusy() const { return m_agentBusy; }
-    void setAgentBusy(bool busy);
-    const std::optional<QUuid> &busyConversationId() const { return m_busyConversationId; }
-    void setBusyConversationId(const std::optional<QUuid> &id);
-    const std::optional<QString> &agentActivity() const { return m_agentActivity; }
-    void setAgentActivity(const std::optional<QString> &activity);
-    const std::optional<QString> &agentReasoning() const { return m_agentReasoning; }
-    void setAgentReasoning(const std::optional<QString> &reasoning);
-    // Appends one streamed piece in place (present and empty when it was absent), so a long
-    // reasoning grows in amortised constant time per piece instead of being copied whole.
-    void appendAgentReasoning(QStringView text);
-    bool liveThinkingCollapsed() const { return m_liveThinkingCollapsed; }
-    void setLiveThinkingCollapsed(bool collapsed);
-    const QSet<QString> &expandedThoughts() const { return m_expandedThoughts; }
-    void setExpandedThoughts(const QSet<QString> &keys);
+    bool agentVisible() const { return m_agentPane->isVisible(); }
+    void setAgentVisible(bool visible) { m_agentPane->setVisible(visible); }
+    bool agentBusy() const { return m_agentPane->isBusy(); }
+    void setAgentBusy(bool busy) { m_agentPane->setBusy(busy); }
+    const std::optional<QUuid> &busyConversationId() const
+    {
+        return m_agentPane->busyConversationId();
+    }
+    void setBusyConversationId(const std::optional<QUuid> &id)
+    {
+        m_agentPane->setBusyConversationId(id);
+    }
+    const std::optional<QString> &agentActivity() const { return m_agentPane->activity(); }
+    void setAgentActivity(const std::optional<QString> &activity)
+    {
+        m_agentPane->setActivity(activity);
+    }
+    const std::optional<QString> &agentReasoning() const { return m_agentPane->reasoning(); }
+    void setAgentReasoning(const std::optional<QString> &reasoning)
+    {
+        m_agentPane->setReasoning(reasoning);
+    }
+    void appendAgentReasoning(QStringView text) { m_agentPane->appendReasoning(text); }
+    bool liveThinkingCollapsed() const { return m_agentPane->liveThinkingCollapsed(); }
+    void setLiveThinkingCollapsed(bool collapsed)
+    {
+        m_agentPane->setLiveThinkingCollapsed(collapsed);
+    }
+    const QSet<QString> &expandedThoughts() const { return m_agentPane->expandedThoughts(); }
+    void setExpandedThoughts(const QSet<QString> &keys) { m_agentPane->setExpandedThoughts(keys); }
 
-    // The pending delayed save of the chats, if any; a timer parented to the session.
-    QTimer *chatPersistTask() const;
-    void setChatPersistTask(QTimer *task);
     // When the chats were last written; far in the past until the first write.
-    const QDateTime &lastChatPersist() const { return m_lastChatPersist; }
-    void setLastChatPersist(const QDateTime &when);
+    QDateTime lastChatPersist() const;
 
     // ---- Caches and handles (not observed) -------------------------------------------------
 
@@ -211,15 +222,6 @@ public:
     void resetBaselines();
     // Every non-group file's text as loaded: the baselines of a session without a clone.
     const QHash<QString, QString> &loadedContents() const { return m_loadedContents; }
-
-    // The running agent turn's stop handle.
-    const std::optional<AgentChatHandle> &agentTask() const { return m_agentTask; }
-    void setAgentTask(const std::optional<AgentChatHandle> &task) { m_agentTask = task; }
-    const std::optional<DiffHistoryCache> &diffHistoryCache() const { return m_diffHistoryCache; }
-    void setDiffHistoryCache(const std::optional<DiffHistoryCache> &cache)
-    {
-        m_diffHistoryCache = cache;
-    }
 
     // ---- Reading ---------------------------------------------------------------------------
 
@@ -382,8 +384,6 @@ signals:
     void isSavingChanged();
     void localURLChanged();
     void baselineEpochChanged();
-    void chatPersistTaskChanged();
-    void lastChatPersistChanged();
     void windowSubtitleChanged();
     // Fine-grained notices for views of one file, one tab strip or one gutter.
     void fileContentsChanged(const QString &path);
@@ -396,8 +396,15 @@ signals:
     void agentReasoningAppended(const QString &delta);
 
 private:
+    // The running save is the one writer of `isSaving`.
+    friend class SessionSaver;
+    void setIsSaving(bool saving);
+
     // The one empty conversation every session starts with.
     void startConversations();
+    // Re-tells the pane state's notices under the session's names, and lets the chat store and
+    // the preferences follow the state.
+    void followAgentPane();
     // Removes `path` from the tabs the way `close` does, reporting whether it was open.
     bool removeTab(const QString &path);
     // Runs one operation on the tab strip so that views hear one `tabsChanged` for it,
@@ -418,18 +425,8 @@ private:
     FileIndex m_files;
     QStringList m_openTabs;
     std::optional<QString> m_activeTab;
-    AgentMode m_agentMode = AgentMode::Ask;
-    bool m_agentAuto = true;
-    QString m_agentModelId = DefaultAgentModelId;
-    QList<AgentConversation *> m_conversations;
-    QUuid m_activeConversationId;
-    bool m_agentVisible = true;
-    bool m_agentBusy = false;
-    std::optional<QUuid> m_busyConversationId;
-    std::optional<QString> m_agentActivity;
-    std::optional<QString> m_agentReasoning;
-    bool m_liveThinkingCollapsed = false;
-    QSet<QString> m_expandedThoughts;
+    // A child of the session: it outlives the session's destructor, which writes the chats.
+    AgentPaneState *m_agentPane;
     QSet<QString> m_dirtyPaths;
     bool m_isSaving = false;
     std::optional<QString> m_localURL;
@@ -438,17 +435,16 @@ private:
     // Paths being read off the UI thread, with the epoch each read started in.
     QHash<QString, int> m_baselineReads;
     QHash<QString, QString> m_loadedContents;
-    QPointer<QTimer> m_chatPersistTask;
-    QDateTime m_lastChatPersist;
-    std::optional<AgentChatHandle> m_agentTask;
-    std::optional<DiffHistoryCache> m_diffHistoryCache;
     RevealLauncher m_revealLauncher;
     // The manifest text last parsed and what it parsed to (null when it did not parse).
     mutable std::optional<QString> m_manifestText;
     mutable std::shared_ptr<const ShowManifest> m_manifest;
     int m_tabEditDepth = 0;
     bool m_tabsEdited = false;
-    // Children of the session, made on first use.
+    // The concerns, owned by the session and destroyed before the state above: the turn and the
+    // chat store (children, made on first use) by the destructor, the two handles with it.
     AgentTurn *m_agentTurn = nullptr;
     ChatStore *m_chatStore = nullptr;
+    std::unique_ptr<SessionSaver> m_saver;
+    std::unique_ptr<DeliverableLifecycle> m_lifecycle;
 };

@@ -117,21 +117,21 @@ AgentConversation *ProjectSession::newConversation()
 {
     auto *conversation = new AgentConversation();
     chatStore().attach(*conversation);
-    QList<AgentConversation *> conversations = m_conversations;
-    conversations.append(conversation);
-    setConversations(conversations);
+    QList<AgentConversation *> tabs = conversations();
+    tabs.append(conversation);
+    setConversations(tabs);
     setActiveConversationId(conversation->id());
     return conversation;
 }
 
 void ProjectSession::closeConversation(const QUuid &id)
 {
-    if (m_agentBusy && m_busyConversationId == id)
+    if (agentBusy() && busyConversationId() == id)
         return;
-    const qsizetype index = indexOf(m_conversations, id);
+    const qsizetype index = indexOf(conversations(), id);
     if (index < 0)
         return;
-    QList<AgentConversation *> remaining = m_conversations;
+    QList<AgentConversation *> remaining = conversations();
     remaining.removeAt(index);
     if (remaining.isEmpty()) {
         auto *fresh = new AgentConversation();
@@ -139,16 +139,16 @@ void ProjectSession::closeConversation(const QUuid &id)
         remaining.append(fresh);
     }
     setConversations(remaining);
-    if (m_activeConversationId == id)
-        setActiveConversationId(m_conversations.last()->id());
+    if (activeConversationId() == id)
+        setActiveConversationId(conversations().last()->id());
     persistClosedConversations();
 }
 
 void ProjectSession::closeOtherConversations(const QUuid &id)
 {
     QList<AgentConversation *> remaining;
-    for (AgentConversation *conversation : m_conversations) {
-        const bool running = m_agentBusy && m_busyConversationId == conversation->id();
+    for (AgentConversation *conversation : conversations()) {
+        const bool running = agentBusy() && busyConversationId() == conversation->id();
         if (conversation->id() == id || running)
             remaining.append(conversation);
     }
@@ -158,18 +158,18 @@ void ProjectSession::closeOtherConversations(const QUuid &id)
         remaining.append(fresh);
     }
     setConversations(remaining);
-    if (indexOf(m_conversations, m_activeConversationId) < 0)
-        setActiveConversationId(m_conversations.last()->id());
+    if (indexOf(conversations(), activeConversationId()) < 0)
+        setActiveConversationId(conversations().last()->id());
     persistClosedConversations();
-    if (indexOf(m_conversations, id) >= 0)
+    if (indexOf(conversations(), id) >= 0)
         setActiveConversationId(id);
 }
 
 void ProjectSession::closeAllConversations()
 {
     QList<AgentConversation *> remaining;
-    for (AgentConversation *conversation : m_conversations) {
-        if (m_agentBusy && m_busyConversationId == conversation->id())
+    for (AgentConversation *conversation : conversations()) {
+        if (agentBusy() && busyConversationId() == conversation->id())
             remaining.append(conversation);
     }
     if (remaining.isEmpty()) {
@@ -178,8 +178,8 @@ void ProjectSession::closeAllConversations()
         remaining.append(fresh);
     }
     setConversations(remaining);
-    if (indexOf(m_conversations, m_activeConversationId) < 0)
-        setActiveConversationId(m_conversations.last()->id());
+    if (indexOf(conversations(), activeConversationId()) < 0)
+        setActiveConversationId(conversations().last()->id());
     persistClosedConversations();
 }
 
@@ -187,11 +187,11 @@ void ProjectSession::moveConversation(const QUuid &id, const QUuid &target)
 {
     if (id == target)
         return;
-    const qsizetype from = indexOf(m_conversations, id);
-    const qsizetype to = indexOf(m_conversations, target);
+    const qsizetype from = indexOf(conversations(), id);
+    const qsizetype to = indexOf(conversations(), target);
     if (from < 0 || to < 0)
         return;
-    QList<AgentConversation *> reordered = m_conversations;
+    QList<AgentConversation *> reordered = conversations();
     AgentConversation *moved = reordered.takeAt(from);
     reordered.insert(to, moved);
     setConversations(reordered);
@@ -200,11 +200,11 @@ void ProjectSession::moveConversation(const QUuid &id, const QUuid &target)
 
 void ProjectSession::renameConversation(const QUuid &id, const QString &name)
 {
-    const qsizetype index = indexOf(m_conversations, id);
+    const qsizetype index = indexOf(conversations(), id);
     if (index < 0)
         return;
     const QString trimmed = trimmedName(name);
-    m_conversations.at(index)->setCustomTitle(trimmed.isEmpty() ? std::nullopt
+    conversations().at(index)->setCustomTitle(trimmed.isEmpty() ? std::nullopt
                                                                 : std::make_optional(trimmed));
     scheduleChatPersist();
 }

@@ -43,10 +43,10 @@ void ProjectSession::completeSlashCommand(const QString &name)
 
 void ProjectSession::toggleThought(const QUuid &messageId, int index)
 {
-    setExpandedThoughts(ThoughtFolds::toggledThought(m_expandedThoughts, messageId, index));
+    setExpandedThoughts(ThoughtFolds::toggledThought(expandedThoughts(), messageId, index));
 }
 
 void ProjectSession::toggleLiveThinking()
 {
-    setLiveThinkingCollapsed(ThoughtFolds::toggledLiveThinking(m_liveThinkingCollapsed));
+    setLiveThinkingCollapsed(ThoughtFolds::toggledLiveThinking(liveThinkingCollapsed()));
 }

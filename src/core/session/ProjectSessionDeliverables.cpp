@@ -4,17 +4,17 @@
 void ProjectSession::setDeliverableStatus(const QString &slug, const QString &status,
                                           const std::optional<QString> &airDate)
 {
-    DeliverableLifecycle(*this).setDeliverableStatus(slug, status, airDate);
+    m_lifecycle->setDeliverableStatus(slug, status, airDate);
 }
 
 QCoro::Task<void> ProjectSession::ship(QString deliverable, std::optional<QDateTime> airDate)
 {
-    return DeliverableLifecycle(*this).ship(std::move(deliverable), std::move(airDate));
+    return m_lifecycle->ship(std::move(deliverable), std::move(airDate));
 }
 
 QCoro::Task<void> ProjectSession::startRevision(QString deliverable)
 {
-    return DeliverableLifecycle(*this).startRevision(std::move(deliverable));
+    return m_lifecycle->startRevision(std::move(deliverable));
 }
 
 QString ProjectSession::nextShipTag(const QString &slug, const QString &root)
@@ -29,12 +29,12 @@ QString ProjectSession::isoDay(const QDateTime &date)
 
 void ProjectSession::pin(const QString &inputHash, const QString &cas)
 {
-    DeliverableLifecycle(*this).pin(inputHash, cas);
+    m_lifecycle->pin(inputHash, cas);
 }
 
 void ProjectSession::unpin(const QString &inputHash)
 {
-    DeliverableLifecycle(*this).unpin(inputHash);
+    m_lifecycle->unpin(inputHash);
 }
 
 std::optional<QString> ProjectSession::pinnedCas(const QString &inputHash) const

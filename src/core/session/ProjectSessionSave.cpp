@@ -3,12 +3,12 @@
 
 void ProjectSession::save()
 {
-    SessionSaver(*this).save();
+    m_saver->save();
 }
 
 QCoro::Task<void> ProjectSession::saveNow(std::optional<QString> message)
 {
-    return SessionSaver(*this).saveNow(std::move(message));
+    return m_saver->saveNow(std::move(message));
 }
 
 SaveResult ProjectSession::commitAndPushAll(const QString &root,
@@ -24,5 +24,5 @@ QString ProjectSession::saveMessage(const QSet<QString> &paths)
 
 void ProjectSession::autosaveToDisk()
 {
-    SessionSaver(*this).autosaveToDisk();
+    m_saver->autosaveToDisk();
 }

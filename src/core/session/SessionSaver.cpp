@@ -40,7 +40,6 @@ void saveInMemory(ProjectSession &session)
     }
     session.setBaselineEpoch(session.baselineEpoch() + 1);
     session.setDirtyPaths(QSet<QString>());
-    session.setIsSaving(false);
 }
 
 std::optional<QString> failureText(const std::exception_ptr &error)
@@ -102,13 +101,22 @@ void SessionSaver::save()
 
 QCoro::Task<void> SessionSaver::saveNow(std::optional<QString> message)
 {
-    // The saver is used only before the first suspension, while the caller still holds it.
-    co_await run(&m_session, std::move(message));
+    return savedOnly(run(&m_session, std::move(message)));
 }
 
 QCoro::Task<QString> SessionSaver::saveNowReturningCommit(std::optional<QString> message)
 {
-    const SaveResult result = co_await run(&m_session, std::move(message));
+    return committedHead(run(&m_session, std::move(message)));
+}
+
+QCoro::Task<void> SessionSaver::savedOnly(QCoro::Task<SaveResult> saving)
+{
+    co_await std::move(saving);
+}
+
+QCoro::Task<QString> SessionSaver::committedHead(QCoro::Task<SaveResult> saving)
+{
+    const SaveResult result = co_await std::move(saving);
     co_return result.head;
 }
 
@@ -120,6 +128,7 @@ QCoro::Task<SaveResult> SessionSaver::run(QPointer<ProjectSession> session,
     session->setIsSaving(true);
     if (!session->localURL()) {
         saveInMemory(*session);
+        session->setIsSaving(false);
         co_return SaveResult();
     }
 

@@ -16,8 +16,9 @@ class ProjectSession;
 // everything and pushes the main branch (saving), or only writes them (autosaving); and opens a
 // clone by fast-forwarding it before it is read.
 //
-// A saver is a cheap handle on its session: the running save holds a guarded pointer to the
-// session, never to the saver, so a temporary saver may start a save that outlives it. A save
+// A saver is a cheap handle on its session: its coroutines are static and the running save holds
+// a guarded pointer to the session, never to the saver, so a temporary saver may start a save
+// that outlives it. A save
 // whose session goes away while git works ends quietly without touching anything.
 class SessionSaver {
 public:
@@ -58,6 +59,8 @@ public:
 private:
     static QCoro::Task<SaveResult> run(QPointer<ProjectSession> session,
                                        std::optional<QString> message);
+    static QCoro::Task<void> savedOnly(QCoro::Task<SaveResult> saving);
+    static QCoro::Task<QString> committedHead(QCoro::Task<SaveResult> saving);
 
     ProjectSession &m_session;
 };

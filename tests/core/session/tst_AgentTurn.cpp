@@ -282,7 +282,7 @@ void tst_AgentTurn::everyEventInOrder()
     QCOMPARE(active().generatedTitle(), u"Notes pass"_qs);
     QVERIFY(!active().isAwaitingGeneratedTitle());
     QCOMPARE(m_session->agentReasoning(), std::nullopt);
-    QVERIFY(!m_session->agentTask());
+    QVERIFY(!m_session->agentTurn().isRunning());
 
     QCOMPARE(m_session->files().value(u"notes/new.md"_qs).contents, u"new\n"_qs);
     QVERIFY(m_session->dirtyPaths().contains(u"notes/new.md"_qs));
@@ -630,12 +630,14 @@ void tst_AgentTurn::closingMidTurnWritesTitleAndUsage()
                       Ending::WhenStopped,
                       {}};
     // The title and the usage come after the write that sending scheduled has been made.
-    m_script.startWhen = [session = m_session.get()] { return !session->chatPersistTask(); };
+    m_script.startWhen = [session = m_session.get()] {
+        return !session->chatStore().isWritePending();
+    };
     active().setComposer(u"Go"_qs);
     m_session->sendComposer();
     QTRY_COMPARE(active().lastUsage(), usage);
     QCOMPARE(active().generatedTitle(), u"Pier notes"_qs);
-    QVERIFY(!m_session->chatPersistTask());
+    QVERIFY(!m_session->chatStore().isWritePending());
     const QString file = *m_session->chatFileURL();
 
     m_session.reset();

@@ -324,7 +324,7 @@ void tst_AgentTurnIntegration::stopMidStream()
     QCOMPARE(session->activeConversation()->messages().last().text, u"Half\n\n(stopped)"_qs);
     QCOMPARE(readFile(clonePath(u"bible/kept.md"_qs)), QByteArray("kept\n"));
     QVERIFY(!session->agentBusy());
-    QVERIFY(!session->agentTask());
+    QVERIFY(!session->agentTurn().isRunning());
 }
 
 QTEST_GUILESS_MAIN(tst_AgentTurnIntegration)

@@ -284,17 +284,17 @@ void tst_ChatStore::leadingWriteThenDebounce()
         AgentMessage::user(u"one"_qs)); // long after the last write: written at once
     QCOMPARE(store.writeCount(), 1);
     QCOMPARE(session->lastChatPersist(), now);
-    QCOMPARE(session->chatPersistTask(), nullptr);
+    QVERIFY(!store.isWritePending());
 
     now = now.addMSecs(200);
     QElapsedTimer elapsed;
     elapsed.start();
     conversation->appendMessage(AgentMessage::assistant(u"two"_qs));
     QCOMPARE(store.writeCount(), 1);
-    QVERIFY(session->chatPersistTask());
+    QVERIFY(store.isWritePending());
     QTRY_COMPARE_WITH_TIMEOUT(store.writeCount(), 2, 3000);
     QVERIFY2(elapsed.elapsed() >= 780, qPrintable(QString::number(elapsed.elapsed())));
-    QCOMPARE(session->chatPersistTask(), nullptr);
+    QVERIFY(!store.isWritePending());
     QVERIFY(readAll(chatFile()).contains("two"));
 
     now = now.addSecs(6);
@@ -332,7 +332,7 @@ void tst_ChatStore::closingTheWindowWritesWhatWasWaiting()
     AgentConversation *conversation = session->activeConversation();
     conversation->appendMessage(AgentMessage::user(u"start"_qs));
     conversation->appendMessage(AgentMessage::assistant(u"said just before closing"_qs));
-    QVERIFY(session->chatPersistTask());
+    QVERIFY(session->chatStore().isWritePending());
     session.reset();
     QVERIFY(readAll(chatFile()).contains("said just before closing"));
 }
@@ -407,8 +407,9 @@ void tst_ChatStore::prefsFollowEveryAssignment()
     {
         auto session = open();
         session->setAgentMode(AgentMode::Agent);
-        session->setAgentModelId(u"claude-sonnet-5"_qs);
-        session->setAgentAuto(false);
+        // The preferences follow the pane's state, whoever changes it.
+        session->agentPane().setModelId(u"claude-sonnet-5"_qs);
+        session->agentPane().setAutomatic(false);
     }
     const QVariantMap stored = QSettings().value(ChatStore::prefsKey(org, slug)).toMap();
     QCOMPARE(stored, (QVariantMap{{u"mode"_qs, u"agent"_qs},

@@ -12,6 +12,8 @@
 #include "core/git/GitThreadCheck.h"
 #include "core/project/DeliverableRef.h"
 #include "core/project/SidebarBuilder.h"
+#include "core/session/AgentTurn.h"
+#include "core/session/ChatStore.h"
 #include "core/session/ProjectSession.h"
 #include "support/SampleProject.h"
 
@@ -672,7 +674,7 @@ private slots:
         const auto session = makeSession();
         auto *second = new AgentConversation();
         session->setConversations({session->conversations().first(), second});
-        QCOMPARE(second->parent(), session.get());
+        QCOMPARE(second->parent(), &session->agentPane());
         session->setActiveConversationId(second->id());
         session->appendAssistantMessage("Save failed: offline");
         QCOMPARE(second->messages().size(), 1);
@@ -721,12 +723,9 @@ private slots:
             << QByteArray("expandedThoughts") << QVariant::fromValue(QSet<QString>{"k"});
         QTest::newRow("dirtyPaths")
             << QByteArray("dirtyPaths") << QVariant::fromValue(QSet<QString>{"a.md"});
-        QTest::newRow("isSaving") << QByteArray("isSaving") << QVariant(true);
         QTest::newRow("localURL") << QByteArray("localURL")
                                   << QVariant::fromValue(std::optional<QString>("/tmp/x"));
         QTest::newRow("baselineEpoch") << QByteArray("baselineEpoch") << QVariant(3);
-        QTest::newRow("lastChatPersist")
-            << QByteArray("lastChatPersist") << QVariant(QDateTime::currentDateTimeUtc());
     }
 
     void propertiesNotifyOnceAndNotOnEqualValues()
@@ -747,6 +746,46 @@ private slots:
         QCOMPARE(metaProperty.read(session.get()), value);
         QVERIFY(metaProperty.write(session.get(), value));
         QCOMPARE(spy.count(), 1);
+    }
+
+    // State kept by the saver, the chat store and the agent turn is theirs to change: views
+    // can read it but find no property to write it through.
+    void stateOfItsOwnersIsNotWritable_data()
+    {
+        QTest::addColumn<QByteArray>("property");
+        QTest::newRow("isSaving") << QByteArray("isSaving");
+        QTest::newRow("chatPersistTask") << QByteArray("chatPersistTask");
+        QTest::newRow("lastChatPersist") << QByteArray("lastChatPersist");
+        QTest::newRow("agentTask") << QByteArray("agentTask");
+        QTest::newRow("diffHistoryCache") << QByteArray("diffHistoryCache");
+    }
+
+    void stateOfItsOwnersIsNotWritable()
+    {
+        QFETCH(QByteArray, property);
+        const auto session = makeSession();
+        const QMetaObject *meta = session->metaObject();
+        const int index = meta->indexOfProperty(property);
+        QVERIFY2(index < 0 || !meta->property(index).isWritable(), property.constData());
+    }
+
+    // The turn and the chat store read the session's state until they are gone, so they go
+    // first: the state (here the agent pane) is still whole when each is destroyed.
+    void concernsGoBeforeTheSessionsState()
+    {
+        auto session = makeSession();
+        QPointer<AgentPaneState> pane = &session->agentPane();
+        QStringList destroyedWithPane;
+        const auto track = [&](QObject &concern, const QString &name) {
+            connect(&concern, &QObject::destroyed, [&destroyedWithPane, &pane, name] {
+                if (pane)
+                    destroyedWithPane.append(name);
+            });
+        };
+        track(session->agentTurn(), "turn");
+        track(session->chatStore(), "chats");
+        session.reset();
+        QCOMPARE(destroyedWithPane, (QStringList{"turn", "chats"}));
     }
 
     void subtitleFollowsOrgAndSlug()

@@ -1,0 +1,147 @@
+#include <QMetaProperty>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "core/agent/AgentConversation.h"
+#include "core/session/AgentPaneState.h"
+#include "core/session/ProjectSession.h"
+
+class TestAgentPaneState : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Sessions restore the agent preferences stored for their project.
+    void init() { QSettings().clear(); }
+
+    void propertiesNotifyOnceAndNotOnEqualValues_data()
+    {
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("mode") << QByteArray("mode") << QVariant::fromValue(AgentMode::Agent);
+        QTest::newRow("automatic") << QByteArray("automatic") << QVariant(false);
+        QTest::newRow("modelId") << QByteArray("modelId") << QVariant("claude-opus-5");
+        QTest::newRow("activeConversationId")
+            << QByteArray("activeConversationId") << QVariant::fromValue(QUuid::createUuid());
+        QTest::newRow("visible") << QByteArray("visible") << QVariant(false);
+        QTest::newRow("busy") << QByteArray("busy") << QVariant(true);
+        QTest::newRow("busyConversationId")
+            << QByteArray("busyConversationId")
+            << QVariant::fromValue(std::optional<QUuid>(QUuid::createUuid()));
+        QTest::newRow("activity") << QByteArray("activity")
+                                  << QVariant::fromValue(std::optional<QString>("Reading"));
+        QTest::newRow("reasoning")
+            << QByteArray("reasoning") << QVariant::fromValue(std::optional<QString>("Hm"));
+        QTest::newRow("liveThinkingCollapsed")
+            << QByteArray("liveThinkingCollapsed") << QVariant(true);
+        QTest::newRow("expandedThoughts")
+            << QByteArray("expandedThoughts") << QVariant::fromValue(QSet<QString>{"k"});
+    }
+
+    void propertiesNotifyOnceAndNotOnEqualValues()
+    {
+        QFETCH(QByteArray, property);
+        QFETCH(QVariant, value);
+        AgentPaneState pane(AgentMode::Ask, nullptr);
+        const QMetaProperty metaProperty =
+            pane.metaObject()->property(pane.metaObject()->indexOfProperty(property));
+        QVERIFY(metaProperty.isValid());
+        QSignalSpy spy(&pane, metaProperty.notifySignal());
+
+        QVERIFY(metaProperty.write(&pane, metaProperty.read(&pane)));
+        QCOMPARE(spy.count(), 0);
+        QVERIFY(metaProperty.write(&pane, value));
+        QVERIFY(metaProperty.write(&pane, value));
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(metaProperty.read(&pane), value);
+    }
+
+    // Whoever changes the pane's state, the session's views hear it under the session's names
+    // and read the new value through the session.
+    void sessionRetellsThePanesChanges_data()
+    {
+        QTest::addColumn<QByteArray>("paneProperty");
+        QTest::addColumn<QByteArray>("sessionProperty");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("mode") << QByteArray("mode") << QByteArray("agentMode")
+                              << QVariant::fromValue(AgentMode::Agent);
+        QTest::newRow("automatic")
+            << QByteArray("automatic") << QByteArray("agentAuto") << QVariant(false);
+        QTest::newRow("modelId") << QByteArray("modelId") << QByteArray("agentModelId")
+                                 << QVariant("claude-opus-5");
+        QTest::newRow("activeConversationId")
+            << QByteArray("activeConversationId") << QByteArray("activeConversationId")
+            << QVariant::fromValue(QUuid::createUuid());
+        QTest::newRow("visible") << QByteArray("visible") << QByteArray("agentVisible")
+                                 << QVariant(false);
+        QTest::newRow("busy") << QByteArray("busy") << QByteArray("agentBusy") << QVariant(true);
+        QTest::newRow("busyConversationId")
+            << QByteArray("busyConversationId") << QByteArray("busyConversationId")
+            << QVariant::fromValue(std::optional<QUuid>(QUuid::createUuid()));
+        QTest::newRow("activity") << QByteArray("activity") << QByteArray("agentActivity")
+                                  << QVariant::fromValue(std::optional<QString>("Reading"));
+        QTest::newRow("reasoning") << QByteArray("reasoning") << QByteArray("agentReasoning")
+                                   << QVariant::fromValue(std::optional<QString>("Hm"));
+        QTest::newRow("liveThinkingCollapsed")
+            << QByteArray("liveThinkingCollapsed") << QByteArray("liveThinkingCollapsed")
+            << QVariant(true);
+        QTest::newRow("expandedThoughts")
+            << QByteArray("expandedThoughts") << QByteArray("expandedThoughts")
+            << QVariant::fromValue(QSet<QString>{"k"});
+    }
+
+    void sessionRetellsThePanesChanges()
+    {
+        QFETCH(QByteArray, paneProperty);
+        QFETCH(QByteArray, sessionProperty);
+        QFETCH(QVariant, value);
+        ProjectSession session("Harbour Lights", "harbour", "kestrel", ProjectType::Series, {}, {});
+        AgentPaneState &pane = session.agentPane();
+        const QMetaProperty onPane =
+            pane.metaObject()->property(pane.metaObject()->indexOfProperty(paneProperty));
+        const QMetaProperty onSession =
+            session.metaObject()->property(session.metaObject()->indexOfProperty(sessionProperty));
+        QVERIFY(onPane.isValid());
+        QVERIFY(onSession.isValid());
+        QSignalSpy told(&session, onSession.notifySignal());
+
+        QVERIFY(onPane.write(&pane, value));
+        QCOMPARE(told.count(), 1);
+        QCOMPARE(onSession.read(&session), value);
+        // And the other way: the session's setter is the pane's.
+        QVERIFY(onSession.write(&session, value));
+        QCOMPARE(told.count(), 1);
+    }
+
+    void streamedReasoningIsRetoldPieceByPiece()
+    {
+        ProjectSession session("Harbour Lights", "harbour", "kestrel", ProjectType::Series, {}, {});
+        QSignalSpy pieces(&session, &ProjectSession::agentReasoningAppended);
+        QSignalSpy whole(&session, &ProjectSession::agentReasoningChanged);
+        session.agentPane().appendReasoning(u"Weigh");
+        session.agentPane().appendReasoning(u"ing");
+        QCOMPARE(pieces.count(), 2);
+        QCOMPARE(pieces.at(1).first().toString(), QStringLiteral("ing"));
+        QCOMPARE(whole.count(), 2);
+        QCOMPARE(session.agentReasoning(), std::optional<QString>("Weighing"));
+    }
+
+    // The conversations belong to the pane, which belongs to the session: one left out of the
+    // list goes, and the rest go with the session.
+    void paneOwnsItsConversations()
+    {
+        auto session = std::make_unique<ProjectSession>("Harbour Lights", "harbour", "kestrel",
+                                                        ProjectType::Series,
+                                                        QList<SidebarSection>{}, QStringList{});
+        QPointer<AgentConversation> first = session->conversations().first();
+        QPointer<AgentConversation> second = new AgentConversation();
+        session->agentPane().setConversations({second});
+        QCOMPARE(second->parent(), &session->agentPane());
+        QTRY_VERIFY(!first);
+        session.reset();
+        QVERIFY(!second);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAgentPaneState)
+#include "tst_AgentPaneState.moc"
