@@ -5,20 +5,16 @@
 
 namespace {
 
-PlatformSlot<AppFolders, XdgAppFolders> &slot()
-{
-    static PlatformSlot<AppFolders, XdgAppFolders> instance;
-    return instance;
-}
+using Slot = PlatformSlot<AppFolders, XdgAppFolders>;
 
 } // namespace
 
 std::shared_ptr<AppFolders> AppFolders::current()
 {
-    return slot().get();
+    return Slot::instance().get();
 }
 
 void AppFolders::setCurrent(std::shared_ptr<AppFolders> folders)
 {
-    slot().set(std::move(folders));
+    Slot::instance().set(std::move(folders));
 }

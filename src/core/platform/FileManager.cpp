@@ -5,20 +5,16 @@
 
 namespace {
 
-PlatformSlot<FileManager, FreedesktopFileManager> &slot()
-{
-    static PlatformSlot<FileManager, FreedesktopFileManager> instance;
-    return instance;
-}
+using Slot = PlatformSlot<FileManager, FreedesktopFileManager>;
 
 } // namespace
 
 std::shared_ptr<FileManager> FileManager::current()
 {
-    return slot().get();
+    return Slot::instance().get();
 }
 
 void FileManager::setCurrent(std::shared_ptr<FileManager> fileManager)
 {
-    slot().set(std::move(fileManager));
+    Slot::instance().set(std::move(fileManager));
 }

@@ -9,6 +9,13 @@
 template<typename Interface, typename Default>
 class PlatformSlot {
 public:
+    // The one slot of this interface in the process.
+    static PlatformSlot &instance()
+    {
+        static PlatformSlot slot;
+        return slot;
+    }
+
     std::shared_ptr<Interface> get()
     {
         const std::lock_guard guard(m_lock);

@@ -5,20 +5,16 @@
 
 namespace {
 
-PlatformSlot<SettingsStore, QSettingsStore> &slot()
-{
-    static PlatformSlot<SettingsStore, QSettingsStore> instance;
-    return instance;
-}
+using Slot = PlatformSlot<SettingsStore, QSettingsStore>;
 
 } // namespace
 
 std::shared_ptr<SettingsStore> SettingsStore::current()
 {
-    return slot().get();
+    return Slot::instance().get();
 }
 
 void SettingsStore::setCurrent(std::shared_ptr<SettingsStore> store)
 {
-    slot().set(std::move(store));
+    Slot::instance().set(std::move(store));
 }

@@ -5,20 +5,16 @@
 
 namespace {
 
-PlatformSlot<Trash, FreedesktopTrash> &slot()
-{
-    static PlatformSlot<Trash, FreedesktopTrash> instance;
-    return instance;
-}
+using Slot = PlatformSlot<Trash, FreedesktopTrash>;
 
 } // namespace
 
 std::shared_ptr<Trash> Trash::current()
 {
-    return slot().get();
+    return Slot::instance().get();
 }
 
 void Trash::setCurrent(std::shared_ptr<Trash> trash)
 {
-    slot().set(std::move(trash));
+    Slot::instance().set(std::move(trash));
 }
