@@ -4,14 +4,10 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
-#include "core/service/StrictJson.h"
+#include "core/base/DecodingError.h"
+#include "core/base/JsonFields.h"
 
 namespace {
-
-bool isAbsent(const QJsonValue &value)
-{
-    return value.isUndefined() || value.isNull();
-}
 
 template<typename T, typename Encode>
 QJsonArray arrayOf(const QList<T> &items, Encode encode)
@@ -22,96 +18,110 @@ QJsonArray arrayOf(const QList<T> &items, Encode encode)
     return array;
 }
 
-// A required array whose every element decodes; nullopt on the first that does not.
-template<typename T, typename Decode>
-std::optional<QList<T>> listOf(const QJsonValue &value, Decode decode)
+// `value` as an object; anything else is the wrong shape for an element of `key`.
+QJsonObject objectIn(const QJsonValue &value, QStringView key)
 {
-    if (!value.isArray())
-        return std::nullopt;
+    if (!value.isObject())
+        JsonFields::fail(key, u"an array of objects");
+    return value.toObject();
+}
+
+// Each element of `array` (the value of `key`) through `decode`, which throws DecodingError for
+// one that does not fit.
+template<typename T, typename Decode>
+QList<T> recordsOf(const QJsonArray &array, QStringView key, Decode decode)
+{
     QList<T> items;
-    for (const QJsonValue &element : value.toArray()) {
-        std::optional<T> item = decode(element);
-        if (!item)
-            return std::nullopt;
-        items.append(std::move(*item));
-    }
+    items.reserve(array.size());
+    for (const QJsonValue &element : array)
+        items.append(decode(objectIn(element, key)));
     return items;
 }
 
-// An optional array: `ok` false when present but not a list of T.
+// An optional array of records: absent or null is nothing, anything but an array of T fails.
 template<typename T, typename Decode>
-StrictJson::Field<QList<T>> optionalListOf(const QJsonObject &object, QStringView key,
-                                           Decode decode)
+std::optional<QList<T>> optionalRecords(const QJsonObject &object, QStringView key, Decode decode)
 {
-    const QJsonValue value = object.value(key);
-    if (isAbsent(value))
-        return {};
-    auto items = listOf<T>(value, decode);
-    return {items.has_value(), std::move(items)};
-}
-
-std::optional<QString> requiredString(const QJsonObject &object, QStringView key)
-{
-    const auto field = StrictJson::optionalString(object, key);
-    return field.ok ? field.value : std::nullopt;
-}
-
-std::optional<QString> stringOf(const QJsonValue &value)
-{
-    return value.isString() ? std::optional(value.toString()) : std::nullopt;
-}
-
-std::optional<AgentChatBody::MessageImage> imageOf(const QJsonValue &value)
-{
-    const QJsonObject object = value.toObject();
-    auto mediaType = requiredString(object, u"mediaType");
-    auto data = requiredString(object, u"dataBase64");
-    if (!value.isObject() || !mediaType || !data)
+    const std::optional<QJsonArray> array = JsonFields::optionalArray(object, key);
+    if (!array)
         return std::nullopt;
-    return AgentChatBody::MessageImage{*mediaType, *data};
+    return recordsOf<T>(*array, key, decode);
 }
 
-std::optional<AgentChatBody::MessageToolCall> toolCallOf(const QJsonValue &value)
+AgentChatBody::MessageImage imageOf(const QJsonObject &object)
 {
-    const QJsonObject object = value.toObject();
-    auto name = requiredString(object, u"name");
-    auto args = requiredString(object, u"args");
-    auto result = requiredString(object, u"result");
-    if (!value.isObject() || !name || !args || !result)
-        return std::nullopt;
-    return AgentChatBody::MessageToolCall{*name, *args, *result};
+    QString mediaType = JsonFields::requireString(object, u"mediaType");
+    return {std::move(mediaType), JsonFields::requireString(object, u"dataBase64")};
 }
 
-std::optional<AgentChatBody::File> fileOf(const QJsonValue &value)
+AgentChatBody::MessageToolCall toolCallOf(const QJsonObject &object)
 {
-    const QJsonObject object = value.toObject();
-    auto path = requiredString(object, u"path");
-    auto contents = requiredString(object, u"contents");
-    if (!value.isObject() || !path || !contents)
-        return std::nullopt;
-    return AgentChatBody::File{*path, *contents};
+    QString name = JsonFields::requireString(object, u"name");
+    QString args = JsonFields::requireString(object, u"args");
+    return {std::move(name), std::move(args), JsonFields::requireString(object, u"result")};
 }
 
-std::optional<DiffFile> diffFileOf(const QJsonValue &value)
+AgentChatBody::File fileOf(const QJsonObject &object)
 {
-    const QJsonObject object = value.toObject();
-    auto path = requiredString(object, u"path");
-    auto added = StrictJson::optionalInteger(object, u"added");
-    auto removed = StrictJson::optionalInteger(object, u"removed");
-    if (!value.isObject() || !path || !added.value || !removed.value)
-        return std::nullopt;
-    return DiffFile{*path, *added.value, *removed.value};
+    QString path = JsonFields::requireString(object, u"path");
+    return {std::move(path), JsonFields::requireString(object, u"contents")};
 }
 
-std::optional<DiffCommit> diffCommitOf(const QJsonValue &value)
+DiffFile diffFileOf(const QJsonObject &object)
 {
-    const QJsonObject object = value.toObject();
-    auto when = requiredString(object, u"when");
-    auto message = requiredString(object, u"message");
-    auto files = listOf<DiffFile>(object.value(u"files"), diffFileOf);
-    if (!value.isObject() || !when || !message || !files)
+    QString path = JsonFields::requireString(object, u"path");
+    const qint64 added = JsonFields::requireInteger(object, u"added");
+    return DiffFile{std::move(path), added, JsonFields::requireInteger(object, u"removed")};
+}
+
+DiffCommit diffCommitOf(const QJsonObject &object)
+{
+    QString when = JsonFields::requireString(object, u"when");
+    QString message = JsonFields::requireString(object, u"message");
+    return DiffCommit{
+        std::move(when), std::move(message),
+        recordsOf<DiffFile>(JsonFields::requireArray(object, u"files"), u"files", diffFileOf)};
+}
+
+AgentChatBody::Message messageOf(const QJsonObject &object)
+{
+    AgentChatBody::Message message;
+    message.role = JsonFields::requireString(object, u"role");
+    message.content = JsonFields::requireString(object, u"content");
+    message.images = optionalRecords<AgentChatBody::MessageImage>(object, u"images", imageOf);
+    message.toolCalls =
+        optionalRecords<AgentChatBody::MessageToolCall>(object, u"toolCalls", toolCallOf);
+    message.thoughts = JsonFields::optionalStrings(object, u"thoughts");
+    return message;
+}
+
+AgentChatBody::Context contextOf(const QJsonObject &object)
+{
+    AgentChatBody::Context context;
+    context.title = JsonFields::requireString(object, u"title");
+    context.type = JsonFields::requireString(object, u"type");
+    context.org = JsonFields::optionalString(object, u"org");
+    context.slug = JsonFields::optionalString(object, u"slug");
+    context.files = recordsOf<AgentChatBody::File>(JsonFields::requireArray(object, u"files"),
+                                                   u"files", fileOf);
+    context.activeFile = JsonFields::optionalString(object, u"activeFile");
+    context.diffHistory = optionalRecords<DiffCommit>(object, u"diffHistory", diffCommitOf);
+    context.projectLayout = JsonFields::optionalStrings(object, u"projectLayout");
+    return context;
+}
+
+// A record of the body's shape through `decode`, or nothing when any part does not fit.
+template<typename Decode>
+auto decodedOrNothing(const QJsonValue &value, Decode decode)
+    -> std::optional<decltype(decode(QJsonObject()))>
+{
+    if (!value.isObject())
         return std::nullopt;
-    return DiffCommit{*when, *message, *files};
+    try {
+        return decode(value.toObject());
+    } catch (const DecodingError &) {
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -137,15 +147,7 @@ QJsonObject AgentChatBody::Message::toJson() const
 
 std::optional<AgentChatBody::Message> AgentChatBody::Message::fromJson(const QJsonValue &value)
 {
-    const QJsonObject object = value.toObject();
-    auto role = requiredString(object, u"role");
-    auto content = requiredString(object, u"content");
-    auto images = optionalListOf<MessageImage>(object, u"images", imageOf);
-    auto toolCalls = optionalListOf<MessageToolCall>(object, u"toolCalls", toolCallOf);
-    auto thoughts = optionalListOf<QString>(object, u"thoughts", stringOf);
-    if (!value.isObject() || !role || !content || !images.ok || !toolCalls.ok || !thoughts.ok)
-        return std::nullopt;
-    return Message{*role, *content, images.value, toolCalls.value, thoughts.value};
+    return decodedOrNothing(value, messageOf);
 }
 
 QJsonObject AgentChatBody::Context::toJson() const
@@ -171,20 +173,7 @@ QJsonObject AgentChatBody::Context::toJson() const
 
 std::optional<AgentChatBody::Context> AgentChatBody::Context::fromJson(const QJsonValue &value)
 {
-    const QJsonObject object = value.toObject();
-    auto title = requiredString(object, u"title");
-    auto type = requiredString(object, u"type");
-    auto org = StrictJson::optionalString(object, u"org");
-    auto slug = StrictJson::optionalString(object, u"slug");
-    auto files = listOf<File>(object.value(u"files"), fileOf);
-    auto activeFile = StrictJson::optionalString(object, u"activeFile");
-    auto history = optionalListOf<DiffCommit>(object, u"diffHistory", diffCommitOf);
-    auto layout = optionalListOf<QString>(object, u"projectLayout", stringOf);
-    if (!value.isObject() || !title || !type || !org.ok || !slug.ok || !files || !activeFile.ok ||
-        !history.ok || !layout.ok)
-        return std::nullopt;
-    return Context{*title,           *type,         org.value,   slug.value, *files,
-                   activeFile.value, history.value, layout.value};
+    return decodedOrNothing(value, contextOf);
 }
 
 QJsonObject AgentChatBody::toJson() const
@@ -198,12 +187,12 @@ QJsonObject AgentChatBody::toJson() const
 
 std::optional<AgentChatBody> AgentChatBody::fromJson(const QJsonValue &value)
 {
-    const QJsonObject object = value.toObject();
-    auto model = requiredString(object, u"model");
-    auto mode = requiredString(object, u"mode");
-    auto messages = listOf<Message>(object.value(u"messages"), Message::fromJson);
-    auto context = Context::fromJson(object.value(u"context"));
-    if (!value.isObject() || !model || !mode || !messages || !context)
-        return std::nullopt;
-    return AgentChatBody{*model, *mode, *messages, *context};
+    return decodedOrNothing(value, [](const QJsonObject &object) {
+        QString model = JsonFields::requireString(object, u"model");
+        QString mode = JsonFields::requireString(object, u"mode");
+        QList<Message> messages = recordsOf<Message>(JsonFields::requireArray(object, u"messages"),
+                                                     u"messages", messageOf);
+        return AgentChatBody{std::move(model), std::move(mode), std::move(messages),
+                             contextOf(JsonFields::requireObject(object, u"context"))};
+    });
 }

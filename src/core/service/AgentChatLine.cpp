@@ -5,7 +5,8 @@
 #include <QJsonParseError>
 #include <QTextBoundaryFinder>
 
-#include "core/service/StrictJson.h"
+#include "core/base/DecodingError.h"
+#include "core/base/JsonFields.h"
 
 namespace AgentChatLine {
 
@@ -18,102 +19,51 @@ bool isAbsent(const QJsonValue &value)
     return value.isUndefined() || value.isNull();
 }
 
-// A nested object: absent is fine (nullopt, ok), anything but an object is the wrong type.
-struct NestedObject {
-    bool ok = true;
-    std::optional<QJsonObject> object;
-};
-
-NestedObject nestedObject(const QJsonObject &event, QStringView key)
+// Appends the events of `event` in delivery order; throws DecodingError when any key has the
+// wrong shape, and the caller then drops the whole line.
+void collectEvents(const QJsonObject &event, QList<AgentChatEvent> &events)
 {
-    const QJsonValue value = event.value(key);
-    if (isAbsent(value))
-        return {};
-    if (!value.isObject())
-        return {false, std::nullopt};
-    return {true, value.toObject()};
-}
+    const auto delta = JsonFields::optionalString(event, u"delta");
+    const auto reasoning = JsonFields::optionalString(event, u"reasoning");
+    const auto status = JsonFields::optionalString(event, u"status");
+    const auto title = JsonFields::optionalString(event, u"title");
+    if (delta)
+        events.append(AgentChatEvent::delta(*delta));
+    if (reasoning)
+        events.append(AgentChatEvent::reasoning(*reasoning));
+    if (status)
+        events.append(AgentChatEvent::status(*status));
 
-std::optional<QString> requiredString(const QJsonObject &object, QStringView key)
-{
-    const auto field = StrictJson::optionalString(object, key);
-    return field.ok ? field.value : std::nullopt;
-}
-
-// Appends the events of `event` in delivery order; false when any key has the wrong shape.
-bool collectEvents(const QJsonObject &event, QList<AgentChatEvent> &events)
-{
-    const auto delta = StrictJson::optionalString(event, u"delta");
-    const auto reasoning = StrictJson::optionalString(event, u"reasoning");
-    const auto status = StrictJson::optionalString(event, u"status");
-    const auto title = StrictJson::optionalString(event, u"title");
-    if (!delta.ok || !reasoning.ok || !status.ok || !title.ok)
-        return false;
-    if (delta.value)
-        events.append(AgentChatEvent::delta(*delta.value));
-    if (reasoning.value)
-        events.append(AgentChatEvent::reasoning(*reasoning.value));
-    if (status.value)
-        events.append(AgentChatEvent::status(*status.value));
-
-    const auto tool = nestedObject(event, u"tool");
-    if (!tool.ok)
-        return false;
-    if (tool.object) {
-        const auto name = requiredString(*tool.object, u"name");
-        const auto detail = StrictJson::optionalString(*tool.object, u"detail");
-        const auto args = StrictJson::optionalString(*tool.object, u"args");
-        const auto result = StrictJson::optionalString(*tool.object, u"result");
-        if (!name || !detail.ok || !args.ok || !result.ok)
-            return false;
-        events.append(AgentChatEvent::tool(*name, detail.value.value_or(QString()),
-                                           args.value.value_or(QString()),
-                                           result.value.value_or(QString())));
+    if (const auto tool = JsonFields::optionalObject(event, u"tool")) {
+        const QString name = JsonFields::requireString(*tool, u"name");
+        const auto detail = JsonFields::optionalString(*tool, u"detail");
+        const auto args = JsonFields::optionalString(*tool, u"args");
+        const auto result = JsonFields::optionalString(*tool, u"result");
+        events.append(AgentChatEvent::tool(name, detail.value_or(QString()),
+                                           args.value_or(QString()), result.value_or(QString())));
     }
-
-    const auto edit = nestedObject(event, u"edit");
-    if (!edit.ok)
-        return false;
-    if (edit.object) {
-        const auto path = requiredString(*edit.object, u"path");
-        const auto contents = requiredString(*edit.object, u"contents");
-        if (!path || !contents)
-            return false;
-        events.append(AgentChatEvent::edit(*path, *contents));
+    if (const auto edit = JsonFields::optionalObject(event, u"edit")) {
+        const QString path = JsonFields::requireString(*edit, u"path");
+        events.append(AgentChatEvent::edit(path, JsonFields::requireString(*edit, u"contents")));
     }
-
-    const auto asset = nestedObject(event, u"asset");
-    if (!asset.ok)
-        return false;
-    if (asset.object) {
-        const auto path = requiredString(*asset.object, u"path");
-        const auto data = requiredString(*asset.object, u"dataBase64");
-        if (!path || !data)
-            return false;
-        events.append(AgentChatEvent::asset(*path, *data));
+    if (const auto asset = JsonFields::optionalObject(event, u"asset")) {
+        const QString path = JsonFields::requireString(*asset, u"path");
+        events.append(
+            AgentChatEvent::asset(path, JsonFields::requireString(*asset, u"dataBase64")));
     }
-
-    const auto deleted = nestedObject(event, u"delete");
-    if (!deleted.ok)
-        return false;
-    if (deleted.object) {
-        const auto path = requiredString(*deleted.object, u"path");
-        if (!path)
-            return false;
-        events.append(AgentChatEvent::deleted(*path));
-    }
+    if (const auto deleted = JsonFields::optionalObject(event, u"delete"))
+        events.append(AgentChatEvent::deleted(JsonFields::requireString(*deleted, u"path")));
 
     const QJsonValue usageValue = event.value(u"usage");
     if (!isAbsent(usageValue)) {
         auto usage = AgentTurnUsage::fromJson(usageValue);
         if (!usage)
-            return false;
+            JsonFields::fail(u"usage", u"a usage report");
         events.append(AgentChatEvent::usageReport(std::move(*usage)));
     }
 
-    if (title.value)
-        events.append(AgentChatEvent::title(*title.value));
-    return true;
+    if (title)
+        events.append(AgentChatEvent::title(*title));
 }
 
 Decoded droppedLine(QByteArrayView line)
@@ -165,15 +115,18 @@ Decoded decode(QByteArrayView line)
         return droppedLine(line);
     const QJsonObject event = document.object();
 
-    const auto error = StrictJson::optionalString(event, u"error");
-    const auto done = StrictJson::optionalBool(event, u"done");
-    Decoded decoded;
-    if (!error.ok || !done.ok || !collectEvents(event, decoded.events))
+    try {
+        const auto error = JsonFields::optionalString(event, u"error");
+        const auto done = JsonFields::optionalBool(event, u"done");
+        Decoded decoded;
+        collectEvents(event, decoded.events);
+        if (error)
+            return Decoded{{}, *error, false};
+        decoded.done = done.value_or(false);
+        return decoded;
+    } catch (const DecodingError &) {
         return droppedLine(line);
-    if (error.value)
-        return Decoded{{}, *error.value, false};
-    decoded.done = done.value.value_or(false);
-    return decoded;
+    }
 }
 
 QString leadingCharacters(const QString &line, qsizetype length)

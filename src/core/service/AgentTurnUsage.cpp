@@ -4,18 +4,8 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
-#include "core/service/StrictJson.h"
-
-namespace {
-
-// A required whole number: absent, null or mistyped all fail.
-std::optional<qint64> requiredInteger(const QJsonObject &object, QStringView key)
-{
-    const auto field = StrictJson::optionalInteger(object, key);
-    return field.ok ? field.value : std::nullopt;
-}
-
-} // namespace
+#include "core/base/DecodingError.h"
+#include "core/base/JsonFields.h"
 
 QJsonObject AgentTurnUsage::PromptBreakdown::toJson() const
 {
@@ -32,14 +22,15 @@ AgentTurnUsage::PromptBreakdown::fromJson(const QJsonValue &value)
     if (!value.isObject())
         return std::nullopt;
     const QJsonObject object = value.toObject();
-    const auto systemPrompt = requiredInteger(object, u"systemPrompt");
-    const auto toolDefinitions = requiredInteger(object, u"toolDefinitions");
-    const auto rules = requiredInteger(object, u"rules");
-    const auto projectLayout = requiredInteger(object, u"projectLayout");
-    const auto conversation = requiredInteger(object, u"conversation");
-    if (!systemPrompt || !toolDefinitions || !rules || !projectLayout || !conversation)
+    try {
+        return PromptBreakdown{JsonFields::requireInteger(object, u"systemPrompt"),
+                               JsonFields::requireInteger(object, u"toolDefinitions"),
+                               JsonFields::requireInteger(object, u"rules"),
+                               JsonFields::requireInteger(object, u"projectLayout"),
+                               JsonFields::requireInteger(object, u"conversation")};
+    } catch (const DecodingError &) {
         return std::nullopt;
-    return PromptBreakdown{*systemPrompt, *toolDefinitions, *rules, *projectLayout, *conversation};
+    }
 }
 
 QJsonObject AgentTurnUsage::toJson() const
@@ -58,13 +49,15 @@ std::optional<AgentTurnUsage> AgentTurnUsage::fromJson(const QJsonValue &value)
     if (!value.isObject())
         return std::nullopt;
     const QJsonObject object = value.toObject();
-    const auto inputTokens = requiredInteger(object, u"inputTokens");
-    const auto outputTokens = requiredInteger(object, u"outputTokens");
-    const auto model = StrictJson::optionalString(object, u"model");
-    const auto contextWindow = StrictJson::optionalInteger(object, u"contextWindow");
-    if (!inputTokens || !outputTokens || !model.value || !contextWindow.ok)
+    AgentTurnUsage usage;
+    try {
+        usage.inputTokens = JsonFields::requireInteger(object, u"inputTokens");
+        usage.outputTokens = JsonFields::requireInteger(object, u"outputTokens");
+        usage.model = JsonFields::requireString(object, u"model");
+        usage.contextWindow = JsonFields::optionalInteger(object, u"contextWindow");
+    } catch (const DecodingError &) {
         return std::nullopt;
-    AgentTurnUsage usage{*inputTokens, *outputTokens, *model.value, contextWindow.value, {}};
+    }
     const QJsonValue breakdown = object.value(u"breakdown");
     if (!breakdown.isUndefined() && !breakdown.isNull()) {
         usage.breakdown = PromptBreakdown::fromJson(breakdown);

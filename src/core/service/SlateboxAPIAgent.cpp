@@ -8,9 +8,9 @@
 #include <QNetworkRequest>
 
 #include "core/base/DecodingError.h"
+#include "core/base/JsonFields.h"
 #include "core/service/AgentChatHandle.h"
 #include "core/service/AgentChatStream.h"
-#include "core/service/StrictJson.h"
 
 namespace {
 
@@ -26,10 +26,13 @@ QCoro::Task<std::optional<QString>> titleOf(SlateboxAPI api, QList<AgentChatBody
     const QJsonDocument document = QJsonDocument::fromJson(response.body);
     if (!document.isObject())
         throw DecodingError(u"The title answer is not a JSON object."_qs);
-    const auto title = StrictJson::optionalString(document.object(), u"title");
-    if (!title.ok)
+    std::optional<QString> title;
+    try {
+        title = JsonFields::optionalString(document.object(), u"title");
+    } catch (const DecodingError &) {
         throw DecodingError(u"The title answer's \"title\" is not a string."_qs);
-    co_return title.value;
+    }
+    co_return title;
 }
 
 } // namespace
