@@ -101,8 +101,6 @@ class ProjectSession final : public QObject {
 public:
     // Path → baseline text; an absent text is a cached "no baseline" (a file new since HEAD).
     using BaselineCache = QHash<QString, std::optional<QString>>;
-    // Shows the item at an absolute path in the desktop's file manager.
-    using RevealLauncher = std::function<void(const QString &absolutePath)>;
 
     static inline const QString DefaultAgentModelId = AgentPaneState::DefaultModelId;
 
@@ -275,7 +273,6 @@ public:
     void deleteItem(const QString &path);
     // Shows the item, or the nearest existing folder above it, in the file manager.
     void revealInFinder(const QString &path);
-    void setRevealLauncher(RevealLauncher launcher);
 
     // ---- Sidebar (keeps the sections in step without reading the disk) -------------------
 
@@ -435,7 +432,6 @@ private:
     // Paths being read off the UI thread, with the epoch each read started in.
     QHash<QString, int> m_baselineReads;
     QHash<QString, QString> m_loadedContents;
-    RevealLauncher m_revealLauncher;
     // The manifest text last parsed and what it parsed to (null when it did not parse).
     mutable std::optional<QString> m_manifestText;
     mutable std::shared_ptr<const ShowManifest> m_manifest;

@@ -183,15 +183,7 @@ void ProjectSession::revealInFinder(const QString &path)
     QString shown = *target;
     while (!QFileInfo::exists(shown) && shown != *m_localURL && shown.size() > m_localURL->size())
         shown = shown.section(u'/', 0, -2);
-    if (m_revealLauncher)
-        m_revealLauncher(shown);
-    else
-        FileManager::current()->reveal(shown);
-}
-
-void ProjectSession::setRevealLauncher(RevealLauncher launcher)
-{
-    m_revealLauncher = std::move(launcher);
+    FileManager::current()->reveal(shown);
 }
 
 void ProjectSession::insertIntoSidebar(const ProjectFile &file)

@@ -14,6 +14,7 @@
 #include "core/session/ChatStore.h"
 #include "core/session/ProjectLoader.h"
 #include "core/session/ProjectSession.h"
+#include "support/RevealRecorder.h"
 #include "support/ScratchHome.h"
 #include "support/TempTree.h"
 
@@ -28,12 +29,6 @@ class RecordingTrash final : public Trash {
 public:
     void moveToTrash(const QString &absolutePath) override { trashed.append(absolutePath); }
     QStringList trashed;
-};
-
-class RecordingFileManager final : public FileManager {
-public:
-    void reveal(const QString &absolutePath) override { revealed.append(absolutePath); }
-    QStringList revealed;
 };
 
 } // namespace
@@ -110,16 +105,15 @@ void tst_PlatformSeams::memoryStoreReplacesTheUserSettings()
 void tst_PlatformSeams::replacedTrashAndFileManagerTakeTheCalls()
 {
     auto trash = std::make_shared<RecordingTrash>();
-    auto fileManager = std::make_shared<RecordingFileManager>();
+    const RevealRecorder fileManager;
     Trash::setCurrent(trash);
-    FileManager::setCurrent(fileManager);
     const QString item = m_clone->absolute(u"bible/world.md"_qs);
 
     auto session = open();
     session->revealInFinder(u"bible/world.md"_qs);
     session->deleteItem(u"bible/world.md"_qs);
 
-    QCOMPARE(fileManager->revealed, QStringList{item});
+    QCOMPARE(fileManager.revealed(), QStringList{item});
     QCOMPARE(trash->trashed, QStringList{item});
     QVERIFY(QFileInfo::exists(item));
     QVERIFY(!session->files().contains(u"bible/world.md"_qs));

@@ -15,6 +15,7 @@
 #include "core/session/AgentTurn.h"
 #include "core/session/ChatStore.h"
 #include "core/session/ProjectSession.h"
+#include "support/RevealRecorder.h"
 #include "support/SampleProject.h"
 
 using SessionEdit = std::function<void(ProjectSession &)>;
@@ -641,10 +642,9 @@ private slots:
     void revealWithoutACloneDoesNothing()
     {
         const auto session = makeSession();
-        int calls = 0;
-        session->setRevealLauncher([&calls](const QString &) { ++calls; });
+        const RevealRecorder fileManager;
         session->revealInFinder("bible/world.md");
-        QCOMPARE(calls, 0);
+        QVERIFY(fileManager.revealed().isEmpty());
     }
 
     void sidebarUpkeep()

@@ -18,6 +18,7 @@
 #include "core/base/ProjectError.h"
 #include "core/session/ProjectLoader.h"
 #include "core/session/ProjectSession.h"
+#include "support/RevealRecorder.h"
 #include "support/SampleProject.h"
 #include "support/TempTree.h"
 
@@ -266,12 +267,11 @@ private slots:
         QVERIFY(outside.write("keep.md", "keep"));
         QVERIFY(QFile::link(outside.root(), m_root + "/bible/escape"));
         const auto session = load();
-        QString revealed;
-        session->setRevealLauncher([&revealed](const QString &shown) { revealed = shown; });
+        const RevealRecorder fileManager;
 
         QVERIFY_THROWS_EXCEPTION(ProjectError, session->deleteItem(path));
         session->revealInFinder(path);
-        QVERIFY(revealed.isEmpty());
+        QVERIFY(fileManager.revealed().isEmpty());
         QCOMPARE(readText(outside.absolute("keep.md")), QStringLiteral("keep"));
         QVERIFY(QFileInfo::exists(m_root + "/.git/config"));
         QVERIFY(QFileInfo::exists(m_dir->filePath("remote.git/config")));
@@ -297,10 +297,10 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, shown);
         const auto session = load();
-        QStringList revealed;
-        session->setRevealLauncher([&revealed](const QString &item) { revealed.append(item); });
+        const RevealRecorder fileManager;
         session->revealInFinder(path);
-        QCOMPARE(revealed, QStringList{shown.isEmpty() ? m_root : m_root + "/" + shown});
+        QCOMPARE(fileManager.revealed(),
+                 QStringList{shown.isEmpty() ? m_root : m_root + "/" + shown});
     }
 
 private:
