@@ -38,4 +38,8 @@ inline QString shotsPath(QStringView slug)
     return deliverableFolder(slug) + u'/' + shotsFile;
 }
 
+// How a folder's name is shown: words split at hyphens, each capitalised ("mara-quinn" →
+// "Mara Quinn").
+QString displayName(QStringView name);
+
 } // namespace ProjectLayout

@@ -2,10 +2,10 @@
 
 #include <QStringList>
 
-#include "core/project/ProjectLoader.h"
+#include "core/base/ProjectLayout.h"
 
 QString cutEntityName(const QString &ref)
 {
     const QStringList pieces = ref.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    return pieces.isEmpty() ? QString() : ProjectLoader::displayName(pieces.constLast());
+    return pieces.isEmpty() ? QString() : ProjectLayout::displayName(pieces.constLast());
 }

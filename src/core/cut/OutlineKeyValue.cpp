@@ -1,7 +1,7 @@
 #include "core/cut/OutlineKeyValue.h"
 
+#include "core/base/YamlScalar.h"
 #include "core/cut/OutlineLine.h"
-#include "core/project/YamlScalar.h"
 
 std::optional<OutlineKeyValue> OutlineKeyValue::from(QStringView line)
 {

@@ -2,9 +2,9 @@
 
 #include <optional>
 
+#include "core/base/YamlScalar.h"
 #include "core/cut/OutlineKeyValue.h"
 #include "core/cut/OutlineLine.h"
-#include "core/project/YamlScalar.h"
 
 template<typename Change>
 void ShotsOutlineParser::withLastShot(Change &&change)

@@ -403,7 +403,8 @@ QList<ProjectFile> nestedFilesAt(CloneReader &reader, const QByteArray &dirPath,
         QString path = dir + u'/' + entry.displayedName;
         if (entry.kind == EntryKind::Folder) {
             QList<ProjectFile> children = nestedFilesAt(reader, entry.target, path);
-            files.append(ProjectFile(std::move(path), displayName(entry.displayedName), QString(),
+            files.append(ProjectFile(std::move(path),
+                                     ProjectLayout::displayName(entry.displayedName), QString(),
                                      std::move(children)));
         } else if (auto file = looseFile(reader, entry, std::move(path))) {
             files.append(std::move(*file));
@@ -423,7 +424,8 @@ QList<ProjectFile> folderGroups(CloneReader &reader, const QString &dir)
         QString path = dir + u'/' + entry.displayedName;
         if (entry.kind == EntryKind::Folder) {
             QList<ProjectFile> children = nestedFilesAt(reader, entry.target, path);
-            groups.append(ProjectFile(std::move(path), displayName(entry.displayedName), QString(),
+            groups.append(ProjectFile(std::move(path),
+                                      ProjectLayout::displayName(entry.displayedName), QString(),
                                       std::move(children)));
         } else if (auto file = looseFile(reader, entry, std::move(path))) {
             loose.append(std::move(*file));
@@ -594,17 +596,6 @@ std::optional<ProjectFile> file(const QString &path, const QString &root)
 bool isBinaryFile(const QString &filePath)
 {
     return isBinaryName(QStringView(filePath).mid(filePath.lastIndexOf(u'/') + 1));
-}
-
-QString displayName(QStringView name)
-{
-    QStringList words;
-    for (QStringView piece : name.tokenize(u'-', Qt::SkipEmptyParts)) {
-        const qsizetype firstLength = piece.first().isHighSurrogate() && piece.size() > 1 ? 2 : 1;
-        words.append(piece.first(firstLength).toString().toUpper() +
-                     piece.mid(firstLength).toString().toLower());
-    }
-    return words.join(u' ');
 }
 
 const QSet<QString> &binaryExtensions()

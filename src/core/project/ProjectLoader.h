@@ -26,7 +26,8 @@ LoadedProject read(const QString &root, const QString &org, const QString &slug)
 QList<ProjectFile> rootFiles(const QString &root);
 // Every file below `dir`, flat, sorted by path; binary files by extension, without bytes.
 QList<ProjectFile> filesInDirectory(const QString &dir, const QString &root);
-// One group per subfolder of `dir` (named by displayName), then the loose files of `dir`.
+// One group per subfolder of `dir` (named by ProjectLayout::displayName), then the loose files of
+// `dir`.
 QList<ProjectFile> folderGroups(const QString &dir, const QString &root);
 // The tree below one group folder: subfolders and files together in path order.
 QList<ProjectFile> nestedFiles(const QString &dir, const QString &root);
@@ -36,7 +37,6 @@ std::optional<ProjectFile> file(const QString &path, const QString &root);
 // Whether the file name's extension, lower-cased, is one of binaryExtensions().
 bool isBinaryFile(const QString &filePath);
 // "mara-quinn" -> "Mara Quinn": pieces between hyphens, each capitalised, joined by spaces.
-QString displayName(QStringView name);
 // The thirteen image and audio extensions whose bytes the loader never reads.
 const QSet<QString> &binaryExtensions();
 

@@ -146,7 +146,7 @@ void insert(const ProjectFile &file, QStringList groupPaths, QList<ProjectFile> 
             return;
         }
     }
-    ProjectFile group(groupPath, ProjectLoader::displayName(groupPath.section(u'/', -1)));
+    ProjectFile group(groupPath, ProjectLayout::displayName(groupPath.section(u'/', -1)));
     insert(file, std::move(groupPaths), group.children);
     items.append(std::move(group));
     sortByPath(items);

@@ -3,7 +3,7 @@
 #include <QHash>
 
 #include "core/base/ProjectError.h"
-#include "core/project/YamlScalar.h"
+#include "core/base/YamlScalar.h"
 
 namespace {
 

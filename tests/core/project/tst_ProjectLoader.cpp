@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "core/base/ProjectError.h"
+#include "core/base/ProjectLayout.h"
 #include "core/project/ProjectLoader.h"
 #include "support/SampleProject.h"
 #include "support/TempTree.h"
@@ -561,7 +562,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, expected);
-        QCOMPARE(ProjectLoader::displayName(name), expected);
+        QCOMPARE(ProjectLayout::displayName(name), expected);
     }
 
     void isBinaryFile_data()

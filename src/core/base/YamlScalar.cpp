@@ -1,4 +1,4 @@
-#include "core/project/YamlScalar.h"
+#include "core/base/YamlScalar.h"
 
 #include <limits>
 
