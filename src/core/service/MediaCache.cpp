@@ -13,13 +13,12 @@
 #include <QNetworkRequest>
 #include <QSet>
 #include <QTemporaryFile>
-#include <QtConcurrent/QtConcurrentRun>
 
-#include <qcoro/qcorofuture.h>
 #include <qcoro/qcoronetworkreply.h>
 
 #include "core/platform/AppFolders.h"
 #include "core/service/SharedNetwork.h"
+#include "core/tasks/OffThread.h"
 
 namespace {
 
@@ -178,8 +177,10 @@ QCoro::Task<void> ensureCached(QString address, QUrl remote)
     const MediaCacheClaim claimed = claim(address);
     // Listing and deleting the entries of a multi-gigabyte folder must not hold up the caller's
     // (UI) thread: the trim runs on a pool thread, and this call goes on once it is done.
-    if (claimed.shouldTrim)
-        co_await QtConcurrent::run(&MediaCache::trim);
+    if (claimed.shouldTrim) {
+        QCoro::Task<void> trimming = OffThread::run(&MediaCache::trim);
+        co_await std::move(trimming);
+    }
     if (!claimed.claimed)
         co_return;
 
