@@ -54,29 +54,28 @@ QCoro::Task<QString> caught(QCoro::Task<T> task)
     co_return u"ok"_qs;
 }
 
+// Throws the kind of error the row names; kind 0 throws nothing.
+void throwIfAsked(int kind)
+{
+    if (kind == 1)
+        throw GitError(u"no repository"_qs);
+    if (kind == 2)
+        throw ProjectError(u"slatebox.yaml is missing"_qs);
+    if (kind == 3)
+        throw std::runtime_error("disk full");
+}
+
 QCoro::Task<int> throwingValue(int kind)
 {
     return OffThread::run([kind]() -> int {
-        if (kind == 1)
-            throw GitError(u"no repository"_qs);
-        if (kind == 2)
-            throw ProjectError(u"slatebox.yaml is missing"_qs);
-        if (kind == 3)
-            throw std::runtime_error("disk full");
+        throwIfAsked(kind);
         return 1;
     });
 }
 
 QCoro::Task<void> throwingVoid(int kind)
 {
-    return OffThread::run([kind] {
-        if (kind == 1)
-            throw GitError(u"no repository"_qs);
-        if (kind == 2)
-            throw ProjectError(u"slatebox.yaml is missing"_qs);
-        if (kind == 3)
-            throw std::runtime_error("disk full");
-    });
+    return OffThread::run([kind] { throwIfAsked(kind); });
 }
 
 } // namespace
