@@ -13,9 +13,31 @@ namespace {
 
 const QString account = QStringLiteral("device-token");
 
+// A Linux process has no bundle identifier; this is the one the application is known by.
+const QString defaultService = QStringLiteral("com.kestrelory.slatebox");
+
+// Its own lock: the token cache's lock is held while the service name is read.
+struct ServiceName {
+    QMutex lock;
+    QString name;
+};
+
+ServiceName &serviceName()
+{
+    static ServiceName value;
+    return value;
+}
+
 // Names the item was stored under by earlier releases, in the order they are tried.
 const QStringList legacyServices = {QStringLiteral("com.kestrelory.Slatebox"),
                                     QStringLiteral("app.slatebox.mac")};
+
+// Earlier releases stored the token only under the default name, so a profile of its own never
+// looks at (or moves) the user's legacy items.
+QStringList legacyServicesFor(const QString &service)
+{
+    return service == defaultService ? legacyServices : QStringList();
+}
 
 struct TokenCache {
     QMutex lock;
@@ -95,7 +117,7 @@ FoundToken find(SecretStore &store)
     if (std::optional<QString> token = read(store, KeychainStore::service())) {
         return {std::move(token), KeychainStore::service()};
     }
-    for (const QString &legacy : legacyServices) {
+    for (const QString &legacy : legacyServicesFor(KeychainStore::service())) {
         if (std::optional<QString> token = read(store, legacy)) {
             return {std::move(token), legacy};
         }
@@ -152,9 +174,24 @@ namespace KeychainStore {
 
 QString service()
 {
-    // A Linux process has no bundle identifier; this is the one the application is known by.
-    static const QString name = QStringLiteral("com.kestrelory.slatebox");
-    return name;
+    ServiceName &current = serviceName();
+    const QMutexLocker locker(&current.lock);
+    return current.name.isEmpty() ? defaultService : current.name;
+}
+
+void setServiceName(const QString &name)
+{
+    {
+        ServiceName &current = serviceName();
+        const QMutexLocker locker(&current.lock);
+        current.name = name;
+    }
+    TokenCache &state = cache();
+    const QMutexLocker locker(&state.lock);
+    state.token.reset();
+    state.loaded = false;
+    ++state.generation;
+    state.changed.wakeAll();
 }
 
 std::optional<QString> deviceToken()
@@ -191,7 +228,7 @@ void deleteDeviceToken()
 {
     const std::shared_ptr<SecretStore> store = currentStore();
     remove(*store, service());
-    for (const QString &legacy : legacyServices) {
+    for (const QString &legacy : legacyServicesFor(service())) {
         remove(*store, legacy);
     }
     TokenCache &state = cache();

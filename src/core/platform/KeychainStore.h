@@ -20,10 +20,16 @@ namespace KeychainStore {
 // saved or deleted during a read wins over the read's answer.
 std::optional<QString> deviceToken();
 void saveDeviceToken(const QString &token);
-// Removes the item under the current and every legacy service name.
+// Removes the item under the current service name and, under the default one, every legacy
+// name.
 void deleteDeviceToken();
 
+// "com.kestrelory.slatebox", or the name a profile set.
 QString service();
+// Keeps the token under another service name (a profile's own, so a demo or test run never
+// reads or replaces the user's token) and forgets the cached token. Legacy names are looked at
+// only under the default name. An empty name brings the default back.
+void setServiceName(const QString &name);
 // Replaces the secret storage (the system keychain unless set) and forgets the cached token.
 void setSecretStore(std::shared_ptr<SecretStore> store);
 

@@ -1,7 +1,7 @@
 #include "core/project/ProjectRef.h"
+#include "core/base/ClonesRoot.h"
 #include "core/base/ProjectLayout.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonObject>
@@ -57,7 +57,7 @@ QString ProjectRef::localURL() const
 {
     if (!isValid())
         return QString();
-    return QDir::homePath() + QStringLiteral("/Slatebox/") + org + u'/' + slug;
+    return ClonesRoot::path() + u'/' + org + u'/' + slug;
 }
 
 bool ProjectRef::isCloned() const

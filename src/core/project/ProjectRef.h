@@ -7,7 +7,7 @@
 class QJsonObject;
 
 // One project of the service, named by its organisation's slug and its own slug. Its clone
-// lives in ~/Slatebox/<org>/<slug>.
+// lives in ~/Slatebox/<org>/<slug> (under ClonesRoot).
 struct ProjectRef {
     QString org;
     QString slug;
@@ -19,8 +19,9 @@ struct ProjectRef {
     // Empty for a valid ref; otherwise the text to show instead of opening the project.
     QString validationError() const;
 
-    // The absolute path of ~/Slatebox/<org>/<slug>. For an invalid ref it is the empty
-    // string, so it can never name a folder outside ~/Slatebox; check isValid() first.
+    // The absolute path of <ClonesRoot>/<org>/<slug>, normally ~/Slatebox/<org>/<slug>. For an
+    // invalid ref it is the empty string, so it can never name a folder outside ~/Slatebox; check
+    // isValid() first.
     QString localURL() const;
     // A file or folder named slatebox.yaml exists directly in the clone folder; always false
     // for an invalid ref.

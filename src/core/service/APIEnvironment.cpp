@@ -9,6 +9,10 @@ APIEnvironment APIEnvironment::buildDefault()
 
 APIEnvironment APIEnvironment::configured()
 {
+    // Tests and the demo point a run at a local service without touching the user's settings.
+    const QString override = qEnvironmentVariable(overrideVariable);
+    if (!override.isEmpty())
+        return fromSetting(override);
     return fromSetting(SettingsStore::current()->value(u"apiBaseURL"_qs).toString());
 }
 

@@ -3,9 +3,11 @@
 #include <QUrl>
 
 // Where the API lives. `buildDefault()` is the production origin built into the program;
-// `configured()` honours the "apiBaseURL" setting and falls back to the default, silently, when
-// the setting is missing, empty or not an absolute URL.
+// `configured()` honours SLATEBOX_API_BASE_URL, then the "apiBaseURL" setting, and falls back to
+// the default, silently, when the value is missing, empty or not an absolute URL.
 struct APIEnvironment {
+    static constexpr const char *overrideVariable = "SLATEBOX_API_BASE_URL";
+
     QUrl baseURL;
 
     static APIEnvironment buildDefault();
