@@ -11,6 +11,7 @@
 #include "core/platform/SingleInstance.h"
 #include "core/service/AccountUser.h"
 #include "ui/app/Appearance.h"
+#include "ui/app/FirstPaintProbe.h"
 #include "ui/app/SettingsWindow.h"
 #include "ui/app/UpdaterController.h"
 #include "ui/app/WelcomeWindow.h"
@@ -53,3 +54,4 @@ SettingsWindow::SettingsWindow(UpdaterModel &, QWidget *parent) : QWidget(parent
 void Appearance::apply(AppearancePreference) {}
 void Appearance::applyStored() {}
 UpdaterController::UpdaterController(UpdaterModel &, QObject *parent) : QObject(parent) {}
+void FirstPaintProbe::installIfRequested() {}
