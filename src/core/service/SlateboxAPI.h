@@ -14,8 +14,8 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/project/ProjectType.h"
-#include "core/records/Take.h"
-#include "core/records/TakeLookup.h"
+#include "core/base/Take.h"
+#include "core/base/TakeLookup.h"
 #include "core/service/APIResponse.h"
 #include "core/service/AgentChatBody.h"
 #include "core/service/AgentChatEvent.h"
