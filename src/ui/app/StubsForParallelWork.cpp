@@ -17,10 +17,6 @@
 #include "ui/app/WelcomeWindow.h"
 
 // STUB core/app (helper: core)
-QList<AppearancePreference> AppearancePreferences::all() { return {AppearancePreference::System, AppearancePreference::Light, AppearancePreference::Dark}; }
-QString AppearancePreferences::rawValue(AppearancePreference) { return {}; }
-QString AppearancePreferences::label(AppearancePreference) { return {}; }
-AppearancePreference AppearancePreferences::stored(const SettingsStore &) { return AppearancePreference::Dark; }
 AppUpdater::AppUpdater(bool start, QString currentVersion, QObject *parent) : QObject(parent), m_started(start), m_currentVersion(std::move(currentVersion)) {}
 bool AppUpdater::canCheckForUpdates() const { return false; }
 bool AppUpdater::automaticallyChecksForUpdates() const { return true; }
@@ -33,8 +29,6 @@ UpdaterModel::UpdaterModel(bool start, QObject *parent) : QObject(parent), m_upd
 void UpdaterModel::setAutomaticallyChecksForUpdates(bool) {}
 void UpdaterModel::checkForUpdates() {}
 void UpdaterModel::setCanCheckForUpdates(bool) {}
-QString AccountMenuTitles::signOutSuffix(const std::optional<AccountUser> &) { return {}; }
-QString AccountMenuTitles::signOutTitle(const std::optional<AccountUser> &) { return QStringLiteral("Sign Out…"); }
 // STUB core/platform (helper: core)
 AppProfile AppProfile::fromCommandLine(const QStringList &, const QProcessEnvironment &) { return {}; }
 QStringList AppProfile::openArguments(const QStringList &arguments) { return arguments.mid(1); }
