@@ -30,11 +30,6 @@ void UpdaterModel::setAutomaticallyChecksForUpdates(bool) {}
 void UpdaterModel::checkForUpdates() {}
 void UpdaterModel::setCanCheckForUpdates(bool) {}
 // STUB core/platform (helper: core)
-AppProfile AppProfile::fromCommandLine(const QStringList &, const QProcessEnvironment &) { return {}; }
-QStringList AppProfile::openArguments(const QStringList &arguments) { return arguments.mid(1); }
-void AppProfile::install() const {}
-QString AppProfile::keychainService() const { return {}; }
-QString AppProfile::instanceName() const { return QStringLiteral("slatebox-stub"); }
 SingleInstance::SingleInstance(QString name, QObject *parent) : QObject(parent), m_name(std::move(name)) {}
 bool SingleInstance::handOff(const QString &, const QList<QUrl> &, int) { return false; }
 bool SingleInstance::listen() { return true; }
