@@ -30,9 +30,6 @@ void UpdaterModel::setAutomaticallyChecksForUpdates(bool) {}
 void UpdaterModel::checkForUpdates() {}
 void UpdaterModel::setCanCheckForUpdates(bool) {}
 // STUB core/platform (helper: core)
-SingleInstance::SingleInstance(QString name, QObject *parent) : QObject(parent), m_name(std::move(name)) {}
-bool SingleInstance::handOff(const QString &, const QList<QUrl> &, int) { return false; }
-bool SingleInstance::listen() { return true; }
 // STUB core/app slug (helper: new project sheet)
 QString ProjectSlug::slugify(const QString &text) { return text; }
 // STUB ui (helper: welcome)
