@@ -16,20 +16,6 @@
 #include "ui/app/UpdaterController.h"
 #include "ui/app/WelcomeWindow.h"
 
-// STUB core/app (helper: core)
-AppUpdater::AppUpdater(bool start, QString currentVersion, QObject *parent) : QObject(parent), m_started(start), m_currentVersion(std::move(currentVersion)) {}
-bool AppUpdater::canCheckForUpdates() const { return false; }
-bool AppUpdater::automaticallyChecksForUpdates() const { return true; }
-void AppUpdater::setAutomaticallyChecksForUpdates(bool) {}
-void AppUpdater::checkForUpdates() {}
-void AppUpdater::checkInBackground() {}
-UpdaterModel &UpdaterModel::shared() { static UpdaterModel *model = new UpdaterModel(shouldStartUpdater()); return *model; }
-bool UpdaterModel::shouldStartUpdater() { return qEnvironmentVariable("SLATEBOX_TESTING") != u"1"; }
-UpdaterModel::UpdaterModel(bool start, QObject *parent) : QObject(parent), m_updater(new AppUpdater(start, QString(), this)) {}
-void UpdaterModel::setAutomaticallyChecksForUpdates(bool) {}
-void UpdaterModel::checkForUpdates() {}
-void UpdaterModel::setCanCheckForUpdates(bool) {}
-// STUB core/platform (helper: core)
 // STUB core/app slug (helper: new project sheet)
 QString ProjectSlug::slugify(const QString &text) { return text; }
 // STUB ui (helper: welcome)
