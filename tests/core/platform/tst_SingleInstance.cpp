@@ -90,9 +90,12 @@ void tst_SingleInstance::handedOffURLsArrive()
     QVERIFY(handOffServed(uniqueName("arrive"), urls));
     QCOMPARE(received.size(), 1);
     QCOMPARE(received.at(0).at(0).value<QList<QUrl>>(), urls);
-    QVERIFY(QFileInfo(socketPath(uniqueName("arrive"))).permissions() & QFileDevice::WriteOwner);
-    QVERIFY(!(QFileInfo(socketPath(uniqueName("arrive"))).permissions() &
-              (QFileDevice::WriteGroup | QFileDevice::WriteOther)));
+    // Only the user may talk to it.
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QCOMPARE(QFileInfo(socketPath(uniqueName("arrive"))).permissions() & others,
+             QFileDevice::Permissions());
 }
 
 void tst_SingleInstance::secondListenerIsRefused()
