@@ -168,7 +168,7 @@ void AppCommands::connectActions()
 void AppCommands::installMenuBar(QMainWindow &window)
 {
     auto *bar = new QMenuBar(&window);
-    fillApplicationMenu(*bar->addMenu(u"Slatebox"_qs));
+    fillApplicationMenu(*bar->addMenu(u"&Slatebox"_qs));
     fillFileMenu(*bar->addMenu(u"&File"_qs));
     fillEditMenu(*bar->addMenu(u"&Edit"_qs));
     fillViewMenu(*bar->addMenu(u"&View"_qs));

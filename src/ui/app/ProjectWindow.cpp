@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
@@ -58,9 +59,23 @@ ProjectWindow::ProjectWindow(ProjectRef ref, AppCommands &commands, QWidget *par
     m_sidebar->setHeaderHidden(true);
     m_sidebar->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
+    // Where the editor will go: for now it names the file that would be open.
+    m_activeFile = new QLabel(this);
+    m_activeFile->setObjectName(u"active-file"_qs);
+    m_activeFile->setAlignment(Qt::AlignCenter);
+    m_activeFile->setForegroundRole(QPalette::PlaceholderText);
+    m_activeFile->setAutoFillBackground(true);
+    m_activeFile->setBackgroundRole(QPalette::Base);
+
+    auto *project = new QSplitter(Qt::Horizontal, this);
+    project->addWidget(m_sidebar);
+    project->addWidget(m_activeFile);
+    project->setStretchFactor(1, 1);
+    project->setSizes({280, 1000});
+
     m_pages = new QStackedWidget(this);
     m_pages->addWidget(m_status);
-    m_pages->addWidget(m_sidebar);
+    m_pages->addWidget(project);
     setCentralWidget(m_pages);
 
     if (!m_ref.isValid()) {
@@ -127,8 +142,10 @@ void ProjectWindow::showSession(ProjectSession *session)
     connect(session, &ProjectSession::titleChanged, this,
             [this] { setWindowTitle(m_session->windowTitle()); });
     connect(session, &ProjectSession::sectionsChanged, this, &ProjectWindow::fillSidebar);
+    connect(session, &ProjectSession::activeTabChanged, this, &ProjectWindow::showActiveFile);
     fillSidebar();
-    m_pages->setCurrentWidget(m_sidebar);
+    showActiveFile();
+    m_pages->setCurrentIndex(1);
     emit sessionChanged();
     finishLoading();
 }
@@ -151,6 +168,13 @@ void ProjectWindow::fillSidebar()
             addSidebarItem(file, heading);
     }
     m_sidebar->expandAll();
+}
+
+void ProjectWindow::showActiveFile()
+{
+    const std::optional<QString> &tab = m_session->activeTab();
+    m_activeFile->setText(tab ? m_session->tabTitle(*tab) : QString());
+    m_activeFile->setAccessibleName(m_activeFile->text());
 }
 
 void ProjectWindow::addSidebarItem(const ProjectFile &file, QTreeWidgetItem *parent)

@@ -48,6 +48,7 @@ private:
     void showError(const QString &message);
     void showSession(ProjectSession *session);
     void fillSidebar();
+    void showActiveFile();
     void addSidebarItem(const ProjectFile &file, class QTreeWidgetItem *parent);
     void applyStatusColour();
     void finishLoading();
@@ -59,4 +60,5 @@ private:
     QStackedWidget *m_pages = nullptr;
     QLabel *m_status = nullptr;
     QTreeWidget *m_sidebar = nullptr;
+    QLabel *m_activeFile = nullptr;
 };
