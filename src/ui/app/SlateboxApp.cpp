@@ -1,6 +1,7 @@
 #include "ui/app/SlateboxApp.h"
 
 #include <exception>
+#include <utility>
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -58,7 +59,9 @@ SlateboxApp::SlateboxApp(QObject *parent)
 SlateboxApp::~SlateboxApp()
 {
     // Windows have no parent (each is a top-level window); they go with the application object.
-    for (const QPointer<ProjectWindow> &window : std::as_const(m_projectWindows))
+    // Taken out first: each deletion tells forgetProjectWindow, which edits the map.
+    const auto projectWindows = std::exchange(m_projectWindows, {});
+    for (const QPointer<ProjectWindow> &window : projectWindows)
         delete window.data();
     delete m_settings.data();
     delete m_welcome;

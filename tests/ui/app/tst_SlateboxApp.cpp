@@ -2,6 +2,7 @@
 // the start-up task and the agent model catalogue, and deep links handed to the application.
 #include <memory>
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -52,6 +53,7 @@ private slots:
     void onlySlateboxLinksReachTheAccount_data();
     void onlySlateboxLinksReachTheAccount();
     void emptyHandOffBringsAWindowForward();
+    void endsWithProjectWindowsOpen();
 
 private:
     ServerProcess m_server;
@@ -172,6 +174,20 @@ void tst_SlateboxApp::emptyHandOffBringsAWindowForward()
     QVERIFY(!m_app->welcomeWindow().isVisible());
     m_app->openURLs({});
     QVERIFY(m_app->welcomeWindow().isVisible());
+}
+
+void tst_SlateboxApp::endsWithProjectWindowsOpen()
+{
+    QList<QPointer<ProjectWindow>> windows;
+    for (const QString &slug : {u"one"_qs, u"two"_qs, u"three"_qs, u"four"_qs}) {
+        const ProjectRef ref{u"alice"_qs, slug};
+        m_app->openProjectWindow(ref);
+        windows.append(m_app->projectWindow(ref));
+    }
+    QCOMPARE(m_app->projectWindowCount(), 4);
+    m_app.reset();
+    for (const QPointer<ProjectWindow> &window : windows)
+        QVERIFY(window.isNull());
 }
 
 QTEST_MAIN(tst_SlateboxApp)
