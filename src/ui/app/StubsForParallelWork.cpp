@@ -44,8 +44,6 @@ QString AppProfile::instanceName() const { return QStringLiteral("slatebox-stub"
 SingleInstance::SingleInstance(QString name, QObject *parent) : QObject(parent), m_name(std::move(name)) {}
 bool SingleInstance::handOff(const QString &, const QList<QUrl> &, int) { return false; }
 bool SingleInstance::listen() { return true; }
-// STUB core/app slug (helper: new project sheet)
-QString ProjectSlug::slugify(const QString &text) { return text; }
 // STUB ui (helper: welcome)
 WelcomeWindow::WelcomeWindow(AccountSession &, AppState &, AppWindows &, QWidget *parent) : QMainWindow(parent) { setObjectName(QStringLiteral("welcome")); }
 WelcomeWindow::~WelcomeWindow() = default;
