@@ -170,22 +170,24 @@ void tst_NewProjectSheet::typeDescriptionKeepsHeight()
 {
     SheetFixture f;
     QVERIFY(f.open(1));
-    const int height = f.sheet.height();
-    auto *group = f.find<QButtonGroup>(QString());
-    QVERIFY(group);
-    const auto *stack =
-        f.find<QWidget>(u"project-type-description"_qs)->findChild<QStackedLayout *>();
-    QVERIFY(stack);
     QCOMPARE(f.sheet.width(), 420);
+    auto *descriptions = f.find<QWidget>(u"project-type-description"_qs);
+    const auto *stack = descriptions->findChild<QStackedLayout *>();
+    QVERIFY(stack);
+    const int sheetHeight = f.sheet.height();
+    const int neededHeight = f.sheet.layout()->totalHeightForWidth(420);
+    const int descriptionHeight = descriptions->height();
+    // Film's description is one line, the others two: each switch would change a fitted height.
     for (const ProjectType type : {ProjectType::Film, ProjectType::Campaign, ProjectType::Series}) {
         auto *button = f.find<QPushButton>(u"project-type-"_qs + ProjectTypes::rawValue(type));
-        QVERIFY(button);
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(button->isChecked());
         QCOMPARE(qobject_cast<QLabel *>(stack->currentWidget())->text(),
                  ProjectTypes::description(type));
         QTest::qWait(20);
-        QCOMPARE(f.sheet.height(), height);
+        QCOMPARE(f.sheet.layout()->totalHeightForWidth(420), neededHeight);
+        QCOMPARE(descriptions->height(), descriptionHeight);
+        QCOMPARE(f.sheet.height(), sheetHeight);
     }
 }
 
@@ -242,7 +244,7 @@ void tst_NewProjectSheet::createClonesAndReports()
     QTest::mouseClick(f.find<QPushButton>(u"project-type-film"_qs), Qt::LeftButton);
     Screenshots::save(&f.sheet, u"new-project-sheet"_qs);
 
-    QTest::mouseClick(f.create(), Qt::LeftButton);
+    QTest::keyClick(f.title(), Qt::Key_Return); // Create is the default button
     QCOMPARE(f.create()->text(), u"Creating…"_qs);
     QVERIFY(!f.create()->isEnabled());
 
