@@ -259,8 +259,11 @@ void NewProjectSheet::showEvent(QShowEvent *event)
 void NewProjectSheet::changeEvent(QEvent *event)
 {
     QDialog::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+    if (event->type() == QEvent::PaletteChange ||
+        event->type() == QEvent::ApplicationPaletteChange) {
         applyErrorColour();
+        applyTypeColours();
+    }
 }
 
 void NewProjectSheet::loadOrgs()
@@ -362,7 +365,8 @@ void NewProjectSheet::applyErrorColour()
         return;
     const QColor red =
         AppPalette::isDark(palette()) ? QColor(0xff, 0x6b, 0x6b) : QColor(0xc6, 0x28, 0x28);
-    QPalette errorPalette = m_error->palette();
+    // Only this role is set; the label inherits every other one from the sheet.
+    QPalette errorPalette;
     errorPalette.setColor(QPalette::WindowText, red);
     m_error->setPalette(errorPalette);
 }
@@ -373,12 +377,11 @@ void NewProjectSheet::applyTypeColours()
 {
     if (!m_typeButtons)
         return;
-    const QPalette base = palette();
     for (QAbstractButton *button : m_typeButtons->buttons()) {
-        QPalette colours = base;
+        QPalette colours;
         if (button->isChecked()) {
-            colours.setColor(QPalette::Button, base.color(QPalette::Highlight));
-            colours.setColor(QPalette::ButtonText, base.color(QPalette::HighlightedText));
+            colours.setColor(QPalette::Button, palette().color(QPalette::Highlight));
+            colours.setColor(QPalette::ButtonText, palette().color(QPalette::HighlightedText));
         }
         button->setPalette(colours);
     }
