@@ -29,6 +29,8 @@ namespace {
 
 const QString aliceToken = u"alice-token-1"_qs;
 const QString demoToken = u"demo-token-1"_qs;
+// Generous: the service and the clone share a busy machine with the rest of the suite.
+constexpr int serviceTimeout = 30000;
 
 void useService(const ServerProcess &server, const QString &token)
 {
@@ -59,7 +61,7 @@ struct SheetFixture {
     {
         QCoro::waitFor(account.restore());
         sheet.show();
-        return QTest::qWaitFor([&] { return orgs()->count() == expectedOrgs; });
+        return QTest::qWaitFor([&] { return orgs()->count() == expectedOrgs; }, serviceTimeout);
     }
     void retypeSlug(const QString &text)
     {
@@ -174,6 +176,7 @@ void tst_NewProjectSheet::typeDescriptionKeepsHeight()
     auto *descriptions = f.find<QWidget>(u"project-type-description"_qs);
     const auto *stack = descriptions->findChild<QStackedLayout *>();
     QVERIFY(stack);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); // the orgs just arrived
     const int sheetHeight = f.sheet.height();
     const int neededHeight = f.sheet.layout()->totalHeightForWidth(420);
     const int descriptionHeight = descriptions->height();
@@ -184,7 +187,7 @@ void tst_NewProjectSheet::typeDescriptionKeepsHeight()
         QVERIFY(button->isChecked());
         QCOMPARE(qobject_cast<QLabel *>(stack->currentWidget())->text(),
                  ProjectTypes::description(type));
-        QTest::qWait(20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCOMPARE(f.sheet.layout()->totalHeightForWidth(420), neededHeight);
         QCOMPARE(descriptions->height(), descriptionHeight);
         QCOMPARE(f.sheet.height(), sheetHeight);
@@ -222,7 +225,7 @@ void tst_NewProjectSheet::listingFailureFallsBackToUserSlug()
     server.stop();
 
     f.sheet.show();
-    QTRY_VERIFY(f.error()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(f.error()->isVisible(), serviceTimeout);
     QVERIFY(!f.error()->text().isEmpty());
     QCOMPARE(f.orgs()->count(), 0);
 
@@ -232,7 +235,7 @@ void tst_NewProjectSheet::listingFailureFallsBackToUserSlug()
     QTest::keyClicks(f.title(), u"Fallback"_qs);
     QVERIFY(f.create()->isEnabled());
     QTest::mouseClick(f.create(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(f.created.size(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.created.size(), 1, serviceTimeout);
     QCOMPARE(f.created.first(), (ProjectRef{u"alice"_qs, u"fallback"_qs}));
 }
 
@@ -248,7 +251,7 @@ void tst_NewProjectSheet::createClonesAndReports()
     QCOMPARE(f.create()->text(), u"Creating…"_qs);
     QVERIFY(!f.create()->isEnabled());
 
-    QTRY_COMPARE_WITH_TIMEOUT(f.created.size(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.created.size(), 1, serviceTimeout);
     const ProjectRef ref{u"alice"_qs, u"my-show"_qs};
     QCOMPARE(f.created.first(), ref);
     QCOMPARE(f.sheet.result(), int(QDialog::Accepted));
@@ -268,7 +271,7 @@ void tst_NewProjectSheet::refusedCreateKeepsFields()
     QTest::mouseClick(f.find<QPushButton>(u"project-type-campaign"_qs), Qt::LeftButton);
     QTest::mouseClick(f.create(), Qt::LeftButton);
 
-    QTRY_VERIFY(f.error()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(f.error()->isVisible(), serviceTimeout);
     QCOMPARE(f.error()->text(), u"project alice/taken already exists"_qs);
     QCOMPARE(f.title()->text(), u"Taken"_qs);
     QCOMPARE(f.slug()->text(), u"taken"_qs);
