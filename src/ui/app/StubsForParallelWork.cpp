@@ -12,9 +12,9 @@
 #include "core/service/AccountUser.h"
 #include "ui/app/Appearance.h"
 #include "ui/app/FirstPaintProbe.h"
+#include "ui/app/NewProjectSheet.h"
 #include "ui/app/SettingsWindow.h"
 #include "ui/app/UpdaterController.h"
-#include "ui/app/WelcomeWindow.h"
 
 // STUB core/app (helper: core)
 QList<AppearancePreference> AppearancePreferences::all() { return {AppearancePreference::System, AppearancePreference::Light, AppearancePreference::Dark}; }
@@ -46,9 +46,9 @@ bool SingleInstance::handOff(const QString &, const QList<QUrl> &, int) { return
 bool SingleInstance::listen() { return true; }
 // STUB core/app slug (helper: new project sheet)
 QString ProjectSlug::slugify(const QString &text) { return text; }
-// STUB ui (helper: welcome)
-WelcomeWindow::WelcomeWindow(AccountSession &, AppState &, AppWindows &, QWidget *parent) : QMainWindow(parent) { setObjectName(QStringLiteral("welcome")); }
-WelcomeWindow::~WelcomeWindow() = default;
+// STUB ui (helper: newproject)
+NewProjectSheet::NewProjectSheet(AccountSession &, std::function<void(const ProjectRef &)>, QWidget *parent) : QDialog(parent) {}
+NewProjectSheet::~NewProjectSheet() = default;
 // STUB ui (helper: settings)
 SettingsWindow::SettingsWindow(UpdaterModel &, QWidget *parent) : QWidget(parent) {}
 void Appearance::apply(AppearancePreference) {}
