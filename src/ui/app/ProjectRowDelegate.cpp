@@ -123,7 +123,7 @@ void ProjectRowDelegate::paintButton(QPainter *painter, const QStyleOptionViewIt
         button.palette.setColor(QPalette::ButtonText, Qt::white);
     if (selected)
         button.palette.setColor(QPalette::Button,
-                                option.palette.color(QPalette::Highlight).darker(115));
+                                option.palette.color(QPalette::Highlight).darker(150));
     const QWidget *widget = option.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
     painter->setFont(option.font);

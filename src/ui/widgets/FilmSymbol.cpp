@@ -24,14 +24,17 @@ void FilmSymbol::paintEvent(QPaintEvent *)
         paintFrame(painter, area);
         return;
     }
-    // Two offset frames behind the front one read as a stack.
+    // Two outlined frames behind a solid one read as a stack; the window colour around the
+    // front frame keeps their edges from running into it.
     const qreal step = 5;
     const QRectF front = area.adjusted(0, 2 * step, -2 * step, 0);
-    painter.setOpacity(0.45);
-    paintFrame(painter, front.translated(2 * step, -2 * step));
-    painter.setOpacity(0.7);
-    paintFrame(painter, front.translated(step, -step));
-    painter.setOpacity(1.0);
+    painter.setPen(QPen(palette().color(QPalette::PlaceholderText), 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(front.translated(2 * step, -2 * step), 4, 4);
+    painter.setBrush(palette().color(QPalette::Window));
+    painter.drawRoundedRect(front.translated(step, -step), 4, 4);
+    painter.setPen(QPen(palette().color(QPalette::Window), 3));
+    painter.drawRoundedRect(front, 4, 4);
     paintFrame(painter, front);
 }
 

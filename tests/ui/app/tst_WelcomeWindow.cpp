@@ -198,7 +198,9 @@ tst_WelcomeWindow::makeWelcome(std::function<QString()> closeNote)
 bool tst_WelcomeWindow::show(Welcome &welcome)
 {
     welcome.window->show();
-    if (!QTest::qWaitForWindowExposed(welcome.window.get()))
+    // Key presses go to the active window only; a window of an earlier test may still hold it.
+    welcome.window->activateWindow();
+    if (!QTest::qWaitForWindowActive(welcome.window.get()))
         return false;
     return QTest::qWaitFor([&] { return !welcome.projects().isLoading(); }, 10000);
 }
@@ -237,7 +239,9 @@ void tst_WelcomeWindow::signedOutShowsOnlySignIn()
     useToken(std::nullopt);
     auto welcome = makeWelcome();
     welcome->appState.setShowNewProject(true);
+    QSignalSpy contentShown(welcome->window.get(), &WelcomeWindow::contentShown);
     QVERIFY(show(*welcome));
+    QCOMPARE(contentShown.size(), 1);
     // The signed-out account task withdraws a pending new-project request.
     QVERIFY(!welcome->appState.showNewProject());
     QVERIFY(!welcome->window->findChild<NewProjectSheet *>());
@@ -254,7 +258,13 @@ void tst_WelcomeWindow::signedOutShowsOnlySignIn()
     QCOMPARE(welcome->child<QPushButton>(u"create-account-button"_qs)->text(),
              u"Create Account"_qs);
     QVERIFY(!welcome->child(u"sign-in-busy"_qs)->isVisible());
+    QCOMPARE(welcome->window->centralWidget()->minimumSize(), QSize(460, 380));
     Screenshots::save(welcome->window.get(), u"welcome-signed-out"_qs);
+
+    // Closed and shown again: the content is shown anew.
+    welcome->window->close();
+    QVERIFY(show(*welcome));
+    QCOMPARE(contentShown.size(), 2);
 }
 
 void tst_WelcomeWindow::busyRowCancelsAndErrorShows()
@@ -428,9 +438,10 @@ void tst_WelcomeWindow::cloneFailureShowsMessageAndCanRetry()
     const QModelIndex row = welcome->projects().model().indexOfId(project.id);
     welcome->list().setCurrentIndex(row);
     welcome->list().setFocus();
+    // git may refuse the folder before the clone even suspends: wait for the outcome only.
     QTest::keyClick(&welcome->list(), Qt::Key_Return);
-    QVERIFY(welcome->projects().openingSlug());
-    QTRY_VERIFY_WITH_TIMEOUT(!welcome->projects().openingSlug(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(welcome->projects().errorMessage(), 20000);
+    QVERIFY(!welcome->projects().openingSlug());
 
     auto *error = welcome->child<QLabel>(u"welcome-error"_qs);
     QVERIFY(error->isVisible());
@@ -443,8 +454,9 @@ void tst_WelcomeWindow::cloneFailureShowsMessageAndCanRetry()
     QVERIFY(QFile::remove(clone + u"/notes.txt"_qs));
     QTest::keyClick(&welcome->list(), Qt::Key_Return);
     QVERIFY(!welcome->projects().errorMessage());
-    QTRY_VERIFY_WITH_TIMEOUT(!welcome->projects().openingSlug(), 20000);
-    QCOMPARE(welcome->effects, QStringList({u"open demo/blocked-clone"_qs, u"close welcome"_qs}));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        welcome->effects, QStringList({u"open demo/blocked-clone"_qs, u"close welcome"_qs}), 20000);
+    QVERIFY(!welcome->projects().openingSlug());
     QVERIFY(!error->isVisible());
 }
 
