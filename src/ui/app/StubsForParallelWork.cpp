@@ -51,7 +51,5 @@ WelcomeWindow::WelcomeWindow(AccountSession &, AppState &, AppWindows &, QWidget
 WelcomeWindow::~WelcomeWindow() = default;
 // STUB ui (helper: settings)
 SettingsWindow::SettingsWindow(UpdaterModel &, QWidget *parent) : QWidget(parent) {}
-void Appearance::apply(AppearancePreference) {}
-void Appearance::applyStored() {}
 UpdaterController::UpdaterController(UpdaterModel &, QObject *parent) : QObject(parent) {}
 void FirstPaintProbe::installIfRequested() {}
