@@ -50,6 +50,5 @@ QString ProjectSlug::slugify(const QString &text) { return text; }
 WelcomeWindow::WelcomeWindow(AccountSession &, AppState &, AppWindows &, QWidget *parent) : QMainWindow(parent) { setObjectName(QStringLiteral("welcome")); }
 WelcomeWindow::~WelcomeWindow() = default;
 // STUB ui (helper: settings)
-SettingsWindow::SettingsWindow(UpdaterModel &, QWidget *parent) : QWidget(parent) {}
 UpdaterController::UpdaterController(UpdaterModel &, QObject *parent) : QObject(parent) {}
 void FirstPaintProbe::installIfRequested() {}
