@@ -50,5 +50,4 @@ QString ProjectSlug::slugify(const QString &text) { return text; }
 WelcomeWindow::WelcomeWindow(AccountSession &, AppState &, AppWindows &, QWidget *parent) : QMainWindow(parent) { setObjectName(QStringLiteral("welcome")); }
 WelcomeWindow::~WelcomeWindow() = default;
 // STUB ui (helper: settings)
-UpdaterController::UpdaterController(UpdaterModel &, QObject *parent) : QObject(parent) {}
 void FirstPaintProbe::installIfRequested() {}
