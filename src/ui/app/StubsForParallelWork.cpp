@@ -49,5 +49,3 @@ QString ProjectSlug::slugify(const QString &text) { return text; }
 // STUB ui (helper: welcome)
 WelcomeWindow::WelcomeWindow(AccountSession &, AppState &, AppWindows &, QWidget *parent) : QMainWindow(parent) { setObjectName(QStringLiteral("welcome")); }
 WelcomeWindow::~WelcomeWindow() = default;
-// STUB ui (helper: settings)
-void FirstPaintProbe::installIfRequested() {}
