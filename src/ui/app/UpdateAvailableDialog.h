@@ -4,7 +4,8 @@
 
 #include <QDialog>
 
-#include "core/app/AppUpdate.h"
+// The updater brings AppUpdate with it, wherever the record lives.
+#include "core/app/AppUpdater.h"
 
 // "Slatebox <version> is available": the release notes, "Download…" to open the download page
 // and "Later" to close. It installs nothing; the package manager does.
