@@ -15,6 +15,15 @@ public:
     }
 
     const QString &message() const noexcept { return m_message; }
+
+    // The text to show for any error caught at a task's boundary: the message of ours, the
+    // library's own text for anything else.
+    static QString describe(const std::exception &error)
+    {
+        if (const auto *ours = dynamic_cast<const UserFacingError *>(&error))
+            return ours->message();
+        return QString::fromUtf8(error.what());
+    }
     const char *what() const noexcept override { return m_utf8.constData(); }
 
 private:

@@ -41,13 +41,6 @@ bool writeBytes(const QString &absolute, const QByteArray &bytes)
     return file.commit();
 }
 
-QString errorText(const std::exception &error)
-{
-    if (const auto *shown = dynamic_cast<const UserFacingError *>(&error))
-        return shown->message();
-    return QString::fromUtf8(error.what());
-}
-
 } // namespace
 
 // Everything the turn task needs from the moment of sending.
@@ -172,7 +165,7 @@ QCoro::Task<void> AgentTurn::run(Request request)
             end.stopped = error.isCancellation();
             end.error = error.message();
         } catch (const std::exception &error) {
-            end.error = errorText(error);
+            end.error = UserFacingError::describe(error);
         }
     }
 

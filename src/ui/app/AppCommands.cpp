@@ -290,7 +290,7 @@ void AppCommands::revealActiveItem()
     } catch (const UserFacingError &error) {
         showFailure(error.message());
     } catch (const std::exception &error) {
-        showFailure(QString::fromLocal8Bit(error.what()));
+        showFailure(UserFacingError::describe(error));
     }
 }
 
@@ -309,7 +309,7 @@ void AppCommands::deleteActiveItem()
     } catch (const UserFacingError &error) {
         showFailure(error.message());
     } catch (const std::exception &error) {
-        showFailure(QString::fromLocal8Bit(error.what()));
+        showFailure(UserFacingError::describe(error));
     }
 }
 

@@ -44,13 +44,6 @@ struct CreateAnswer {
     QString error;
 };
 
-QString messageOf(const std::exception &error)
-{
-    if (const auto *userFacing = dynamic_cast<const UserFacingError *>(&error))
-        return userFacing->message();
-    return QString::fromUtf8(error.what());
-}
-
 // Results go into named locals: GCC 12 mishandles temporaries that live across a co_await.
 QCoro::Task<OrgsAnswer> fetchOrgs()
 {
@@ -58,7 +51,7 @@ QCoro::Task<OrgsAnswer> fetchOrgs()
     try {
         answer.orgs = co_await SlateboxAPI::current().listOrgs();
     } catch (const std::exception &error) {
-        answer.error = messageOf(error);
+        answer.error = UserFacingError::describe(error);
     }
     co_return answer;
 }
@@ -90,7 +83,7 @@ QCoro::Task<CreateAnswer> createAndClone(QString org, QString slug, QString titl
         co_await GitTasks::clone(created.cloneUrl, folder);
         answer.created = ref;
     } catch (const std::exception &error) {
-        answer.error = messageOf(error);
+        answer.error = UserFacingError::describe(error);
     }
     co_return answer;
 }

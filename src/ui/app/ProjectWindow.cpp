@@ -111,7 +111,7 @@ QCoro::Task<void> ProjectWindow::load(QPointer<ProjectWindow> window, ProjectRef
             window->showError(error.message());
     } catch (const std::exception &error) {
         if (window)
-            window->showError(QString::fromLocal8Bit(error.what()));
+            window->showError(UserFacingError::describe(error));
     }
 }
 

@@ -23,13 +23,6 @@ struct ListOutcome {
     QString error;
 };
 
-QString describe(const std::exception &error)
-{
-    if (const auto *userFacing = dynamic_cast<const UserFacingError *>(&error))
-        return userFacing->message();
-    return QString::fromUtf8(error.what());
-}
-
 // These touch no window, so they may outlive the one that started them. No co_await inside
 // braces other than the try block's: GCC 12 mis-compiles it.
 QCoro::Task<ListOutcome> listProjects()
@@ -39,7 +32,7 @@ QCoro::Task<ListOutcome> listProjects()
         QList<CreatedProject> projects = co_await SlateboxAPI::current().listProjects();
         outcome.projects = std::move(projects);
     } catch (const std::exception &error) {
-        outcome.error = describe(error);
+        outcome.error = UserFacingError::describe(error);
     }
     co_return outcome;
 }
@@ -54,7 +47,7 @@ QCoro::Task<std::optional<QString>> cloneInto(QString url, QString path)
             throw ProjectError(u"Could not create the folder “"_qs + parent + u"”."_qs);
         co_await GitTasks::clone(url, path);
     } catch (const std::exception &failure) {
-        error = describe(failure);
+        error = UserFacingError::describe(failure);
     }
     co_return error;
 }
@@ -65,7 +58,7 @@ QCoro::Task<std::optional<QString>> deleteOnService(QString org, QString slug)
     try {
         co_await SlateboxAPI::current().deleteProject(org, slug);
     } catch (const std::exception &failure) {
-        error = describe(failure);
+        error = UserFacingError::describe(failure);
     }
     co_return error;
 }
