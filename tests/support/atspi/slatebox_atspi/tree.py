@@ -98,9 +98,11 @@ def find_all(root, role=None, name=None, showing=True, limit=None):
 
 def find(root, role=None, name=None, within=None, showing=True):
     """The first node of `role` and `name` under `root`. `within` narrows the search to the
-    subtree of the first (role, name) ancestor found first, e.g. ("dialog", "New Project")."""
-    if within is not None:
-        root = find(root, *within, showing=showing)
+    subtree of an ancestor: a node, or the first (role, name) found, e.g. ("dialog", None)."""
+    if isinstance(within, Atspi.Accessible):
+        root = within
+    elif within is not None:
+        root = find(root, *within)
         if root is None:
             return None
     matches = find_all(root, role, name, showing, limit=1)
@@ -159,13 +161,20 @@ def set_text(node, text):
                ignored=TRANSIENT)
 
 
+def is_active(window):
+    return window.get_state_set().contains(Atspi.StateType.ACTIVE)
+
+
 def activate(display, window, timeout=5):
     """Makes the top-level `window` (a "frame" or "dialog" node) the active one, as a window
-    manager does for a new window; typing and window shortcuts need an active window."""
+    manager does for a new window; typing and window shortcuts need an active window. (Qt
+    activates a modal dialog by itself.)"""
+    if is_active(window):
+        return
     title = window.get_name()
     wait_until(lambda: focus_window(display.name, title), timeout,
                f"an X window titled {title!r}")
-    wait_until(lambda: window.get_state_set().contains(Atspi.StateType.ACTIVE), timeout,
+    wait_until(lambda: is_active(window), timeout,
                f"window {title!r} to become active", ignored=TRANSIENT)
 
 
