@@ -5,8 +5,12 @@ probe. Run inside a private D-Bus session
 (tests/support/with-secret-service) with SLATEBOX_PROBE_BINARY and SLATEBOX_SERVER_BINARY set.
 """
 
+import base64
+import hashlib
 import os
+import secrets
 import struct
+import subprocess
 import tempfile
 import time
 import unittest
@@ -15,6 +19,8 @@ import urllib.request
 from slatebox_atspi import (AppProcess, Desktop, ReferenceServer, Screenshots, VirtualDisplay,
                             WaitTimeout, activate, find, press, press_shortcut, set_text,
                             text_of, type_text, wait_for, wait_until)
+from slatebox_atspi.slatebox import (api, files_containing, keychain_service, keychain_token,
+                                     submit_login_page)
 
 PROBE = os.environ["SLATEBOX_PROBE_BINARY"]
 SCREENSHOTS = os.environ["SLATEBOX_SCREENSHOTS_DIR"]
@@ -95,13 +101,39 @@ class DriverPartsCase(unittest.TestCase):
         values = iter([None, 0, "ready"])
         self.assertEqual(wait_until(lambda: next(values), 1, "a value"), "ready")
 
-    def test_reference_server_answers_on_its_port_and_cleans_up(self):
+    def test_login_page_gives_a_code_the_service_exchanges(self):
+        verifier = secrets.token_urlsafe(32)
+        challenge = hashlib.sha256(verifier.encode()).hexdigest()
         with ReferenceServer(os.environ["SLATEBOX_SERVER_BINARY"]) as server:
             data = server.data.name
-            with urllib.request.urlopen(f"{server.base_url}/v1/auth/login?client=mac&challenge="
-                                        + "0" * 64, timeout=5) as page:
-                self.assertIn("Continue as", page.read().decode())
+            deep_link = submit_login_page(
+                f"{server.base_url}/v1/auth/login?client=mac&challenge={challenge}")
+            self.assertRegex(deep_link, r"^slatebox://auth\?code=[^&]+$")
+            code = deep_link.partition("code=")[2]
+            status, answer = api(server.base_url, "", "POST", "/v1/auth/device/exchange",
+                                 {"code": code, "verifier": verifier})
+            self.assertEqual((status, answer["user"]["slug"]), (201, "demo"))
         self.assertFalse(os.path.exists(data))
+
+    def test_keychain_token_reads_what_qtkeychain_stores(self):
+        service = keychain_service("/some/profile")
+        self.assertRegex(service, r"^com\.kestrelory\.slatebox\.profile-[0-9a-f]{16}$")
+        self.assertIsNone(keychain_token(service))
+        # The item as QtKeychain's libsecret backend writes binary data.
+        subprocess.run(["secret-tool", "store", "--label", service, "user", "device-token",
+                        "server", service, "type", "base64"],
+                       input=base64.b64encode(b"tok.en-1~"), check=True, timeout=10)
+        self.assertEqual(keychain_token(service), "tok.en-1~")
+
+    def test_files_containing_skips_the_given_folders(self):
+        with tempfile.TemporaryDirectory() as folder:
+            for name, contents in [("a/plain.txt", b"x TOKEN y"), ("b/other.txt", b"none"),
+                                   ("skipped/store", b"TOKEN")]:
+                os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
+                with open(os.path.join(folder, name), "wb") as file:
+                    file.write(contents)
+            found = files_containing(folder, b"TOKEN", skip=[os.path.join(folder, "skipped")])
+            self.assertEqual(found, [os.path.join(folder, "a", "plain.txt")])
 
 
 if __name__ == "__main__":
