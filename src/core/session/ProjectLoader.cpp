@@ -2,6 +2,7 @@
 
 #include "core/project/ProjectLoader.h"
 #include "core/session/ProjectSession.h"
+#include "core/session/ProjectSessionAccess.h"
 
 namespace ProjectLoader {
 
@@ -18,7 +19,7 @@ ProjectSession *fromLoaded(LoadedProject project, QObject *parent)
     auto *session =
         new ProjectSession(project.title, project.slug, project.org, project.type,
                            std::move(project.sections), openTabs, AgentMode::Ask, parent);
-    session->setLocalURL(project.localURL);
+    ProjectSessionAccess::setLocalURL(*session, project.localURL);
     // The chats file is named after the project and read only once the clone is known.
     session->restoreChat();
     return session;

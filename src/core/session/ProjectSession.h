@@ -114,35 +114,23 @@ public:
     // ---- Observed state --------------------------------------------------------------------
 
     const QString &title() const { return m_title; }
-    void setTitle(const QString &title);
     const QString &slug() const { return m_slug; }
-    void setSlug(const QString &slug);
     const QString &org() const { return m_org; }
-    void setOrg(const QString &org);
     ProjectType type() const { return m_type; }
-    void setType(ProjectType type);
 
     const QList<SidebarSection> &sections() const { return m_sections; }
-    void setSections(const QList<SidebarSection> &sections);
     const FileIndex &files() const { return m_files; }
-    void setFiles(const FileIndex &files);
     const QStringList &openTabs() const { return m_openTabs; }
     void setOpenTabs(const QStringList &openTabs);
     const std::optional<QString> &activeTab() const { return m_activeTab; }
     void setActiveTab(const std::optional<QString> &activeTab);
 
     const QSet<QString> &dirtyPaths() const { return m_dirtyPaths; }
-    void setDirtyPaths(const QSet<QString> &paths);
-    void insertDirtyPath(const QString &path);
-    void removeDirtyPath(const QString &path);
-    void removeDirtyPaths(const QSet<QString> &paths);
     // Set by the running save only.
     bool isSaving() const { return m_isSaving; }
     // The clone's root folder; absent only for a session without a clone.
     const std::optional<QString> &localURL() const { return m_localURL; }
-    void setLocalURL(const std::optional<QString> &localURL);
     int baselineEpoch() const { return m_baselineEpoch; }
-    void setBaselineEpoch(int epoch);
 
     QString windowTitle() const { return m_title; }
     // "<org>/<slug>"
@@ -162,11 +150,6 @@ public:
 
     // The tabs of the agent pane, in order; never empty.
     const QList<AgentConversation *> &conversations() const { return m_agentPane->conversations(); }
-    // Takes ownership of every conversation in the list; conversations left out are deleted.
-    void setConversations(const QList<AgentConversation *> &conversations)
-    {
-        m_agentPane->setConversations(conversations);
-    }
     const QUuid &activeConversationId() const { return m_agentPane->activeConversationId(); }
     void setActiveConversationId(const QUuid &id) { m_agentPane->setActiveConversationId(id); }
     // The conversation with `activeConversationId`, or the first one when none matches.
@@ -178,26 +161,12 @@ public:
     bool agentVisible() const { return m_agentPane->isVisible(); }
     void setAgentVisible(bool visible) { m_agentPane->setVisible(visible); }
     bool agentBusy() const { return m_agentPane->isBusy(); }
-    void setAgentBusy(bool busy) { m_agentPane->setBusy(busy); }
     const std::optional<QUuid> &busyConversationId() const
     {
         return m_agentPane->busyConversationId();
     }
-    void setBusyConversationId(const std::optional<QUuid> &id)
-    {
-        m_agentPane->setBusyConversationId(id);
-    }
     const std::optional<QString> &agentActivity() const { return m_agentPane->activity(); }
-    void setAgentActivity(const std::optional<QString> &activity)
-    {
-        m_agentPane->setActivity(activity);
-    }
     const std::optional<QString> &agentReasoning() const { return m_agentPane->reasoning(); }
-    void setAgentReasoning(const std::optional<QString> &reasoning)
-    {
-        m_agentPane->setReasoning(reasoning);
-    }
-    void appendAgentReasoning(QStringView text) { m_agentPane->appendReasoning(text); }
     bool liveThinkingCollapsed() const { return m_agentPane->liveThinkingCollapsed(); }
     void setLiveThinkingCollapsed(bool collapsed)
     {
@@ -212,9 +181,6 @@ public:
     // ---- Caches and handles (not observed) -------------------------------------------------
 
     const BaselineCache &baselines() const { return m_baselines; }
-    // Each tells `baselineChanged(path)` when the cache entry moved.
-    void setBaseline(const QString &path, const std::optional<QString> &text);
-    void removeBaseline(const QString &path);
     // Forgets every baseline and increases `baselineEpoch` by one, so every gutter re-reads:
     // told once by `baselineEpochChanged`, not per path.
     void resetBaselines();
@@ -393,9 +359,55 @@ signals:
     void agentReasoningAppended(const QString &delta);
 
 private:
-    // The running save is the one writer of `isSaving`.
+    // State only the session's own code writes: its concern classes, and through
+    // ProjectSessionAccess its loader and the tests. A view that wrote it would break the
+    // invariants above. (The properties keep their WRITE for the notice table test; moc's
+    // accessor is a member.)
+    friend class AgentTurn;
+    friend class ChatStore;
+    friend class DeliverableLifecycle;
     friend class SessionSaver;
+    friend struct ProjectSessionAccess;
+
+    void setTitle(const QString &title);
+    void setSlug(const QString &slug);
+    void setOrg(const QString &org);
+    void setType(ProjectType type);
+    void setSections(const QList<SidebarSection> &sections);
+    void setFiles(const FileIndex &files);
+    void setDirtyPaths(const QSet<QString> &paths);
+    void insertDirtyPath(const QString &path);
+    void removeDirtyPath(const QString &path);
+    void removeDirtyPaths(const QSet<QString> &paths);
+    // Set once by the loader; absent only for a session without a clone.
+    void setLocalURL(const std::optional<QString> &localURL);
+    void setBaselineEpoch(int epoch);
+    // Each tells `baselineChanged(path)` when the cache entry moved.
+    void setBaseline(const QString &path, const std::optional<QString> &text);
+    void removeBaseline(const QString &path);
+    // The running save is the one writer of `isSaving`.
     void setIsSaving(bool saving);
+
+    // The agent turn's writes to the pane state.
+    // Takes ownership of every conversation in the list; conversations left out are deleted.
+    void setConversations(const QList<AgentConversation *> &conversations)
+    {
+        m_agentPane->setConversations(conversations);
+    }
+    void setAgentBusy(bool busy) { m_agentPane->setBusy(busy); }
+    void setBusyConversationId(const std::optional<QUuid> &id)
+    {
+        m_agentPane->setBusyConversationId(id);
+    }
+    void setAgentActivity(const std::optional<QString> &activity)
+    {
+        m_agentPane->setActivity(activity);
+    }
+    void setAgentReasoning(const std::optional<QString> &reasoning)
+    {
+        m_agentPane->setReasoning(reasoning);
+    }
+    void appendAgentReasoning(QStringView text) { m_agentPane->appendReasoning(text); }
 
     // The one empty conversation every session starts with.
     void startConversations();

@@ -13,6 +13,7 @@
 #include "core/session/CloneWriter.h"
 #include "core/session/ProjectLoader.h"
 #include "core/session/ProjectSession.h"
+#include "core/session/ProjectSessionAccess.h"
 #include "core/tasks/OffThread.h"
 
 namespace {
@@ -34,12 +35,12 @@ void saveInMemory(ProjectSession &session)
     for (const QString &path : dirty) {
         const auto node = session.files().constFind(path);
         if (node == session.files().cend())
-            session.removeBaseline(path);
+            ProjectSessionAccess::removeBaseline(session, path);
         else
-            session.setBaseline(path, node->contents);
+            ProjectSessionAccess::setBaseline(session, path, node->contents);
     }
-    session.setBaselineEpoch(session.baselineEpoch() + 1);
-    session.setDirtyPaths(QSet<QString>());
+    ProjectSessionAccess::setBaselineEpoch(session, session.baselineEpoch() + 1);
+    ProjectSessionAccess::setDirtyPaths(session, QSet<QString>());
 }
 
 std::optional<QString> failureText(const std::exception_ptr &error)

@@ -7,6 +7,7 @@
 #include "core/agent/ThoughtFolds.h"
 #include "core/session/AgentContext.h"
 #include "core/session/ProjectSession.h"
+#include "core/session/ProjectSessionAccess.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ void tst_AgentContext::snapshotAndFrozenLayout()
     const AgentContext context(*session);
     FileIndex files = session->files();
     files[u"bible/world.md"_qs].contents = u"Edited, not saved."_qs;
-    session->setFiles(files);
+    ProjectSessionAccess::setFiles(*session, files);
     const QList<AgentChatBody::File> snapshot = context.projectSnapshot();
     QCOMPARE(snapshot.size(), 6);
     QCOMPARE(snapshot.at(0).path, u".slatebox/rules/tone.md"_qs);
@@ -125,7 +126,7 @@ void tst_AgentContext::snapshotAndFrozenLayout()
     AgentConversation *conversation = session->activeConversation();
     const QStringList layout = context.layoutSnapshot(*conversation);
     files.insert(u"bible/new.md"_qs, file(u"bible/new.md"_qs, u"new"_qs));
-    session->setFiles(files);
+    ProjectSessionAccess::setFiles(*session, files);
     QCOMPARE(context.layoutSnapshot(*conversation), layout);
     QVERIFY(context.layoutSnapshot(*session->newConversation()).contains(u"bible/new.md"_qs));
 }
@@ -149,7 +150,7 @@ void tst_AgentContext::slashCommands()
     // A skill the agent has just written is offered at once.
     FileIndex files = session->files();
     files.insert(u".slatebox/skills/plan.md"_qs, file(u".slatebox/skills/plan.md"_qs, {}));
-    session->setFiles(files);
+    ProjectSessionAccess::setFiles(*session, files);
     conversation->setComposer(u"/p"_qs);
     QCOMPARE(session->composerSlashSuggestions().size(), 2);
     QCOMPARE(session->skillCommands().at(0).name, u"pitch"_qs);

@@ -18,6 +18,7 @@
 #include "core/session/AgentTurn.h"
 #include "core/session/ChatStore.h"
 #include "core/session/ProjectSession.h"
+#include "core/session/ProjectSessionAccess.h"
 #include "support/ScratchHome.h"
 #include "support/TempTree.h"
 
@@ -175,7 +176,7 @@ void tst_AgentTurn::init()
     const LoadedProject loaded = ProjectLoader::read(m_clone->root(), u"alice"_qs, u"harbour"_qs);
     m_session = std::make_unique<ProjectSession>(loaded.title, loaded.slug, loaded.org, loaded.type,
                                                  loaded.sections, QStringList());
-    m_session->setLocalURL(m_clone->root());
+    ProjectSessionAccess::setLocalURL(*m_session, m_clone->root());
     m_clock = std::make_shared<Clock::time_point>(Clock::time_point(1000s));
     m_session->agentTurn().setClock([clock = m_clock] { return *clock; });
     m_session->agentTurn().setStreamSource(

@@ -3,6 +3,7 @@
 
 #include "core/agent/AgentConversation.h"
 #include "core/session/ProjectSession.h"
+#include "core/session/ProjectSessionAccess.h"
 
 namespace {
 
@@ -100,8 +101,8 @@ void tst_ConversationTabs::closingTheActiveTabActivatesTheLast()
 void tst_ConversationTabs::theRunningConversationCannotBeClosed()
 {
     makeThree();
-    m_session->setAgentBusy(true);
-    m_session->setBusyConversationId(m_b);
+    ProjectSessionAccess::setAgentBusy(*m_session, true);
+    ProjectSessionAccess::setBusyConversationId(*m_session, m_b);
     m_session->closeConversation(m_b);
     QCOMPARE(ids(*m_session), (QList<QUuid>{m_a, m_b, m_c}));
     m_session->closeConversation(m_a);
@@ -112,14 +113,14 @@ void tst_ConversationTabs::closeAllWhileATurnRuns()
 {
     makeThree();
     m_session->setActiveConversationId(m_a);
-    m_session->setAgentBusy(true);
-    m_session->setBusyConversationId(m_b);
+    ProjectSessionAccess::setAgentBusy(*m_session, true);
+    ProjectSessionAccess::setBusyConversationId(*m_session, m_b);
     m_session->closeAllConversations();
     QCOMPARE(ids(*m_session), QList<QUuid>{m_b});
     QCOMPARE(m_session->activeConversationId(), m_b);
 
-    m_session->setAgentBusy(false);
-    m_session->setBusyConversationId(std::nullopt);
+    ProjectSessionAccess::setAgentBusy(*m_session, false);
+    ProjectSessionAccess::setBusyConversationId(*m_session, std::nullopt);
     m_session->closeAllConversations();
     QCOMPARE(m_session->conversations().size(), 1);
     QVERIFY(m_session->activeConversation()->id() != m_b);

@@ -15,6 +15,7 @@
 #include "core/session/AgentTurn.h"
 #include "core/session/ChatStore.h"
 #include "core/session/ProjectSession.h"
+#include "core/session/ProjectSessionAccess.h"
 #include "support/RevealRecorder.h"
 #include "support/SampleProject.h"
 
@@ -419,7 +420,7 @@ private slots:
             index.remove("locations/pier");
             index["bible/world.md"].contents = "reloaded";
             index.insert("bible/more.md", file("bible/more.md", "more"));
-            s.setFiles(index);
+            ProjectSessionAccess::setFiles(s, index);
         }) << QStringList{"bible/more.md"}
                                         << QStringList{"locations/pier"}
                                         << QStringList{"bible/world.md"} << 1;
@@ -448,11 +449,11 @@ private slots:
     {
         const auto session = makeSession();
         QSignalSpy dirty(session.get(), &ProjectSession::dirtyPathChanged);
-        session->insertDirtyPath("a");
-        session->insertDirtyPath("a");
-        session->setDirtyPaths({"a", "b"});
-        session->removeDirtyPaths({"a", "z"});
-        session->setDirtyPaths({});
+        ProjectSessionAccess::insertDirtyPath(*session, "a");
+        ProjectSessionAccess::insertDirtyPath(*session, "a");
+        ProjectSessionAccess::setDirtyPaths(*session, {"a", "b"});
+        ProjectSessionAccess::removeDirtyPaths(*session, {"a", "z"});
+        ProjectSessionAccess::setDirtyPaths(*session, {});
         QCOMPARE(dirty.count(), 4);
         QCOMPARE(dirty.at(0), (QVariantList{"a", true}));
         QCOMPARE(dirty.at(1), (QVariantList{"b", true}));
@@ -499,9 +500,9 @@ private slots:
     {
         const auto session = makeSession();
         QSignalSpy pieces(session.get(), &ProjectSession::agentReasoningAppended);
-        session->appendAgentReasoning(u"Weigh");
-        session->appendAgentReasoning(u"");
-        session->appendAgentReasoning(u"ing the pier");
+        ProjectSessionAccess::appendAgentReasoning(*session, u"Weigh");
+        ProjectSessionAccess::appendAgentReasoning(*session, u"");
+        ProjectSessionAccess::appendAgentReasoning(*session, u"ing the pier");
         QCOMPARE(session->agentReasoning(), std::optional<QString>("Weighing the pier"));
         QCOMPARE(pieces.count(), 2);
         QCOMPARE(pieces.at(0), QVariantList{"Weigh"});
@@ -567,7 +568,7 @@ private slots:
         QCOMPARE(session->baseline("characters/mara-quinn"), std::nullopt);
 
         QSignalSpy epoch(session.get(), &ProjectSession::baselineEpochChanged);
-        session->setBaseline("bible/world.md", "saved");
+        ProjectSessionAccess::setBaseline(*session, "bible/world.md", "saved");
         QCOMPARE(session->baseline("bible/world.md"), std::optional<QString>("saved"));
         session->resetBaselines();
         QCOMPARE(epoch.count(), 1);
@@ -673,7 +674,8 @@ private slots:
     {
         const auto session = makeSession();
         auto *second = new AgentConversation();
-        session->setConversations({session->conversations().first(), second});
+        ProjectSessionAccess::setConversations(*session,
+                                               {session->conversations().first(), second});
         QCOMPARE(second->parent(), &session->agentPane());
         session->setActiveConversationId(second->id());
         session->appendAssistantMessage("Save failed: offline");
@@ -792,8 +794,8 @@ private slots:
     {
         const auto session = makeSession();
         QSignalSpy subtitle(session.get(), &ProjectSession::windowSubtitleChanged);
-        session->setOrg("gull");
-        session->setSlug("harbour");
+        ProjectSessionAccess::setOrg(*session, "gull");
+        ProjectSessionAccess::setSlug(*session, "harbour");
         QCOMPARE(subtitle.count(), 1);
         QCOMPARE(session->windowSubtitle(), QStringLiteral("gull/harbour"));
     }

@@ -11,6 +11,7 @@
 #include "core/agent/AgentConversation.h"
 #include "core/agent/AgentMessage.h"
 #include "core/base/ProjectError.h"
+#include "core/session/ProjectSessionAccess.h"
 #include "core/session/SessionSaver.h"
 
 namespace {
@@ -285,7 +286,7 @@ void tst_SessionSaver::writeFailureCommitsNothing()
     // A file stands where the new file's folder would go.
     const QString blocked = u"bible/world.md/inner.md"_qs;
     session->insertFile(ProjectFile(blocked, {}, u"cannot be written\n"_qs));
-    session->insertDirtyPath(blocked);
+    ProjectSessionAccess::insertDirtyPath(*session, blocked);
     session->updateContents(u"bible/tone.md"_qs, u"tone\n"_qs);
     const QSet<QString> dirty = session->dirtyPaths();
 
@@ -306,7 +307,7 @@ void tst_SessionSaver::saveWithoutClone()
                            {});
     session.updateContents(u"notes.md"_qs, u"new\n"_qs);
     session.updateContents(u"ghost.md"_qs, u"never a node\n"_qs);
-    session.setBaseline(u"ghost.md"_qs, u"stale"_qs);
+    ProjectSessionAccess::setBaseline(session, u"ghost.md"_qs, u"stale"_qs);
     QCOMPARE(session.baseline(u"notes.md"_qs), u"old\n"_qs);
 
     QCOMPARE(SessionOutcome::wait(session.saveNow()), u"ok"_qs);
@@ -393,7 +394,7 @@ void tst_SessionSaver::refusedPathsAreNeverWritten()
         path = repo.scratch(path.mid(4));
     auto session = repo.open();
     session->insertFile(ProjectFile(path, {}, u"must not land\n"_qs));
-    session->insertDirtyPath(path);
+    ProjectSessionAccess::insertDirtyPath(*session, path);
     session->updateContents(u"bible/world.md"_qs, u"fine\n"_qs);
 
     session->autosaveToDisk();
