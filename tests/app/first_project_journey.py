@@ -11,11 +11,12 @@ import re
 import secrets
 import sys
 import tempfile
+import time
 import unittest
 
 from slatebox_atspi import (Desktop, ReferenceServer, Screenshots, VirtualDisplay, activate,
-                            find, find_all, is_showing, press, text_of, type_text, wait_for,
-                            wait_gone, wait_until)
+                            children, is_showing, press, text_of, type_text, wait_for, wait_gone,
+                            wait_until)
 from slatebox_atspi.slatebox import (RecordingBrowser, api, files_containing, keychain_service,
                                      keychain_token, launch, submit_login_page)
 
@@ -55,11 +56,15 @@ class FirstProjectJourney(unittest.TestCase):
         self.root = Desktop.application(self.app.pid, timeout=20)
 
     def second_launch(self, *arguments):
-        return self.app.launch_again(["--profile", self.profile, *arguments], timeout=15)
+        """A later launch with the same profile: it hands `arguments` over and exits."""
+        started = time.monotonic()
+        finished = self.app.launch_again(["--profile", self.profile, *arguments], timeout=15)
+        self.assertEqual(finished.returncode, 0, finished.stderr)
+        self.assertLess(time.monotonic() - started, 5, "the second launch took its time")
 
-    def top_level_names(self):
-        return sorted(node.get_name() for node in find_all(self.root, "frame", showing=True)
-                      if node.get_parent() == self.root) if self.app.is_alive() else None
+    def shown_windows(self):
+        return sorted((node.get_role_name(), node.get_name()) for node in children(self.root)
+                      if is_showing(node))
 
     def test_first_project(self):
         try:
@@ -85,12 +90,13 @@ class FirstProjectJourney(unittest.TestCase):
         self.shots.take("2-waiting-for-browser")
         deep_link = submit_login_page(login_url)
         self.assertRegex(deep_link, r"^slatebox://auth\?code=")
-        handed_over = self.second_launch(deep_link)
-        self.assertEqual(handed_over.returncode, 0, handed_over.stderr)
+        self.second_launch(deep_link)
 
-        # Signed in: the account's projects, by title, from both of its organisations.
+        # Signed in: the account's projects, by title, from both of its organisations. (A row
+        # may speak more than the title.)
         for _, _, title, _ in SEEDED:
-            wait_for(self.root, None, title, within=welcome, timeout=20)
+            wait_for(self.root, None, lambda name, title=title: bool(name) and title in name,
+                     within=welcome, timeout=20, what=f"a project row naming {title!r}")
         self.shots.take("3-project-list")
 
         # New Project… → the sheet; the title drives the slug; Create clones and opens it.
@@ -115,11 +121,10 @@ class FirstProjectJourney(unittest.TestCase):
         self.shots.take("5-project-window")
 
         # A link of another scheme changes nothing.
-        windows = self.top_level_names()
-        foreign = self.second_launch("other://x")
-        self.assertEqual(foreign.returncode, 0, foreign.stderr)
+        windows = self.shown_windows()
+        self.second_launch("other://x")
         self.assertTrue(self.app.is_alive(), "the app died on a foreign link")
-        self.assertEqual(self.top_level_names(), windows)
+        self.assertEqual(self.shown_windows(), windows)
 
         # Quit from the menu.
         press(wait_for(self.root, "menu item", "Quit Slatebox", showing=False))

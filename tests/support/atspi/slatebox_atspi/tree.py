@@ -109,10 +109,13 @@ def find(root, role=None, name=None, within=None, showing=True):
     return matches[0] if matches else None
 
 
-def wait_for(root, role=None, name=None, within=None, timeout=10, showing=True):
-    """Waits until find() has a node and returns it."""
-    return wait_until(lambda: find(root, role, name, within, showing), timeout,
-                      f"{role} {name!r}" + (f" in {within}" if within else ""),
+def wait_for(root, role=None, name=None, within=None, timeout=10, showing=True, what=None):
+    """Waits until find() has a node and returns it. `what` describes it for the timeout
+    message (by default the role and name)."""
+    if what is None:
+        place = within.get_name() if isinstance(within, Atspi.Accessible) else within
+        what = f"{role} {name!r}" + (f" in {place!r}" if place else "")
+    return wait_until(lambda: find(root, role, name, within, showing), timeout, what,
                       ignored=TRANSIENT)
 
 
