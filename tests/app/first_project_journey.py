@@ -53,7 +53,11 @@ class FirstProjectJourney(unittest.TestCase):
         self.app = launch(APP, self.profile, self.server.base_url, self.browser, self.display,
                           self.log)
         self.addCleanup(self.app.stop)
-        self.root = Desktop.application(self.app.pid, timeout=20)
+        try:
+            self.root = Desktop.application(self.app.pid, timeout=20)
+        except BaseException:
+            print("--- slatebox output ---\n" + self.app.output(), file=sys.stderr)
+            raise
 
     def second_launch(self, *arguments):
         """A later launch with the same profile: it hands `arguments` over and exits."""
