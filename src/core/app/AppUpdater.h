@@ -1,9 +1,11 @@
 #pragma once
 
+#include <optional>
+
 #include <QObject>
 #include <QString>
 
-#include "core/app/AppUpdate.h"
+#include "core/service/AppUpdate.h"
 
 class QTimer;
 
@@ -42,6 +44,11 @@ signals:
     void checkFailed(const QString &message);
 
 private:
+    void check(bool userInitiated);
+    void report(const std::optional<AppUpdate> &update, const std::optional<QString> &failure,
+                bool userInitiated);
+    void setChecking(bool checking);
+
     bool m_started = false;
     bool m_checking = false;
     QString m_currentVersion;

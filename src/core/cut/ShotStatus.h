@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "core/cut/ShotDisplayStatus.h"
-#include "core/records/Take.h"
+#include "core/base/Take.h"
 
 // How one shot's takes and the project's pins decide what the shot shows. `pins` maps an input
 // hash to the content address locked for it, as read from the lock file.

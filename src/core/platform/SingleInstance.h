@@ -6,6 +6,7 @@
 #include <QUrl>
 
 class QLocalServer;
+class QLocalSocket;
 
 // One running application per user and profile. The first launch listens on a local socket; a
 // later launch hands its URLs (possibly none) to it and exits. A socket left behind by a crashed
@@ -28,6 +29,10 @@ signals:
     void urlsReceived(const QList<QUrl> &urls);
 
 private:
+    void acceptConnections();
+    // Collects one connection's URLs into `received` until the empty line that ends them.
+    void readMessage(QLocalSocket *socket, QList<QUrl> &received);
+
     QString m_name;
     QLocalServer *m_server = nullptr;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QUrl>
 
@@ -16,6 +17,9 @@ public:
     static DeepLinkCenter &instance();
 
     void post(const QUrl &url);
+    // The application's open-URL handler: posts each URL of the "slatebox" scheme and ignores
+    // the rest, so a stray http link handed to the program never reaches the sign-in code.
+    void openURLs(const QList<QUrl> &urls);
 
 signals:
     void deepLinkReceived(const QUrl &url);

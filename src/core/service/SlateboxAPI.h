@@ -14,12 +14,13 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/project/ProjectType.h"
-#include "core/records/Take.h"
-#include "core/records/TakeLookup.h"
+#include "core/base/Take.h"
+#include "core/base/TakeLookup.h"
 #include "core/service/APIResponse.h"
 #include "core/service/AgentChatBody.h"
 #include "core/service/AgentChatEvent.h"
 #include "core/service/AgentModel.h"
+#include "core/service/AppUpdate.h"
 #include "core/service/CreatedProject.h"
 #include "core/service/CutDryRun.h"
 #include "core/service/Namespace.h"
@@ -97,6 +98,9 @@ public:
     QCoro::Task<Take> render(QString id) const;                               // GET, 200
     QCoro::Task<CutDryRun> cutDryRun(QString shots, std::optional<QString> lock) const; // 200
     QCoro::Task<Ship> createShip(ShipBody body) const;                                  // POST, 201
+    // The update feed, GET "v1/app/update?platform=…&version=…": the newer release offered to
+    // a client at `version` (200), or nothing when it is up to date (204).
+    QCoro::Task<std::optional<AppUpdate>> appUpdate(QString platform, QString version) const;
 
     // Points each take with a content address at its cached file, else at a fresh download URL
     // (fetched concurrently, one fetch per address, kept 30 minutes process-wide), else leaves

@@ -124,3 +124,17 @@ QCoro::Task<Ship> SlateboxAPI::createShip(ShipBody body) const
     co_return Ship::fromJson(
         JsonFields::requireObject(JsonFields::object(response.body), u"ship"_qs));
 }
+
+QCoro::Task<std::optional<AppUpdate>> SlateboxAPI::appUpdate(QString platform,
+                                                             QString version) const
+{
+    const SlateboxAPI api = *this;
+    QUrlQuery query;
+    query.addQueryItem(u"platform"_qs, platform);
+    query.addQueryItem(u"version"_qs, version);
+    const APIResponse response = co_await api.get(u"v1/app/update"_qs, query);
+    api.check(response, {200, 204});
+    if (response.statusCode == 204)
+        co_return std::nullopt;
+    co_return AppUpdate::fromJson(JsonFields::object(response.body));
+}

@@ -39,6 +39,8 @@ QCoro::Task<QString> call(SlateboxAPI api, QString name)
         co_return co_await outcome(api.cutDryRun(u"scenes: []\n"_qs, std::nullopt));
     if (name == u"createShip")
         co_return co_await outcome(api.createShip(ShipBody{}));
+    if (name == u"appUpdate")
+        co_return co_await outcome(api.appUpdate(u"linux"_qs, u"0.1.0"_qs));
     co_return u"unknown endpoint"_qs;
 }
 
@@ -84,6 +86,11 @@ QList<Endpoint> endpoints()
          "/v1/ships",
          {201},
          R"({"ship":{"id":"1","deliverable":"d","commit":"c","tag":"ship/d","createdAt":"t"}})"},
+        {u"appUpdate"_qs,
+         "GET",
+         "/v1/app/update?platform=linux&version=0.1.0",
+         {200, 204},
+         R"({"version":"0.2.0","url":"http://127.0.0.1:9/slatebox-0.2.0.tar.gz","notes":"n"})"},
     };
 }
 
@@ -197,6 +204,10 @@ void tst_ServiceEndpoints::wrongShapedAnswers_data()
         << u"createShip"_qs
         << QByteArray(R"({"id":"1","deliverable":"d","commit":"c","tag":"t","createdAt":"t"})");
     QTest::newRow("dry run html") << u"cutDryRun"_qs << QByteArray("<html></html>");
+    QTest::newRow("update without notes")
+        << u"appUpdate"_qs << QByteArray(R"({"version":"0.2.0","url":"http://127.0.0.1:9/a"})");
+    QTest::newRow("update with a relative url")
+        << u"appUpdate"_qs << QByteArray(R"({"version":"0.2.0","url":"a.tar.gz","notes":"n"})");
 }
 
 void tst_ServiceEndpoints::wrongShapedAnswers()

@@ -4,7 +4,7 @@
 
 #include "core/base/APIError.h"
 #include "core/base/DecodingError.h"
-#include "core/records/Take.h"
+#include "core/base/Take.h"
 #include "core/service/CreatedProject.h"
 #include "core/service/CutDryRun.h"
 #include "core/service/Namespace.h"

@@ -59,6 +59,7 @@ private slots:
     void baseURLSetting();
     void initTestCase() { KeychainStore::setSecretStore(std::make_shared<MemorySecretStore>()); }
     void currentReadsSetting();
+    void environmentOverridesSetting();
     void currentCapturesToken();
     void urlComposition_data();
     void urlComposition();
@@ -110,6 +111,22 @@ void tst_SlateboxAPI::currentReadsSetting()
     QCOMPARE(SlateboxAPI::current().baseURL(), QUrl(u"http://localhost:9/api"_qs));
     QSettings().setValue(u"apiBaseURL"_qs, u""_qs);
     QCOMPARE(SlateboxAPI::current().baseURL(), fallback);
+}
+
+// A run pointed at a local service by its environment ignores the user's setting; an unusable
+// override falls back to the default origin, not to the setting.
+void tst_SlateboxAPI::environmentOverridesSetting()
+{
+    const QByteArray variable(APIEnvironment::overrideVariable);
+    QSettings().setValue(u"apiBaseURL"_qs, u"http://127.0.0.1:8/"_qs);
+    qputenv(variable, "http://127.0.0.1:9/api");
+    QCOMPARE(APIEnvironment::configured().baseURL, QUrl(u"http://127.0.0.1:9/api"_qs));
+    qputenv(variable, "not a url");
+    QCOMPARE(APIEnvironment::configured().baseURL, APIEnvironment::buildDefault().baseURL);
+    qputenv(variable, "");
+    QCOMPARE(APIEnvironment::configured().baseURL, QUrl(u"http://127.0.0.1:8/"_qs));
+    qunsetenv(variable);
+    QCOMPARE(APIEnvironment::configured().baseURL, QUrl(u"http://127.0.0.1:8/"_qs));
 }
 
 void tst_SlateboxAPI::currentCapturesToken()

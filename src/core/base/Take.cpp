@@ -1,4 +1,4 @@
-#include "core/records/Take.h"
+#include "core/base/Take.h"
 
 #include <QHash>
 #include <QJsonObject>

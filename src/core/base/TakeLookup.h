@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "core/records/Take.h"
+#include "core/base/Take.h"
 
 // What `lookupTakes` returns: the shot's input hash as the service computes it and its takes
 // for those inputs, already pointed at local or fresh media.
