@@ -16,8 +16,6 @@
 #include "ui/app/UpdaterController.h"
 #include "ui/app/WelcomeWindow.h"
 
-// STUB core/app slug (helper: new project sheet)
-QString ProjectSlug::slugify(const QString &text) { return text; }
 // STUB ui (helper: welcome)
 WelcomeWindow::WelcomeWindow(AccountSession &, AppState &, AppWindows &, QWidget *parent) : QMainWindow(parent) { setObjectName(QStringLiteral("welcome")); }
 WelcomeWindow::~WelcomeWindow() = default;

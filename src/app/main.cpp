@@ -1,0 +1,91 @@
+// The Slatebox desktop application.
+
+#include <memory>
+
+#include <QApplication>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <QUrl>
+
+#include "core/platform/AppProfile.h"
+#include "core/platform/KeychainStore.h"
+#include "core/platform/MemorySecretStore.h"
+#include "core/platform/QtKeychainSecretStore.h"
+#include "core/platform/SingleInstance.h"
+#include "ui/app/Appearance.h"
+#include "ui/app/FirstPaintProbe.h"
+#include "ui/app/SlateboxApp.h"
+
+namespace {
+
+QStringList argumentList(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+// The URLs among what the launch was asked to open; anything else is not for us.
+QList<QUrl> urlsToOpen(const QStringList &openArguments)
+{
+    QList<QUrl> urls;
+    for (const QString &argument : openArguments) {
+        const QUrl url(argument, QUrl::StrictMode);
+        if (url.isValid() && !url.scheme().isEmpty())
+            urls.append(url);
+    }
+    return urls;
+}
+
+// The demo hands its account's token through the environment. It is taken out of the
+// environment at once, so no child process inherits it, and kept in the keychain; where no
+// keychain keeps it, it lives in memory for this run only.
+void takeDemoToken()
+{
+    const QString token = qEnvironmentVariable("SLATEBOX_DEMO_TOKEN");
+    if (token.isEmpty())
+        return;
+    qunsetenv("SLATEBOX_DEMO_TOKEN");
+    KeychainStore::saveDeviceToken(token);
+    QtKeychainSecretStore keychain;
+    if (keychain.read(KeychainStore::service(), QStringLiteral("device-token")) == token.toUtf8())
+        return;
+    KeychainStore::setSecretStore(std::make_shared<MemorySecretStore>());
+    KeychainStore::saveDeviceToken(token);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const QStringList arguments = argumentList(argc, argv);
+    const AppProfile profile =
+        AppProfile::fromCommandLine(arguments, QProcessEnvironment::systemEnvironment());
+    // Before QApplication: settings, folders and the keychain name must point at the profile
+    // before anything reads them.
+    profile.install();
+
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Slatebox"));
+    QApplication::setApplicationName(QStringLiteral("Slatebox"));
+    QApplication::setApplicationVersion(QStringLiteral(SLATEBOX_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("com.kestrelory.slatebox"));
+
+    const QList<QUrl> launchURLs = urlsToOpen(AppProfile::openArguments(arguments));
+    if (SingleInstance::handOff(profile.instanceName(), launchURLs))
+        return 0;
+    SingleInstance instance(profile.instanceName());
+    instance.listen();
+
+    FirstPaintProbe::installIfRequested();
+    Appearance::applyStored();
+    takeDemoToken();
+
+    SlateboxApp app;
+    QObject::connect(&instance, &SingleInstance::urlsReceived, &app, &SlateboxApp::openURLs);
+    app.start();
+    if (!launchURLs.isEmpty())
+        app.openURLs(launchURLs);
+    return QApplication::exec();
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+#include "core/project/ProjectType.h"
+#include "core/service/Namespace.h"
+
+class AccountSession;
+class QButtonGroup;
+class QComboBox;
+class QFormLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedLayout;
+struct ProjectRef;
+
+// Creates a project on the service and clones it where clones live, in one step; reports the
+// created project's ref through `onCreated` and closes. The organisations load when the sheet is
+// first shown.
+class NewProjectSheet final : public QDialog {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(NewProjectSheet)
+
+public:
+    NewProjectSheet(AccountSession &account, std::function<void(const ProjectRef &)> onCreated,
+                    QWidget *parent = nullptr);
+    ~NewProjectSheet() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QLabel *makeHeading();
+    void addFormRows(QFormLayout *form);
+    QWidget *makeTypePicker();
+    QWidget *makeTypeDescriptions();
+    QLabel *makeErrorLabel();
+    QWidget *makeButtonRow();
+
+    void loadOrgs();
+    void showOrgs(const QList<Namespace> &orgs, const std::optional<QString> &error);
+    void titleChanged(const QString &title);
+    void slugChanged(const QString &slug);
+    void selectType(ProjectType type);
+    void create();
+    void createFinished(const std::optional<ProjectRef> &created, const QString &error);
+
+    void setBusy(bool busy);
+    void setErrorMessage(const std::optional<QString> &message);
+    void updateCreateEnabled();
+    void applyErrorColour();
+    void applyTypeColours();
+
+    AccountSession &m_account;
+    std::function<void(const ProjectRef &)> m_onCreated;
+    QString m_org;
+    bool m_slugEdited = false;
+    ProjectType m_type = ProjectType::Series;
+    bool m_busy = false;
+    bool m_orgsRequested = false;
+
+    QComboBox *m_orgPicker = nullptr;
+    QLineEdit *m_titleField = nullptr;
+    QLineEdit *m_slugField = nullptr;
+    QButtonGroup *m_typeButtons = nullptr;
+    QStackedLayout *m_typeDescriptions = nullptr;
+    QLabel *m_error = nullptr;
+    QPushButton *m_createButton = nullptr;
+};

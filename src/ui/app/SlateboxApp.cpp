@@ -1,0 +1,222 @@
+#include "ui/app/SlateboxApp.h"
+
+#include <exception>
+#include <utility>
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QProcess>
+#include <QWidget>
+#include <QWindow>
+
+#include "core/app/AppState.h"
+#include "core/app/UpdaterModel.h"
+#include "core/service/AccountSession.h"
+#include "core/service/AgentModel.h"
+#include "core/service/DeepLinkCenter.h"
+#include "core/service/SlateboxAPI.h"
+#include "ui/app/AppCommands.h"
+#include "ui/app/ProjectWindow.h"
+#include "ui/app/SettingsWindow.h"
+#include "ui/app/UpdaterController.h"
+#include "ui/app/WelcomeWindow.h"
+
+namespace {
+
+// The URLs that are deep links of the application: scheme exactly "slatebox".
+QList<QUrl> deepLinksAmong(const QList<QUrl> &urls)
+{
+    QList<QUrl> links;
+    for (const QUrl &url : urls) {
+        if (url.scheme() == u"slatebox")
+            links.append(url);
+    }
+    return links;
+}
+
+} // namespace
+
+SlateboxApp::SlateboxApp(QObject *parent)
+    : QObject(parent)
+    , m_account(new AccountSession(&SlateboxApp::openInBrowser, this))
+    , m_appState(new AppState(this))
+    , m_commands(new AppCommands(*m_account, *m_appState, UpdaterModel::shared(), *this, this))
+    , m_updaterController(new UpdaterController(UpdaterModel::shared(), this))
+{
+    m_welcome = new WelcomeWindow(*m_account, *m_appState, *this);
+    m_welcome->setWindowTitle(u"Slatebox"_qs);
+    m_welcome->resize(560, 440);
+    m_commands->installMenuBar(*m_welcome);
+    connect(m_welcome, &WelcomeWindow::contentShown, this,
+            [this] { QCoro::connect(runStartupTask(), this, [] {}); });
+
+    connect(m_commands, &AppCommands::settingsRequested, this, &SlateboxApp::showSettings);
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget *, QWidget *now) { followFocus(now); });
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &SlateboxApp::followFocusWindow);
+}
+
+SlateboxApp::~SlateboxApp()
+{
+    // Windows have no parent (each is a top-level window); they go with the application object.
+    // Taken out first: each deletion tells forgetProjectWindow, which edits the map.
+    const auto projectWindows = std::exchange(m_projectWindows, {});
+    for (const QPointer<ProjectWindow> &window : projectWindows)
+        delete window.data();
+    delete m_settings.data();
+    delete m_welcome;
+}
+
+void SlateboxApp::start()
+{
+    showWelcomeWindow();
+}
+
+void SlateboxApp::openInBrowser(const QUrl &url)
+{
+    const QString program = qEnvironmentVariable(browserVariable);
+    if (!program.isEmpty())
+        QProcess::startDetached(program, {url.toString()});
+    else
+        QDesktopServices::openUrl(url);
+}
+
+void SlateboxApp::openURLs(const QList<QUrl> &urls)
+{
+    if (urls.isEmpty()) {
+        if (m_focusedWindow)
+            bringForward(*m_focusedWindow);
+        else
+            showWelcomeWindow();
+        return;
+    }
+    for (const QUrl &url : deepLinksAmong(urls))
+        DeepLinkCenter::instance().post(url);
+}
+
+QCoro::Task<void> SlateboxApp::runStartupTask()
+{
+    QPointer<SlateboxApp> self(this);
+    try {
+        co_await m_account->restore();
+        if (!self)
+            co_return;
+        const QList<AgentModel> models = co_await SlateboxAPI::current().agentModels();
+        // An empty answer keeps the catalogue: the model menu must never be left empty.
+        if (self && !models.isEmpty())
+            AgentModel::refresh(models);
+    } catch (const std::exception &) {
+        // Offline or refused: the built-in catalogue stays and nothing is shown.
+    }
+}
+
+void SlateboxApp::showSettings()
+{
+    if (!m_settings) {
+        m_settings = new SettingsWindow(UpdaterModel::shared());
+        m_settings->setAttribute(Qt::WA_DeleteOnClose);
+        m_settings->setWindowTitle(u"Settings"_qs);
+    }
+    bringForward(*m_settings);
+}
+
+ProjectWindow *SlateboxApp::projectWindow(const ProjectRef &ref) const
+{
+    return m_projectWindows.value(ref).data();
+}
+
+int SlateboxApp::projectWindowCount() const
+{
+    return int(m_projectWindows.size());
+}
+
+ProjectSession *SlateboxApp::focusedSession() const
+{
+    return m_commands->focusedSession();
+}
+
+void SlateboxApp::openProjectWindow(const ProjectRef &ref)
+{
+    if (ProjectWindow *open = projectWindow(ref)) {
+        bringForward(*open);
+        return;
+    }
+    auto *window = new ProjectWindow(ref, *m_commands);
+    m_projectWindows.insert(ref, window);
+    connect(window, &QObject::destroyed, this,
+            [this, ref, window] { forgetProjectWindow(ref, window); });
+    connect(window, &ProjectWindow::closed, this,
+            [this, ref, window] { forgetProjectWindow(ref, window); });
+    connect(window, &ProjectWindow::sessionChanged, this, [this, window] {
+        if (m_focusedWindow == window)
+            m_commands->setFocusedSession(window->session());
+    });
+    bringForward(*window);
+}
+
+void SlateboxApp::closeProjectWindow(const ProjectRef &ref)
+{
+    if (ProjectWindow *window = projectWindow(ref))
+        window->close();
+}
+
+void SlateboxApp::forgetProjectWindow(const ProjectRef &ref, ProjectWindow *window)
+{
+    // A newer window of the same ref may already hold the key.
+    const auto found = m_projectWindows.constFind(ref);
+    if (found != m_projectWindows.cend() && (found->isNull() || found->data() == window))
+        m_projectWindows.remove(ref);
+    if (m_focusedWindow.isNull() || m_focusedWindow == window)
+        setFocusedWindow(nullptr);
+}
+
+void SlateboxApp::showWelcomeWindow()
+{
+    bringForward(*m_welcome);
+}
+
+void SlateboxApp::closeWelcomeWindow()
+{
+    m_welcome->close();
+}
+
+void SlateboxApp::bringForward(QWidget &window)
+{
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+void SlateboxApp::followFocus(QWidget *now)
+{
+    if (now)
+        followTopLevel(now->window());
+}
+
+void SlateboxApp::followTopLevel(QWidget *window)
+{
+    // A menu or tooltip popping up over a project window leaves that window's commands as
+    // they are.
+    const Qt::WindowType type = window->windowType();
+    if (type == Qt::Popup || type == Qt::ToolTip)
+        return;
+    setFocusedWindow(qobject_cast<ProjectWindow *>(window));
+}
+
+void SlateboxApp::followFocusWindow(QWindow *window)
+{
+    if (!window)
+        return;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->windowHandle() == window) {
+            followTopLevel(widget);
+            return;
+        }
+    }
+}
+
+void SlateboxApp::setFocusedWindow(ProjectWindow *window)
+{
+    m_focusedWindow = window;
+    m_commands->setFocusedSession(window ? window->session() : nullptr);
+}

@@ -1,0 +1,194 @@
+// The application object against the reference service: project windows keyed by their ref,
+// the start-up task and the agent model catalogue, and deep links handed to the application.
+#include <memory>
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <qcoro/qcorotask.h>
+
+#include "core/platform/KeychainStore.h"
+#include "core/platform/MemorySecretStore.h"
+#include "core/service/AccountSession.h"
+#include "core/service/AgentModel.h"
+#include "core/service/DeepLinkCenter.h"
+#include "support/ServerProcess.h"
+#include "ui/app/ProjectWindow.h"
+#include "ui/app/SlateboxApp.h"
+#include "ui/app/WelcomeWindow.h"
+#include "ui/support/ServiceProject.h"
+
+namespace {
+
+const QString token = u"alice-token-1"_qs;
+
+QStringList catalogIds()
+{
+    QStringList ids;
+    for (const AgentModel &model : AgentModel::catalog())
+        ids.append(model.id);
+    return ids;
+}
+
+void pointAt(const QUrl &baseUrl)
+{
+    qputenv("SLATEBOX_API_BASE_URL", baseUrl.toString().toUtf8());
+}
+
+} // namespace
+
+class tst_SlateboxApp : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void projectWindowsAreKeyedByRef();
+    // In this order: the catalogue is replaced once for the process.
+    void startupTaskKeepsCatalogueWhenTheRequestFails();
+    void startupTaskReplacesCatalogue();
+    void onlySlateboxLinksReachTheAccount_data();
+    void onlySlateboxLinksReachTheAccount();
+    void emptyHandOffBringsAWindowForward();
+    void endsWithProjectWindowsOpen();
+
+private:
+    ServerProcess m_server;
+    std::unique_ptr<SlateboxApp> m_app;
+};
+
+void tst_SlateboxApp::initTestCase()
+{
+    QVERIFY2(m_server.start({u"--user"_qs, u"alice="_qs + token}),
+             qPrintable(m_server.errorString()));
+    qputenv(SlateboxApp::browserVariable, "/bin/true");
+    KeychainStore::setSecretStore(std::make_shared<MemorySecretStore>());
+    QVERIFY(QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)));
+}
+
+void tst_SlateboxApp::init()
+{
+    pointAt(m_server.baseUrl());
+    KeychainStore::saveDeviceToken(token);
+    m_app = std::make_unique<SlateboxApp>();
+}
+
+void tst_SlateboxApp::cleanup()
+{
+    m_app.reset();
+}
+
+void tst_SlateboxApp::projectWindowsAreKeyedByRef()
+{
+    const ProjectRef harbour = ServiceProject::createAndClone(u"alice"_qs, u"harbour"_qs);
+    QVERIFY(harbour.isValid());
+    const ProjectRef other{u"alice"_qs, u"not-cloned"_qs};
+
+    m_app->openProjectWindow(harbour);
+    ProjectWindow *first = m_app->projectWindow(harbour);
+    QVERIFY(first);
+    QVERIFY(first->isVisible());
+    m_app->openProjectWindow(harbour);
+    QCOMPARE(m_app->projectWindow(harbour), first);
+    QCOMPARE(m_app->projectWindowCount(), 1);
+
+    m_app->openProjectWindow(other);
+    QCOMPARE(m_app->projectWindowCount(), 2);
+    QVERIFY(m_app->projectWindow(other) != first);
+
+    // Closing forgets the window at once: opening the ref again makes a new one.
+    QSignalSpy loaded(first, &ProjectWindow::loadFinished);
+    if (first->isLoading())
+        QVERIFY(loaded.wait(10000));
+    m_app->closeProjectWindow(harbour);
+    QVERIFY(!m_app->projectWindow(harbour));
+    QCOMPARE(m_app->projectWindowCount(), 1);
+    m_app->closeProjectWindow(harbour); // not open: nothing happens
+    QCOMPARE(m_app->projectWindowCount(), 1);
+    m_app->openProjectWindow(harbour);
+    QVERIFY(m_app->projectWindow(harbour));
+    QCOMPARE(m_app->projectWindowCount(), 2);
+}
+
+void tst_SlateboxApp::startupTaskKeepsCatalogueWhenTheRequestFails()
+{
+    // A service that was there and is gone: its port refuses.
+    ServerProcess gone;
+    QVERIFY2(gone.start({u"--user"_qs, u"alice="_qs + token}), qPrintable(gone.errorString()));
+    const QUrl goneUrl = gone.baseUrl();
+    gone.stop();
+    pointAt(goneUrl);
+
+    const QStringList before = catalogIds();
+    QCOMPARE(AgentModel::catalog(), AgentModel::builtInCatalog());
+    QCoro::waitFor(m_app->runStartupTask());
+    QCOMPARE(catalogIds(), before);
+    QVERIFY(!m_app->account().errorMessage());
+}
+
+void tst_SlateboxApp::startupTaskReplacesCatalogue()
+{
+    // The service's list differs from the built-in one on purpose.
+    const QStringList served{u"director-1"_qs,    u"gpt-5.6-sol"_qs,     u"gpt-5.6-luna"_qs,
+                             u"claude-opus-5"_qs, u"claude-sonnet-5"_qs, u"grok-4.6"_qs};
+    QVERIFY(catalogIds() != served);
+    QCoro::waitFor(m_app->runStartupTask());
+    QCOMPARE(catalogIds(), served);
+    QVERIFY(m_app->account().user());
+}
+
+void tst_SlateboxApp::onlySlateboxLinksReachTheAccount_data()
+{
+    QTest::addColumn<QUrl>("url");
+    QTest::addColumn<bool>("reaches");
+
+    QTest::newRow("other scheme") << QUrl(u"other://auth?code=abc"_qs) << false;
+    QTest::newRow("web link") << QUrl(u"https://auth?code=abc"_qs) << false;
+    QTest::newRow("slatebox") << QUrl(u"slatebox://auth"_qs) << true;
+}
+
+void tst_SlateboxApp::onlySlateboxLinksReachTheAccount()
+{
+    QFETCH(QUrl, url);
+    QFETCH(bool, reaches);
+    KeychainStore::deleteDeviceToken();
+    m_app = std::make_unique<SlateboxApp>();
+    AccountSession &account = m_app->account();
+    account.signIn(false);
+    QVERIFY(account.isBusy());
+
+    QSignalSpy posted(&DeepLinkCenter::instance(), &DeepLinkCenter::deepLinkReceived);
+    m_app->openURLs({url});
+    QCOMPARE(posted.count(), reaches ? 1 : 0);
+    // A callback without a code ends the waiting sign-in with an error; anything else leaves
+    // it waiting.
+    QCOMPARE(account.isBusy(), !reaches);
+    QCOMPARE(account.errorMessage().has_value(), reaches);
+}
+
+void tst_SlateboxApp::emptyHandOffBringsAWindowForward()
+{
+    QVERIFY(!m_app->welcomeWindow().isVisible());
+    m_app->openURLs({});
+    QVERIFY(m_app->welcomeWindow().isVisible());
+}
+
+void tst_SlateboxApp::endsWithProjectWindowsOpen()
+{
+    QList<QPointer<ProjectWindow>> windows;
+    for (const QString &slug : {u"one"_qs, u"two"_qs, u"three"_qs, u"four"_qs}) {
+        const ProjectRef ref{u"alice"_qs, slug};
+        m_app->openProjectWindow(ref);
+        windows.append(m_app->projectWindow(ref));
+    }
+    QCOMPARE(m_app->projectWindowCount(), 4);
+    m_app.reset();
+    for (const QPointer<ProjectWindow> &window : windows)
+        QVERIFY(window.isNull());
+}
+
+QTEST_MAIN(tst_SlateboxApp)
+#include "tst_SlateboxApp.moc"
