@@ -21,21 +21,6 @@
 #include "ui/app/UpdaterController.h"
 #include "ui/app/WelcomeWindow.h"
 
-namespace {
-
-// The URLs that are deep links of the application: scheme exactly "slatebox".
-QList<QUrl> deepLinksAmong(const QList<QUrl> &urls)
-{
-    QList<QUrl> links;
-    for (const QUrl &url : urls) {
-        if (url.scheme() == u"slatebox")
-            links.append(url);
-    }
-    return links;
-}
-
-} // namespace
-
 SlateboxApp::SlateboxApp(QObject *parent)
     : QObject(parent)
     , m_account(new AccountSession(&SlateboxApp::openInBrowser, this))
@@ -90,8 +75,7 @@ void SlateboxApp::openURLs(const QList<QUrl> &urls)
             showWelcomeWindow();
         return;
     }
-    for (const QUrl &url : deepLinksAmong(urls))
-        DeepLinkCenter::instance().post(url);
+    DeepLinkCenter::instance().openURLs(urls);
 }
 
 QCoro::Task<void> SlateboxApp::runStartupTask()

@@ -12,13 +12,10 @@
 #include "core/service/AccountUser.h"
 #include "ui/app/Appearance.h"
 #include "ui/app/FirstPaintProbe.h"
+#include "ui/app/NewProjectSheet.h"
 #include "ui/app/SettingsWindow.h"
 #include "ui/app/UpdaterController.h"
-#include "ui/app/WelcomeWindow.h"
 
-// STUB ui (helper: welcome)
-WelcomeWindow::WelcomeWindow(AccountSession &, AppState &, AppWindows &, QWidget *parent) : QMainWindow(parent) { setObjectName(QStringLiteral("welcome")); }
-WelcomeWindow::~WelcomeWindow() = default;
 // STUB ui (helper: settings)
 SettingsWindow::SettingsWindow(UpdaterModel &, QWidget *parent) : QWidget(parent) {}
 void Appearance::apply(AppearancePreference) {}

@@ -1,10 +1,21 @@
 #pragma once
 
+#include <optional>
+
 #include <QMainWindow>
+#include <QPointer>
+
+#include "core/project/ProjectRef.h"
 
 class AccountSession;
 class AppState;
 class AppWindows;
+class NewProjectSheet;
+class ProjectPickerView;
+class QMessageBox;
+class QStackedWidget;
+class SignInView;
+class WelcomeProjects;
 
 // The window work starts in: the sign-in screen while signed out, the user's projects on the
 // service once signed in. Opening a project opens its window and closes this one.
@@ -21,4 +32,27 @@ signals:
     // The window's content was shown (first show, or shown again after being closed): the
     // application runs its start-up task on it.
     void contentShown();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void showAccountPage();
+    // Lists the projects when signed in; when signed out, withdraws a new-project request.
+    void runAccountTask();
+    void presentNewProjectSheet();
+    void newProjectSheetClosed();
+    void presentDeleteConfirmation();
+
+    AccountSession &m_account;
+    AppState &m_appState;
+    AppWindows &m_windows;
+    WelcomeProjects *m_projects;
+    QStackedWidget *m_pages;
+    SignInView *m_signIn;
+    ProjectPickerView *m_picker;
+    QPointer<NewProjectSheet> m_newProjectSheet;
+    QPointer<QMessageBox> m_deleteConfirmation;
+    // The project the new-project sheet created; opened once the sheet has closed.
+    std::optional<ProjectRef> m_createdRef;
 };

@@ -1,0 +1,137 @@
+#include "ui/app/WelcomeWindow.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStackedWidget>
+
+#include "core/app/AppState.h"
+#include "core/app/ProjectDeletePrompt.h"
+#include "core/project/ProjectRef.h"
+#include "core/service/AccountSession.h"
+#include "ui/app/AppWindows.h"
+#include "ui/app/NewProjectSheet.h"
+#include "ui/app/ProjectPickerView.h"
+#include "ui/app/SignInView.h"
+#include "ui/app/WelcomeProjects.h"
+
+WelcomeWindow::WelcomeWindow(AccountSession &account, AppState &appState, AppWindows &windows,
+                             QWidget *parent)
+    : QMainWindow(parent)
+    , m_account(account)
+    , m_appState(appState)
+    , m_windows(windows)
+    , m_projects(new WelcomeProjects(windows, this))
+    , m_pages(new QStackedWidget(this))
+    , m_signIn(new SignInView(account, m_pages))
+    , m_picker(new ProjectPickerView(*m_projects, appState, m_pages))
+{
+    setObjectName(QStringLiteral("welcome"));
+    setWindowTitle(QStringLiteral("Slatebox"));
+    resize(560, 440);
+    m_pages->setMinimumSize(460, 380);
+    m_pages->addWidget(m_signIn);
+    m_pages->addWidget(m_picker);
+    setCentralWidget(m_pages);
+
+    connect(&m_account, &AccountSession::hasCredentialsChanged, this,
+            &WelcomeWindow::runAccountTask);
+    connect(&m_appState, &AppState::showNewProjectChanged, this,
+            &WelcomeWindow::presentNewProjectSheet);
+    connect(m_projects, &WelcomeProjects::pendingDeleteChanged, this,
+            &WelcomeWindow::presentDeleteConfirmation);
+    showAccountPage();
+}
+
+WelcomeWindow::~WelcomeWindow() = default;
+
+void WelcomeWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // A window restored from the task bar is not shown anew; only a real show reruns the tasks.
+    if (event->spontaneous())
+        return;
+    runAccountTask();
+    presentNewProjectSheet();
+    emit contentShown();
+}
+
+void WelcomeWindow::showAccountPage()
+{
+    m_pages->setCurrentWidget(m_account.hasCredentials() ? static_cast<QWidget *>(m_picker)
+                                                         : m_signIn);
+}
+
+void WelcomeWindow::runAccountTask()
+{
+    showAccountPage();
+    m_projects->cancelRefresh();
+    if (m_account.hasCredentials()) {
+        m_projects->refresh();
+        return;
+    }
+    m_appState.setShowNewProject(false);
+}
+
+void WelcomeWindow::presentNewProjectSheet()
+{
+    if (!m_appState.showNewProject()) {
+        // Asked away from outside (signed out, for one): the sheet goes without a result.
+        if (m_newProjectSheet)
+            m_newProjectSheet->reject();
+        return;
+    }
+    if (m_newProjectSheet || !isVisible())
+        return;
+    m_createdRef.reset();
+    m_newProjectSheet = new NewProjectSheet(
+        m_account, [this](const ProjectRef &ref) { m_createdRef = ref; }, this);
+    m_newProjectSheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_newProjectSheet->setWindowModality(Qt::WindowModal);
+    connect(m_newProjectSheet, &QDialog::finished, this, &WelcomeWindow::newProjectSheetClosed);
+    m_newProjectSheet->open();
+}
+
+void WelcomeWindow::newProjectSheetClosed()
+{
+    m_newProjectSheet = nullptr;
+    m_appState.setShowNewProject(false);
+    const std::optional<ProjectRef> created = std::exchange(m_createdRef, std::nullopt);
+    if (!created)
+        return;
+    m_windows.openProjectWindow(*created);
+    m_windows.closeWelcomeWindow();
+}
+
+void WelcomeWindow::presentDeleteConfirmation()
+{
+    const std::optional<CreatedProject> project = m_projects->pendingDelete();
+    if (!project || m_deleteConfirmation)
+        return;
+    auto *box = new QMessageBox(QMessageBox::Warning, ProjectDeletePrompt::title(*project),
+                                ProjectDeletePrompt::title(*project), QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("delete-project-confirmation"));
+    box->setInformativeText(ProjectDeletePrompt::message(*project));
+    QPushButton *confirm =
+        box->addButton(QStringLiteral("Delete Project"), QMessageBox::DestructiveRole);
+    confirm->setObjectName(QStringLiteral("delete-project-confirm"));
+    QPushButton *cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("delete-project-cancel"));
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    m_deleteConfirmation = box;
+    // Whatever closes the dialog — a button, Escape, the window manager — ends the request;
+    // only the destructive button deletes.
+    connect(box, &QMessageBox::finished, this, [this, box, confirm, project] {
+        const bool confirmed = box->clickedButton() == confirm;
+        m_deleteConfirmation = nullptr;
+        if (confirmed)
+            m_projects->remove(*project);
+        else
+            m_projects->setPendingDelete(std::nullopt);
+    });
+    box->open();
+}

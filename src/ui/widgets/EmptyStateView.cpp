@@ -1,0 +1,47 @@
+#include "ui/widgets/EmptyStateView.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+EmptyStateView::EmptyStateView(FilmSymbol::Kind symbol, const QString &title,
+                               const QString &description, QWidget *parent)
+    : QWidget(parent)
+    , m_symbol(new FilmSymbol(symbol, this))
+    , m_title(new QLabel(title, this))
+    , m_description(new QLabel(description, this))
+{
+    m_symbol->setAccessibleName(title);
+
+    QFont titleFont = m_title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.45);
+    titleFont.setWeight(QFont::DemiBold);
+    m_title->setFont(titleFont);
+    m_title->setAlignment(Qt::AlignHCenter);
+    m_title->setWordWrap(true);
+
+    m_description->setAlignment(Qt::AlignHCenter);
+    m_description->setWordWrap(true);
+    m_description->setForegroundRole(QPalette::PlaceholderText);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(8);
+    layout->addStretch();
+    layout->addWidget(m_symbol, 0, Qt::AlignHCenter);
+    layout->addSpacing(4);
+    layout->addWidget(m_title);
+    layout->addWidget(m_description);
+    layout->addStretch();
+}
+
+QString EmptyStateView::title() const
+{
+    return m_title->text();
+}
+QString EmptyStateView::description() const
+{
+    return m_description->text();
+}
+FilmSymbol::Kind EmptyStateView::symbol() const
+{
+    return m_symbol->kind();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+
+#include <QLabel>
+
+// Error text: a red that reads on the light and the dark palette (picked again whenever the
+// palette changes), selectable so it can be copied, wrapped, and hidden while empty.
+class ErrorLabel final : public QLabel {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ErrorLabel)
+
+public:
+    explicit ErrorLabel(QWidget *parent = nullptr);
+
+    // Shows `message`, or hides the label when it is absent.
+    void setMessage(const std::optional<QString> &message);
+
+    // At most `lines` lines of text are shown; 0 for no limit.
+    void setMaximumLines(int lines);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void applyColour();
+    void applyLineLimit();
+
+    int m_maximumLines = 0;
+};
