@@ -31,6 +31,30 @@ std::optional<ServerOptions> failure(QString *error, const QString &message)
     return std::nullopt;
 }
 
+// One HANDLE=TOKEN seed; `source` names where it came from in the error ("--user", or the
+// environment variable).
+std::optional<ServerOptions::UserSeed> parseUserSeed(const QString &value, const QString &source,
+                                                     QString *error)
+{
+    const qsizetype eq = value.indexOf(u'=');
+    const QString slug = eq < 0 ? value : value.left(eq);
+    const QString token = eq < 0 ? QString() : value.mid(eq + 1);
+    if (!SafeSlug::isValid(slug)) {
+        *error = source +
+                 u" needs HANDLE=TOKEN with a handle of lower-case letters, digits and hyphens, "
+                 u"not \""_qs +
+                 value + u'"';
+        return std::nullopt;
+    }
+    static const QRegularExpression tokenPattern(u"^[A-Za-z0-9._~-]{8,200}$"_qs);
+    if (!tokenPattern.match(token).hasMatch()) {
+        *error = source + (source.startsWith(u"--") ? u" "_qs : u": "_qs) + slug +
+                 u" needs a token of at least 8 letters, digits or ._~- (HANDLE=TOKEN)"_qs;
+        return std::nullopt;
+    }
+    return ServerOptions::UserSeed{slug, token};
+}
+
 } // namespace
 
 std::optional<ServerOptions> ServerOptions::parse(const QStringList &arguments, QString *error)
@@ -75,20 +99,11 @@ std::optional<ServerOptions> ServerOptions::parse(const QStringList &arguments, 
                                           value + u'"');
             options.port = *port;
         } else if (flag == u"--user") {
-            const qsizetype eq = value.indexOf(u'=');
-            const QString slug = eq < 0 ? value : value.left(eq);
-            const QString token = eq < 0 ? QString() : value.mid(eq + 1);
-            if (!SafeSlug::isValid(slug))
-                return failure(error,
-                               u"--user needs HANDLE=TOKEN with a handle of lower-case letters, "
-                               u"digits and hyphens, not \""_qs +
-                                   value + u'"');
-            static const QRegularExpression tokenPattern(u"^[A-Za-z0-9._~-]{8,200}$"_qs);
-            if (!tokenPattern.match(token).hasMatch())
-                return failure(error, u"--user "_qs + slug +
-                                          u" needs a token of at least 8 letters, digits or ._~- "
-                                          u"(HANDLE=TOKEN)"_qs);
-            options.users.append({slug, token});
+            QString seedError;
+            const auto seed = parseUserSeed(value, flag, &seedError);
+            if (!seed)
+                return failure(error, seedError);
+            options.users.append(*seed);
         } else if (flag == u"--code-ttl-seconds") {
             const auto ttl = parseInt(value, 0, 86400);
             if (!ttl)
@@ -129,6 +144,29 @@ std::optional<ServerOptions> ServerOptions::parse(const QStringList &arguments, 
     return options;
 }
 
+std::optional<ServerOptions> ServerOptions::parse(const QStringList &arguments,
+                                                  const QProcessEnvironment &environment,
+                                                  QString *error)
+{
+    auto options = parse(arguments, error);
+    if (!options || options->help)
+        return options;
+    // Seeds separated by spaces or commas, before those of the command line.
+    static const QRegularExpression separators(u"[\\s,]+"_qs);
+    const QStringList seeds =
+        environment.value(QString::fromLatin1(usersVariable)).split(separators, Qt::SkipEmptyParts);
+    QList<UserSeed> users;
+    for (const QString &value : seeds) {
+        QString seedError;
+        const auto seed = parseUserSeed(value, QString::fromLatin1(usersVariable), &seedError);
+        if (!seed)
+            return failure(error, seedError);
+        users.append(*seed);
+    }
+    options->users = users + options->users;
+    return options;
+}
+
 QString ServerOptions::usage()
 {
     return u"usage: slatebox-server --data DIR [--port N] [--user HANDLE=TOKEN]... "
@@ -143,5 +181,7 @@ QString ServerOptions::usage()
            u"  --render-seconds S       time a render stays \"rendering\" (default 4)\n"
            u"  --render-failure-rate R  share of renders that fail, 0 to 1 (default 0)\n"
            u"  --media-link-seconds S   lifetime of a signed media download link (default 3600)\n"
-           u"  --test-hooks      enable the test-only endpoints\n"_qs;
+           u"  --test-hooks      enable the test-only endpoints\n"
+           u"Environment: SLATEBOX_SERVER_USERS=\"H=TOKEN ...\" seeds accounts as --user does, "
+           u"keeping tokens off the command line\n"_qs;
 }

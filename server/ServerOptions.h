@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QList>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -29,7 +30,14 @@ struct ServerOptions {
     int mediaLinkSeconds = 3600;  // lifetime of a signed media download link
     bool help = false;
 
+    // The environment variable that seeds users like `--user`: "H=TOKEN" items separated by
+    // spaces or commas, checked the same way.
+    static constexpr const char *usersVariable = "SLATEBOX_SERVER_USERS";
+
     // Nothing, with a one-line `error`, when the command line is not usable.
     static std::optional<ServerOptions> parse(const QStringList &arguments, QString *error);
+    // The same, with users also seeded from `usersVariable` in `environment`.
+    static std::optional<ServerOptions>
+    parse(const QStringList &arguments, const QProcessEnvironment &environment, QString *error);
     static QString usage();
 };

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QProcessEnvironment>
 
 #include <sys/socket.h>
 
@@ -62,7 +63,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(SLATEBOX_SERVER_VERSION));
 
     QString parseError;
-    const auto parsed = ServerOptions::parse(QCoreApplication::arguments(), &parseError);
+    const auto parsed = ServerOptions::parse(QCoreApplication::arguments(),
+                                             QProcessEnvironment::systemEnvironment(), &parseError);
     if (!parsed)
         return fail(parseError, 2);
     if (parsed->help) {

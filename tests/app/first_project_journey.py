@@ -3,7 +3,7 @@ browser, see the account's projects, create one (cloned and opened), ignore a fo
 quit; the device token then sits in the keychain and in no file.
 
 Runs inside tests/support/with-secret-service; SLATEBOX_APP_BINARY and SLATEBOX_SERVER_BINARY
-name the executables. Exits 77 (skipped) when the app is not built.
+name the executables.
 """
 
 import os
@@ -20,7 +20,7 @@ from slatebox_atspi import (Desktop, ReferenceServer, Screenshots, VirtualDispla
 from slatebox_atspi.slatebox import (RecordingBrowser, api, files_containing, keychain_service,
                                      keychain_token, launch, submit_login_page)
 
-APP = os.environ.get("SLATEBOX_APP_BINARY", "")
+APP = os.environ["SLATEBOX_APP_BINARY"]
 SERVER = os.environ["SLATEBOX_SERVER_BINARY"]
 SCREENSHOTS = os.environ["SLATEBOX_SCREENSHOTS_DIR"]
 SEEDED = [("demo", "night-ferry", "Night Ferry", "film"),
@@ -148,7 +148,4 @@ class FirstProjectJourney(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if not APP:
-        print("SKIP: the slatebox executable is not built in this tree yet", file=sys.stderr)
-        sys.exit(77)
     unittest.main(verbosity=2)

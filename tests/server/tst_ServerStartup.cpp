@@ -87,6 +87,10 @@ class tst_ServerStartup : public QObject {
 private slots:
     void refusesBadCommandLine_data();
     void refusesBadCommandLine();
+    void seedsUsersFromEnvironment_data();
+    void seedsUsersFromEnvironment();
+    void refusesBadUsersFromEnvironment_data();
+    void refusesBadUsersFromEnvironment();
     void refusesBusyPort();
     void refusesDataFolderInUse();
     void refusesUnusableDataFolder();
@@ -126,6 +130,59 @@ void tst_ServerStartup::refusesBadCommandLine()
     const QString err = QString::fromLocal8Bit(exit.err);
     QCOMPARE(err.count(u'\n'), 1); // one line
     QVERIFY2(err.startsWith(u"slatebox-server: "_qs), qPrintable(err));
+    QVERIFY2(err.contains(message), qPrintable(err));
+}
+
+void tst_ServerStartup::seedsUsersFromEnvironment_data()
+{
+    QTest::addColumn<QString>("users");
+    QTest::addColumn<QStringList>("tokens");
+    QTest::newRow("one") << u"envuser=env-token-1234"_qs << QStringList{u"env-token-1234"_qs};
+    QTest::newRow("two, spaced and comma'd")
+        << u" first=token-first-1 , second=token-second-2"_qs
+        << QStringList{u"token-first-1"_qs, u"token-second-2"_qs};
+}
+
+// SLATEBOX_SERVER_USERS seeds accounts as --user does, so a script can keep the token off the
+// command line (and out of the process list).
+void tst_ServerStartup::seedsUsersFromEnvironment()
+{
+    QFETCH(QString, users);
+    QFETCH(QStringList, tokens);
+    qputenv("SLATEBOX_SERVER_USERS", users.toUtf8());
+    ServerProcess server;
+    const bool started = server.start();
+    qunsetenv("SLATEBOX_SERVER_USERS");
+    QVERIFY2(started, qPrintable(server.errorString()));
+    for (const QString &token : tokens) {
+        TestHttp http(server.baseUrl());
+        http.setToken(token);
+        QCOMPARE(http.get(u"v1/me"_qs).status, 200);
+    }
+}
+
+void tst_ServerStartup::refusesBadUsersFromEnvironment_data()
+{
+    QTest::addColumn<QString>("users");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unsafe handle") << u"../x=token1234"_qs << u"SLATEBOX_SERVER_USERS needs"_qs;
+    QTest::newRow("no token") << u"alice"_qs << u"SLATEBOX_SERVER_USERS: alice needs a token"_qs;
+    QTest::newRow("short token") << u"alice=short"_qs
+                                 << u"SLATEBOX_SERVER_USERS: alice needs a token"_qs;
+}
+
+void tst_ServerStartup::refusesBadUsersFromEnvironment()
+{
+    QFETCH(QString, users);
+    QFETCH(QString, message);
+    QTemporaryDir data;
+    qputenv("SLATEBOX_SERVER_USERS", users.toUtf8());
+    const Exit exit = runToExit({u"--data"_qs, data.path(), u"--port"_qs, u"0"_qs});
+    qunsetenv("SLATEBOX_SERVER_USERS");
+    QVERIFY(exit.code > 0);
+    QVERIFY(exit.out.isEmpty());
+    const QString err = QString::fromLocal8Bit(exit.err);
+    QCOMPARE(err.count(u'\n'), 1);
     QVERIFY2(err.contains(message), qPrintable(err));
 }
 

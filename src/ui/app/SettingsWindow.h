@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QTabWidget;
 class UpdaterModel;
 
 // The application's settings: one "General" tab with the appearance and automatic update
@@ -12,4 +13,12 @@ class SettingsWindow final : public QWidget {
 
 public:
     explicit SettingsWindow(UpdaterModel &updater, QWidget *parent = nullptr);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    QIcon generalIcon() const;
+
+    QTabWidget *m_tabs = nullptr;
 };
