@@ -1,0 +1,151 @@
+"""A new user's first project, driven from outside the real app over AT-SPI: sign in through the
+browser, see the account's projects, create one (cloned and opened), ignore a foreign deep link,
+quit; the device token then sits in the keychain and in no file.
+
+Runs inside tests/support/with-secret-service; SLATEBOX_APP_BINARY and SLATEBOX_SERVER_BINARY
+name the executables.
+"""
+
+import os
+import re
+import secrets
+import sys
+import tempfile
+import time
+import unittest
+
+from slatebox_atspi import (Desktop, ReferenceServer, Screenshots, VirtualDisplay, activate,
+                            children, is_showing, press, text_of, type_text, wait_for, wait_gone,
+                            wait_until)
+from slatebox_atspi.slatebox import (RecordingBrowser, api, files_containing, keychain_service,
+                                     keychain_token, launch, submit_login_page)
+
+APP = os.environ["SLATEBOX_APP_BINARY"]
+SERVER = os.environ["SLATEBOX_SERVER_BINARY"]
+SCREENSHOTS = os.environ["SLATEBOX_SCREENSHOTS_DIR"]
+SEEDED = [("demo", "night-ferry", "Night Ferry", "film"),
+          ("harbour-pictures", "tide-tables", "Tide Tables", "series")]
+NEW_TITLE = "Harbour Lights"
+NEW_SLUG = "harbour-lights"
+
+
+class FirstProjectJourney(unittest.TestCase):
+    def setUp(self):
+        seed_token = "seed-" + secrets.token_hex(8)
+        self.server = ReferenceServer(SERVER, ["--user", f"demo={seed_token}"]).start()
+        self.addCleanup(self.server.stop)
+        for org, slug, title, kind in SEEDED:
+            status, _ = api(self.server.base_url, seed_token, "POST", "/v1/projects",
+                            {"org": org, "slug": slug, "title": title, "type": kind})
+            self.assertEqual(status, 201, f"seeding {org}/{slug}")
+
+        scratch = tempfile.TemporaryDirectory(prefix="slatebox-e2e-")
+        self.addCleanup(scratch.cleanup)
+        # Resolved, so the profile's keychain name computed here matches the app's.
+        self.profile = os.path.join(os.path.realpath(scratch.name), "profile")
+        os.makedirs(self.profile)
+        self.browser = RecordingBrowser(scratch.name)
+        self.log = os.path.join(scratch.name, "slatebox.log")
+
+        self.display = VirtualDisplay().start()
+        self.addCleanup(self.display.stop)
+        self.shots = Screenshots(SCREENSHOTS, "first-project", self.display)
+        self.app = launch(APP, self.profile, self.server.base_url, self.browser, self.display,
+                          self.log)
+        self.addCleanup(self.app.stop)
+        try:
+            self.root = Desktop.application(self.app.pid, timeout=20)
+        except BaseException:
+            print("--- slatebox output ---\n" + self.app.output(), file=sys.stderr)
+            raise
+
+    def second_launch(self, *arguments):
+        """A later launch with the same profile: it hands `arguments` over and exits."""
+        started = time.monotonic()
+        finished = self.app.launch_again(["--profile", self.profile, *arguments], timeout=15)
+        self.assertEqual(finished.returncode, 0, finished.stderr)
+        self.assertLess(time.monotonic() - started, 5, "the second launch took its time")
+
+    def shown_windows(self):
+        return sorted((node.get_role_name(), node.get_name()) for node in children(self.root)
+                      if is_showing(node))
+
+    def test_first_project(self):
+        try:
+            self.journey()
+        except BaseException:
+            if self.app.is_alive():
+                self.shots.take("failure")
+            print("--- slatebox output ---\n" + self.app.output(), file=sys.stderr)
+            raise
+
+    def journey(self):
+        # Signed out: the welcome window offers to sign in.
+        welcome = wait_for(self.root, "frame", "Slatebox", timeout=20)
+        sign_in = wait_for(self.root, "push button", "Sign In", within=welcome)
+        self.shots.take("1-signed-out")
+
+        # Sign in: the browser gets the login page, the user continues as demo there, and the
+        # page's redirect comes back as a second launch carrying the deep link.
+        press(sign_in)
+        login_url = self.browser.wait_for_url()
+        self.assertTrue(login_url.startswith(self.server.base_url + "/v1/auth/login?"), login_url)
+        wait_for(self.root, None, "Finish signing in in your browser…", within=welcome)
+        self.shots.take("2-waiting-for-browser")
+        deep_link = submit_login_page(login_url)
+        self.assertRegex(deep_link, r"^slatebox://auth\?code=")
+        self.second_launch(deep_link)
+
+        # Signed in: the account's projects, by title, from both of its organisations. (A row
+        # may speak more than the title.)
+        for _, _, title, _ in SEEDED:
+            wait_for(self.root, None, lambda name, title=title: bool(name) and title in name,
+                     within=welcome, timeout=20, what=f"a project row naming {title!r}")
+        self.shots.take("3-project-list")
+
+        # New Project… → the sheet; the title drives the slug; Create clones and opens it.
+        press(wait_for(self.root, "push button", "New Project…", within=welcome))
+        sheet = wait_for(self.root, "dialog", None)
+        title_field = wait_for(self.root, "text", "Title", within=sheet)
+        activate(self.display, sheet)
+        type_text(title_field, NEW_TITLE)
+        slug_field = wait_for(self.root, "text", "Slug", within=sheet)
+        wait_until(lambda: text_of(slug_field) == NEW_SLUG, 5, f"the slug to read {NEW_SLUG}")
+        self.shots.take("4-new-project-sheet")
+        press(wait_for(self.root, "push button", "Create", within=sheet))
+
+        clone = os.path.join(self.profile, "Slatebox", "demo", NEW_SLUG)
+        wait_until(lambda: os.path.isfile(os.path.join(clone, "slatebox.yaml")), 60,
+                   f"the clone {clone}")
+        project_window = wait_for(self.root, "frame",
+                                  re.compile(f".*({re.escape(NEW_TITLE)}|{NEW_SLUG}).*"),
+                                  timeout=30)
+        wait_gone(self.root, "frame", "Slatebox")
+        self.assertTrue(is_showing(project_window))
+        self.shots.take("5-project-window")
+
+        # A link of another scheme changes nothing.
+        windows = self.shown_windows()
+        self.second_launch("other://x")
+        self.assertTrue(self.app.is_alive(), "the app died on a foreign link")
+        self.assertEqual(self.shown_windows(), windows)
+
+        # Quit from the menu.
+        press(wait_for(self.root, "menu item", "Quit Slatebox", showing=False))
+        self.assertEqual(self.app.wait_exit(15), 0, self.app.output())
+
+        # The token is in the keychain under the profile's name, it is the account's, and no
+        # file holds it. The keyring's own files are the keychain itself (gnome-keyring stores a
+        # keyring with an empty password unencrypted), so they are left out.
+        token = keychain_token(keychain_service(self.profile))
+        self.assertTrue(token, "no device token in the keychain")
+        status, me = api(self.server.base_url, token, "GET", "/v1/me")
+        self.assertEqual((status, me["user"]["slug"]), (200, "demo"))
+        keyrings = os.path.join(os.environ["XDG_DATA_HOME"], "keyrings")
+        for folder in (self.profile, os.environ["HOME"]):
+            self.assertEqual(files_containing(folder, token.encode(), skip=[keyrings]), [],
+                             f"the token is written in a file under {folder}")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
