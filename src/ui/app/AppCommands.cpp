@@ -175,17 +175,33 @@ void AppCommands::installMenuBar(QMainWindow &window)
     window.setMenuBar(bar);
 }
 
-void AppCommands::fillApplicationMenu(QMenu &menu) const
+void AppCommands::fillApplicationMenu(QMenu &menu)
 {
     using C = Command;
     menu.addAction(action(C::CheckForUpdates));
     menu.addSeparator();
     menu.addAction(action(C::Settings));
-    menu.addAction(action(C::SignOut));
-    menu.addAction(action(C::SignIn));
-    menu.addAction(action(C::CreateAccount));
     menu.addSeparator();
     menu.addAction(action(C::Quit));
+    m_applicationMenus.append(&menu);
+    placeAccountActions(menu);
+}
+
+void AppCommands::placeAccountActions(QMenu &menu) const
+{
+    using C = Command;
+    const QList<QAction *> account = {action(C::SignOut), action(C::SignIn),
+                                      action(C::CreateAccount)};
+    for (QAction *item : account)
+        menu.removeAction(item);
+    QList<QAction *> shown;
+    for (QAction *item : account) {
+        if (item->isVisible())
+            shown.append(item);
+    }
+    const QList<QAction *> items = menu.actions();
+    const qsizetype settings = items.indexOf(action(C::Settings));
+    menu.insertActions(items.value(settings + 1), shown);
 }
 
 void AppCommands::fillFileMenu(QMenu &menu) const
@@ -258,6 +274,9 @@ void AppCommands::updateAccountCommands()
     action(C::CreateAccount)->setVisible(!signedIn);
     action(C::CreateAccount)->setEnabled(!busy);
     action(C::NewProject)->setEnabled(signedIn);
+    m_applicationMenus.removeAll(nullptr);
+    for (const QPointer<QMenu> &menu : std::as_const(m_applicationMenus))
+        placeAccountActions(*menu);
 }
 
 void AppCommands::updateProjectCommands()

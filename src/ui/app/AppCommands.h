@@ -71,7 +71,10 @@ private:
     QAction *make(Command command, const QString &text, const QString &objectName);
     void createActions();
     void connectActions();
-    void fillApplicationMenu(QMenu &menu) const;
+    void fillApplicationMenu(QMenu &menu);
+    // Puts exactly the account items that apply into `menu`, after "Settings…": a hidden item
+    // would still be listed to a screen reader.
+    void placeAccountActions(QMenu &menu) const;
     void fillFileMenu(QMenu &menu) const;
     void fillEditMenu(QMenu &menu) const;
     void fillViewMenu(QMenu &menu) const;
@@ -91,6 +94,8 @@ private:
     UpdaterModel &m_updater;
     AppWindows &m_windows;
     QHash<Command, QAction *> m_actions;
+    // One application menu per window's menu bar.
+    QList<QPointer<QMenu>> m_applicationMenus;
     QPointer<ProjectSession> m_session;
     QList<QMetaObject::Connection> m_sessionConnections;
 };

@@ -6,6 +6,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -68,6 +71,19 @@ private slots:
 
 private:
     QAction *action(Command command) const { return m_app->commands().action(command); }
+    // The account items the welcome window's application menu lists, in order: a screen reader
+    // reads hidden items too, so the menu must hold only those that apply.
+    QStringList listedAccountItems() const
+    {
+        const QMenu *menu = m_app->welcomeWindow().menuBar()->actions().first()->menu();
+        QStringList titles;
+        for (const QAction *item : menu->actions()) {
+            if (item == action(Command::SignOut) || item == action(Command::SignIn) ||
+                item == action(Command::CreateAccount))
+                titles.append(item->text());
+        }
+        return titles;
+    }
     // A project window on a fresh clone, loaded and active.
     ProjectWindow *openFocusedProject(const QString &slug);
 
@@ -107,6 +123,7 @@ void tst_AppCommands::signedOutOffersSignInUntilBusy()
     }
     QCOMPARE(action(Command::SignIn)->text(), u"Sign In…"_qs);
     QCOMPARE(action(Command::CreateAccount)->text(), u"Create Account…"_qs);
+    QCOMPARE(listedAccountItems(), (QStringList{u"Sign In…"_qs, u"Create Account…"_qs}));
     QVERIFY(!action(Command::NewProject)->isEnabled());
 
     // The browser (here a program that does nothing) is open: both wait for it.
@@ -127,6 +144,7 @@ void tst_AppCommands::signedInNewProjectShowsTheSheet()
     QCOMPARE(action(Command::SignOut)->text(), u"Sign Out…"_qs);
     QVERIFY(!action(Command::SignIn)->isVisible());
     QVERIFY(!action(Command::CreateAccount)->isVisible());
+    QCOMPARE(listedAccountItems(), QStringList{u"Sign Out…"_qs});
 
     QVERIFY(action(Command::NewProject)->isEnabled());
     QVERIFY(!m_app->welcomeWindow().isVisible());
@@ -138,6 +156,7 @@ void tst_AppCommands::signedInNewProjectShowsTheSheet()
     action(Command::SignOut)->trigger();
     QVERIFY(!action(Command::NewProject)->isEnabled());
     QVERIFY(action(Command::SignIn)->isVisible());
+    QCOMPARE(listedAccountItems(), (QStringList{u"Sign In…"_qs, u"Create Account…"_qs}));
 }
 
 void tst_AppCommands::updaterIsNotStartedUnderTests()
