@@ -67,25 +67,31 @@ private slots:
         QCOMPARE(windowColour(), dark ? darkWindow() : lightWindow());
     }
 
-    // Whatever is stored other than the three raw values reads as Dark, even on a light desktop.
-    void unknownStoredTextAppliesDark_data()
+    // The stored text decides, matched exactly: anything but the three raw values reads as Dark,
+    // even on a light desktop.
+    void storedTextDecides_data()
     {
         QTest::addColumn<QVariant>("stored");
-        QTest::newRow("missing") << QVariant();
-        QTest::newRow("Light with a capital") << QVariant(u"Light"_qs);
-        QTest::newRow("empty") << QVariant(QString());
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("missing") << QVariant() << true;
+        QTest::newRow("Light with a capital") << QVariant(u"Light"_qs) << true;
+        QTest::newRow("empty") << QVariant(QString()) << true;
+        QTest::newRow("light") << QVariant(u"light"_qs) << false;
+        QTest::newRow("system on a light desktop") << QVariant(u"system"_qs) << false;
+        QTest::newRow("dark") << QVariant(u"dark"_qs) << true;
     }
-    void unknownStoredTextAppliesDark()
+    void storedTextDecides()
     {
         QFETCH(QVariant, stored);
+        QFETCH(bool, dark);
         FakeColorScheme scheme(Scheme::Light);
         if (stored.isValid())
             SettingsStore::current()->setValue(AppearancePreferences::settingsKey, stored);
-        QApplication::setPalette(AppPalette::light());
+        QApplication::setPalette(dark ? AppPalette::light() : AppPalette::dark());
 
         Appearance::applyStored();
 
-        QCOMPARE(windowColour(), darkWindow());
+        QCOMPARE(windowColour(), dark ? darkWindow() : lightWindow());
     }
 
     void desktopChangeRecoloursOnlyUnderSystem()
