@@ -75,6 +75,8 @@ ProjectPickerView::ProjectPickerView(WelcomeProjects &projects, AppState &appSta
             &ProjectPickerView::showListOrEmptyState);
     connect(&m_projects, &WelcomeProjects::errorMessageChanged, this,
             [this] { m_error->setMessage(m_projects.errorMessage()); });
+    // Made when first needed, possibly after the projects have reported an error.
+    m_error->setMessage(m_projects.errorMessage());
     showListOrEmptyState();
 }
 

@@ -24,15 +24,11 @@ WelcomeWindow::WelcomeWindow(AccountSession &account, AppState &appState, AppWin
     , m_windows(windows)
     , m_projects(new WelcomeProjects(windows, this))
     , m_pages(new QStackedWidget(this))
-    , m_signIn(new SignInView(account, m_pages))
-    , m_picker(new ProjectPickerView(*m_projects, appState, m_pages))
 {
     setObjectName(QStringLiteral("welcome"));
     setWindowTitle(QStringLiteral("Slatebox"));
     resize(560, 440);
     m_pages->setMinimumSize(460, 380);
-    m_pages->addWidget(m_signIn);
-    m_pages->addWidget(m_picker);
     setCentralWidget(m_pages);
 
     connect(&m_account, &AccountSession::hasCredentialsChanged, this,
@@ -59,8 +55,21 @@ void WelcomeWindow::showEvent(QShowEvent *event)
 
 void WelcomeWindow::showAccountPage()
 {
-    m_pages->setCurrentWidget(m_account.hasCredentials() ? static_cast<QWidget *>(m_picker)
-                                                         : m_signIn);
+    // Each page is made the first time it is needed: a launch shows one of them, and the other
+    // is not worth its start-up time until the account changes.
+    if (m_account.hasCredentials()) {
+        if (!m_picker) {
+            m_picker = new ProjectPickerView(*m_projects, m_appState, m_pages);
+            m_pages->addWidget(m_picker);
+        }
+        m_pages->setCurrentWidget(m_picker);
+        return;
+    }
+    if (!m_signIn) {
+        m_signIn = new SignInView(m_account, m_pages);
+        m_pages->addWidget(m_signIn);
+    }
+    m_pages->setCurrentWidget(m_signIn);
 }
 
 void WelcomeWindow::runAccountTask()

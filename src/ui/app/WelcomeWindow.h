@@ -49,8 +49,9 @@ private:
     AppWindows &m_windows;
     WelcomeProjects *m_projects;
     QStackedWidget *m_pages;
-    SignInView *m_signIn;
-    ProjectPickerView *m_picker;
+    // Made on first need (see showAccountPage).
+    SignInView *m_signIn = nullptr;
+    ProjectPickerView *m_picker = nullptr;
     QPointer<NewProjectSheet> m_newProjectSheet;
     QPointer<QMessageBox> m_deleteConfirmation;
     // The project the new-project sheet created; opened once the sheet has closed.

@@ -246,7 +246,8 @@ void tst_WelcomeWindow::signedOutShowsOnlySignIn()
     QVERIFY(!welcome->appState.showNewProject());
     QVERIFY(!welcome->window->findChild<NewProjectSheet *>());
     QVERIFY(welcome->child(u"sign-in"_qs)->isVisible());
-    QVERIFY(!welcome->child(u"project-picker"_qs)->isVisible());
+    // The page for signed-in users is not made until someone signs in.
+    QVERIFY(!welcome->child(u"project-picker"_qs));
     QCOMPARE(welcome->window->windowTitle(), u"Slatebox"_qs);
     QCOMPARE(welcome->window->size(), QSize(560, 440));
 
@@ -342,6 +343,8 @@ void tst_WelcomeWindow::emptyStateOnlyWhenNotLoading()
     QVERIFY(pages->isVisible());
     QVERIFY(welcome->list().isVisible());
     QVERIFY(!welcome->child(u"no-projects"_qs)->isVisible());
+    // Signed in from the start: the sign-in page is never made.
+    QVERIFY(!welcome->child(u"sign-in"_qs));
 
     QTRY_VERIFY(!welcome->projects().isLoading());
     auto *empty = welcome->child<EmptyStateView>(u"no-projects"_qs);
