@@ -306,21 +306,24 @@ void tst_ChatStore::burstIsWrittenOnceAfterItsLastChange()
 {
     auto session = open();
     ChatStore &store = session->chatStore();
-    store.setDebounceDelay(150ms);
+    // The delay is long against the pauses between changes, so a busy machine that stretches a
+    // pause does not end the burst early.
+    store.setDebounceDelay(600ms);
     AgentConversation *conversation = session->activeConversation();
     conversation->appendMessage(AgentMessage::user(u"start"_qs));
     QCOMPARE(store.writeCount(), 1);
     QElapsedTimer elapsed;
     elapsed.start();
+    qint64 lastChange = 0;
     for (int i = 0; i < 6; ++i) {
         conversation->appendToMessageText(0, u"."_qs);
-        QTest::qWait(50);
+        lastChange = elapsed.elapsed();
+        QTest::qWait(20);
     }
-    const qint64 lastChange = elapsed.elapsed();
     QCOMPARE(store.writeCount(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(store.writeCount(), 2, 2000);
-    QVERIFY(elapsed.elapsed() >= lastChange + 140);
-    QTest::qWait(300);
+    QTRY_COMPARE_WITH_TIMEOUT(store.writeCount(), 2, 4000);
+    QVERIFY(elapsed.elapsed() >= lastChange + 590);
+    QTest::qWait(700);
     QCOMPARE(store.writeCount(), 2);
     QVERIFY(readAll(chatFile()).contains("start......"));
 }
