@@ -9,6 +9,7 @@
 #include "core/service/AccountSession.h"
 #include "ui/widgets/EmptyStateView.h"
 #include "ui/widgets/ErrorLabel.h"
+#include "ui/widgets/ProminentButton.h"
 
 SignInView::SignInView(AccountSession &account, QWidget *parent)
     : QWidget(parent)
@@ -70,13 +71,13 @@ QWidget *SignInView::makeBusyRow()
 QWidget *SignInView::makeButtonRow()
 {
     auto *row = new QWidget(this);
-    auto *signIn = new QPushButton(QStringLiteral("Sign In"), row);
+    auto *signIn = new ProminentButton(QStringLiteral("Sign In"), row);
     signIn->setObjectName(QStringLiteral("sign-in-button"));
     signIn->setDefault(true);
     signIn->setAutoDefault(true);
     auto *createAccount = new QPushButton(QStringLiteral("Create Account"), row);
     createAccount->setObjectName(QStringLiteral("create-account-button"));
-    for (QPushButton *button : {signIn, createAccount})
+    for (QPushButton *button : {static_cast<QPushButton *>(signIn), createAccount})
         button->setMinimumSize(140, 34);
     connect(signIn, &QPushButton::clicked, this, [this] { m_account.signIn(false); });
     connect(createAccount, &QPushButton::clicked, this, [this] { m_account.signIn(true); });
