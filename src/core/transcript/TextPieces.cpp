@@ -20,7 +20,7 @@ bool canJoinBlockAbove(const QTextCursor &cursor)
 }
 
 QTextCharFormat runFormat(const InlineMarkdown::Run &run, const QFont &font,
-                          TranscriptColour allText)
+                          std::optional<TranscriptColour> allText)
 {
     QTextCharFormat format = TranscriptStyle::text(font);
     if (run.code) {
@@ -39,8 +39,8 @@ QTextCharFormat runFormat(const InlineMarkdown::Run &run, const QFont &font,
         format.setAnchorHref(run.href);
         format.setProperty(TranscriptProperty::Foreground, int(TranscriptColour::Link));
     }
-    if (allText != TranscriptColour(0))
-        format.setProperty(TranscriptProperty::Foreground, int(allText));
+    if (allText)
+        format.setProperty(TranscriptProperty::Foreground, int(*allText));
     return format;
 }
 
@@ -86,7 +86,7 @@ void TextPieces::leaveFrame(QTextCursor &cursor, QTextFrame *frame)
 }
 
 void TextPieces::appendInline(QTextCursor &cursor, QStringView text, const QFont &font,
-                              TranscriptColour allText)
+                              std::optional<TranscriptColour> allText)
 {
     for (const InlineMarkdown::Run &run : InlineMarkdown::parse(text))
         cursor.insertText(run.text, runFormat(run, font, allText));

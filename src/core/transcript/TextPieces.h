@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QStringView>
 
 #include "core/transcript/TranscriptColour.h"
@@ -32,6 +34,6 @@ void leaveFrame(QTextCursor &cursor, QTextFrame *frame);
 // inline-code fill) and links (link colour) read from its markup; `allText`, when given,
 // colours every run, links included.
 void appendInline(QTextCursor &cursor, QStringView text, const QFont &font,
-                  TranscriptColour allText = TranscriptColour(0));
+                  std::optional<TranscriptColour> allText = std::nullopt);
 
 } // namespace TextPieces

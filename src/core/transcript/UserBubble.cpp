@@ -9,7 +9,6 @@
 #include "core/agent/UuidText.h"
 #include "core/transcript/TextPieces.h"
 #include "core/transcript/ThumbnailCache.h"
-#include "core/transcript/TranscriptProperty.h"
 #include "core/transcript/TranscriptRenderer.h"
 #include "core/transcript/TranscriptStyle.h"
 
