@@ -21,6 +21,10 @@ struct Parse {
     QStringList links;
     int paragraphs = 0;
     bool onlyInline = true;
+    // The leading spaces and tabs of every source line: md4c drops them after a line break, the
+    // block texts keep them.
+    QStringList lineIndents;
+    int lineBreaks = 0;
 
     void append(const QString &text)
     {
@@ -128,7 +132,7 @@ int text(MD_TEXTTYPE type, const MD_CHAR *characters, MD_SIZE size, void *userda
     switch (type) {
     case MD_TEXT_SOFTBR:
     case MD_TEXT_BR:
-        parse->append(u"\n"_s);
+        parse->append(u"\n"_s + parse->lineIndents.value(++parse->lineBreaks));
         break;
     case MD_TEXT_NULLCHAR:
         parse->append(u"\uFFFD"_s);
@@ -185,6 +189,8 @@ std::optional<QList<InlineMarkdown::Run>> parseAsParagraph(const QString &text)
     parser.leave_span = leaveSpan;
     parser.text = ::text;
     Parse parse;
+    for (const QStringView line : QStringView(text).split(u'\n'))
+        parse.lineIndents.append(leadingWhitespace(line).toString());
     if (md_parse(utf8.constData(), MD_SIZE(utf8.size()), &parser, &parse) != 0 ||
         !parse.onlyInline || parse.paragraphs > 1)
         return std::nullopt;

@@ -269,6 +269,7 @@ void tst_TranscriptRenderer::rendersAsGolden_data()
         u"See [the bible](https://example.test/bible) first"_s);
     QTest::newRow("inline-whitespace-and-entities")
         << markdown(u"  kept &amp; ~~struck~~ \\*escaped\\* `a`  "_s);
+    QTest::newRow("inline-indented-lines") << markdown(u"He says:\n    *Cut.*\n\tthen leaves"_s);
     QTest::newRow("inline-block-syntax-stays-literal") << markdown(u"- > quoted *star*"_s);
 
     QTest::newRow("user-two-thumbnails") << message(AgentMessage::user(
