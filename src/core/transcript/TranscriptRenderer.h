@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QSet>
+#include <QString>
+#include <QStringView>
+#include <QUrl>
+#include <QUuid>
+
+#include "core/transcript/ThoughtTarget.h"
+
+class QTextCursor;
+class QTextDocument;
+struct AgentMessage;
+
+// Turns conversation messages and markdown into rich text. Every piece is appended at a cursor
+// that sits in an empty block and leaves the cursor in a fresh empty block, so pieces can be
+// appended one after another, and the text from any piece to the end can be replaced alone.
+// Colours are stored as TranscriptColour roles (TranscriptProperty) for the view to resolve.
+namespace TranscriptRenderer {
+
+// One message: a gap, then either the user's text in a rounded bubble (literal, with image
+// thumbnails above it and an "Edit" link below when `editable`), or the assistant's reply as
+// markdown with its finished reasoning blocks as foldable header lines.
+void message(QTextCursor &cursor, const AgentMessage &message, bool editable,
+             const QSet<QString> &expandedThoughts);
+// A whole markdown document, block after block (no message gap, no reasoning headers).
+void document(QTextCursor &cursor, QStringView markdown);
+std::unique_ptr<QTextDocument> document(QStringView markdown);
+
+// Below the last message: the live reasoning under a "Thinking" header (only the header when
+// folded), or else the activity line, or else nothing.
+void liveTail(QTextCursor &cursor, const std::optional<QString> &activity,
+              const std::optional<QString> &reasoning, bool thinkingCollapsed);
+
+// The pieces of the live tail.
+void thoughtHeader(QTextCursor &cursor, const QString &label, const QUrl &url, bool expanded);
+void thinkingHeader(QTextCursor &cursor, bool collapsed);
+void reasoningText(QTextCursor &cursor, QStringView text);
+void activityLine(QTextCursor &cursor, const QString &text);
+
+// "slatebox-edit://<UUID>", and back.
+QUrl editURL(const QUuid &messageId);
+std::optional<QUuid> editTarget(const QUrl &url);
+// The fold key of a finished reasoning block ("<UUID>#<index>").
+QString thoughtKey(const QUuid &messageId, int index);
+// "slatebox-thought://<UUID>/<index>" for a finished block; "slatebox-thought://live" for the
+// live reasoning.
+QUrl thoughtURL(const QUuid &messageId, int index);
+QUrl liveThinkingURL();
+std::optional<ThoughtTarget> thoughtTarget(const QUrl &url);
+
+} // namespace TranscriptRenderer

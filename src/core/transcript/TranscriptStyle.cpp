@@ -1,0 +1,110 @@
+#include "core/transcript/TranscriptStyle.h"
+
+#include <QCache>
+#include <QFontDatabase>
+
+#include "core/transcript/TranscriptProperty.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qreal RoundedPadding = 8;
+constexpr qreal RoundedRadius = 8;
+constexpr qreal CellPadding = 6;
+constexpr qreal CellBorder = 1;
+constexpr int TableCacheSize = 64;
+
+TranscriptStyle::TableFormats buildTableFormats(int rows, int columns)
+{
+    TranscriptStyle::TableFormats formats;
+    formats.table.setColumns(columns);
+    formats.table.setBorderCollapse(true);
+    formats.table.setBorder(CellBorder);
+    formats.table.setCellSpacing(0);
+    formats.table.setCellPadding(0);
+    formats.table.setProperty(TranscriptProperty::CellBorder, int(TranscriptColour::Separator));
+    for (int row = 0; row < rows; ++row) {
+        QList<QTextTableCellFormat> cells;
+        for (int column = 0; column < columns; ++column) {
+            QTextTableCellFormat cell;
+            cell.setBorder(CellBorder);
+            cell.setPadding(CellPadding);
+            cell.setProperty(TranscriptProperty::CellBorder, int(TranscriptColour::Separator));
+            if (row == 0)
+                cell.setProperty(TranscriptProperty::CellFill,
+                                 int(TranscriptColour::CodeBlockFill));
+            cells.append(cell);
+        }
+        formats.cells.append(cells);
+    }
+    return formats;
+}
+
+} // namespace
+
+QFont TranscriptStyle::systemFont(qreal points, QFont::Weight weight)
+{
+    static const QFont system = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    QFont font = system;
+    font.setPointSizeF(points);
+    font.setWeight(weight);
+    return font;
+}
+
+QFont TranscriptStyle::bodyFont()
+{
+    static const QFont font = systemFont(13);
+    return font;
+}
+
+QFont TranscriptStyle::monospacedFont(qreal points)
+{
+    static const QFont fixed = [] {
+        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setFixedPitch(true);
+        font.setStyleHint(QFont::Monospace);
+        font.setWeight(QFont::Normal);
+        font.setItalic(false);
+        return font;
+    }();
+    QFont font = fixed;
+    font.setPointSizeF(points);
+    return font;
+}
+
+QFont TranscriptStyle::codeFont()
+{
+    static const QFont font = monospacedFont(12);
+    return font;
+}
+
+QTextCharFormat TranscriptStyle::text(const QFont &font, TranscriptColour colour)
+{
+    QTextCharFormat format;
+    format.setFont(font);
+    format.setProperty(TranscriptProperty::Foreground, int(colour));
+    return format;
+}
+
+QTextFrameFormat TranscriptStyle::roundedBlock(TranscriptColour fill)
+{
+    QTextFrameFormat format;
+    format.setPadding(RoundedPadding);
+    format.setBorder(0);
+    format.setMargin(0);
+    format.setProperty(TranscriptProperty::RoundedFill, int(fill));
+    format.setProperty(TranscriptProperty::CornerRadius, RoundedRadius);
+    return format;
+}
+
+TranscriptStyle::TableFormats TranscriptStyle::tableFormats(int rows, int columns)
+{
+    static QCache<QString, TableFormats> cache(TableCacheSize);
+    const QString key = QString::number(rows) + u'x' + QString::number(columns);
+    if (const TableFormats *cached = cache.object(key))
+        return *cached;
+    TableFormats built = buildTableFormats(rows, columns);
+    cache.insert(key, new TableFormats(built));
+    return built;
+}

@@ -1,0 +1,446 @@
+#include <functional>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPalette>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+
+#include "core/agent/AgentMessage.h"
+#include "core/agent/ChatAttachment.h"
+#include "core/transcript/ThumbnailCache.h"
+#include "core/transcript/TranscriptColour.h"
+#include "core/transcript/TranscriptPalette.h"
+#include "core/transcript/TranscriptProperty.h"
+#include "core/transcript/TranscriptRenderer.h"
+
+using namespace Qt::StringLiterals;
+
+using Render = std::function<void(QTextCursor &)>;
+Q_DECLARE_METATYPE(Render)
+Q_DECLARE_METATYPE(std::optional<ThoughtTarget>)
+
+namespace {
+
+const QUuid MessageId(u"E621E1F8-C36C-495A-93FC-0C247A3E6E5F"_s);
+const QUuid WideImageId(u"11111111-2222-4333-8444-555555555555"_s);
+const QUuid SmallImageId(u"22222222-3333-4444-8555-666666666666"_s);
+
+// Writes a rendered document as text, one line per frame, block, cell and run, with what
+// the view depends on: sizes and weights (not pixel metrics), colour roles, links and the
+// custom properties.
+class DocumentDump {
+public:
+    QString operator()(const QTextDocument &document)
+    {
+        frame(document.rootFrame(), 0);
+        return m_text;
+    }
+
+private:
+    QString m_text;
+
+    void line(int depth, const QString &text) { m_text += QString(depth * 2, u' ') + text + u'\n'; }
+
+    static QString colourName(const QVariant &role)
+    {
+        switch (TranscriptColour(role.toInt())) {
+        case TranscriptColour::Label:
+            return u"label"_s;
+        case TranscriptColour::SecondaryLabel:
+            return u"secondaryLabel"_s;
+        case TranscriptColour::Link:
+            return u"link"_s;
+        case TranscriptColour::Separator:
+            return u"separator"_s;
+        case TranscriptColour::Clear:
+            return u"clear"_s;
+        case TranscriptColour::UserBubbleFill:
+            return u"userBubbleFill"_s;
+        case TranscriptColour::CodeBlockFill:
+            return u"codeBlockFill"_s;
+        case TranscriptColour::InlineCodeFill:
+            return u"inlineCodeFill"_s;
+        }
+        return u"?"_s + role.toString();
+    }
+
+    static QString number(qreal value) { return QString::number(value, 'g', 6); }
+
+    static QString characters(const QTextCharFormat &format)
+    {
+        QString text =
+            u"size=%1 weight=%2"_s.arg(number(format.fontPointSize())).arg(format.fontWeight());
+        if (format.fontItalic())
+            text += u" italic"_s;
+        if (format.fontFixedPitch())
+            text += u" mono"_s;
+        if (format.hasProperty(TranscriptProperty::Foreground))
+            text += u" fg="_s + colourName(format.property(TranscriptProperty::Foreground));
+        if (format.hasProperty(QTextFormat::ForegroundBrush))
+            text += u" fixedFg="_s + format.foreground().color().name(QColor::HexArgb);
+        if (format.hasProperty(TranscriptProperty::Background))
+            text += u" bg="_s + colourName(format.property(TranscriptProperty::Background));
+        if (format.hasProperty(QTextFormat::BackgroundBrush))
+            text += u" fixedBg="_s + format.background().color().name(QColor::HexArgb);
+        if (format.isAnchor())
+            text += u" href="_s + format.anchorHref();
+        if (format.boolProperty(TranscriptProperty::ThoughtHeader))
+            text += u" thoughtHeader"_s;
+        if (format.boolProperty(TranscriptProperty::ThoughtCaret))
+            text += u" thoughtCaret"_s;
+        return text;
+    }
+
+    void block(const QTextBlock &textBlock, int depth)
+    {
+        const QTextBlockFormat format = textBlock.blockFormat();
+        QString paragraph = u"block"_s;
+        if (format.topMargin() != 0)
+            paragraph += u" before="_s + number(format.topMargin());
+        if (format.bottomMargin() != 0)
+            paragraph += u" after="_s + number(format.bottomMargin());
+        if (format.leftMargin() != 0)
+            paragraph += u" left="_s + number(format.leftMargin());
+        if (format.textIndent() != 0)
+            paragraph += u" firstLine="_s + number(format.textIndent());
+        line(depth, paragraph + u" | break "_s + characters(textBlock.charFormat()));
+        for (auto it = textBlock.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat chars = fragment.charFormat();
+            if (chars.isImageFormat()) {
+                const QTextImageFormat image = chars.toImageFormat();
+                line(depth + 1, u"image %1 %2x%3"_s.arg(image.name(), number(image.width()),
+                                                        number(image.height())));
+                continue;
+            }
+            QString text = fragment.text();
+            text.replace(QChar::LineSeparator, u"\\n"_s);
+            line(depth + 1, u"run \""_s + text + u"\" "_s + characters(chars));
+        }
+    }
+
+    void table(QTextTable *textTable, int depth)
+    {
+        const QTextTableFormat format = textTable->format();
+        line(depth, u"table %1x%2 collapse=%3 border=%4 borderColour=%5"_s.arg(textTable->rows())
+                        .arg(textTable->columns())
+                        .arg(format.borderCollapse())
+                        .arg(number(format.border()))
+                        .arg(colourName(format.property(TranscriptProperty::CellBorder))));
+        for (int r = 0; r < textTable->rows(); ++r) {
+            for (int c = 0; c < textTable->columns(); ++c) {
+                const QTextTableCell cell = textTable->cellAt(r, c);
+                const QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
+                QString text =
+                    u"cell %1,%2 padding=%3 border=%4 borderColour=%5"_s.arg(r)
+                        .arg(c)
+                        .arg(number(cellFormat.topPadding()))
+                        .arg(number(cellFormat.topBorder()))
+                        .arg(colourName(cellFormat.property(TranscriptProperty::CellBorder)));
+                if (cellFormat.hasProperty(TranscriptProperty::CellFill))
+                    text +=
+                        u" fill="_s + colourName(cellFormat.property(TranscriptProperty::CellFill));
+                line(depth + 1, text);
+                for (auto it = cell.begin(); !it.atEnd(); ++it)
+                    block(it.currentBlock(), depth + 2);
+            }
+        }
+    }
+
+    void frame(QTextFrame *textFrame, int depth)
+    {
+        const QTextFrameFormat format = textFrame->frameFormat();
+        QString text = u"frame padding=%1 border=%2"_s.arg(number(format.padding()))
+                           .arg(number(format.border()));
+        if (format.hasProperty(TranscriptProperty::RoundedFill))
+            text += u" roundedFill="_s +
+                    colourName(format.property(TranscriptProperty::RoundedFill)) + u" radius="_s +
+                    number(format.doubleProperty(TranscriptProperty::CornerRadius));
+        line(depth, text);
+        for (auto it = textFrame->begin(); !it.atEnd(); ++it) {
+            if (auto *inner = qobject_cast<QTextTable *>(it.currentFrame()))
+                table(inner, depth + 1);
+            else if (it.currentFrame())
+                frame(it.currentFrame(), depth + 1);
+            else
+                block(it.currentBlock(), depth + 1);
+        }
+    }
+};
+
+QString goldenPath(const QString &name)
+{
+    return qEnvironmentVariable("SLATEBOX_SOURCE_DIR") + u"/tests/core/transcript/golden/"_s +
+           name + u".txt"_s;
+}
+
+QString imageBase64(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QString::fromLatin1(buffer.data().toBase64());
+}
+
+ChatAttachment attachment(const QUuid &id, QString dataBase64)
+{
+    return {id, u"still.png"_s, u"image/png"_s, std::move(dataBase64)};
+}
+
+AgentMessage withId(AgentMessage message)
+{
+    message.id = MessageId;
+    return message;
+}
+
+Render markdown(const QString &text)
+{
+    return [text](QTextCursor &cursor) { TranscriptRenderer::document(cursor, text); };
+}
+
+Render message(const AgentMessage &m, bool editable = false, QSet<QString> expanded = {})
+{
+    return [=](QTextCursor &cursor) {
+        TranscriptRenderer::message(cursor, withId(m), editable, expanded);
+    };
+}
+
+AgentMessage replyWithThoughts(const QString &text, const QStringList &thoughts)
+{
+    AgentMessage reply = AgentMessage::assistant(text);
+    reply.thoughts = thoughts;
+    return reply;
+}
+
+Render liveTail(std::optional<QString> activity, std::optional<QString> reasoning, bool collapsed)
+{
+    return [=](QTextCursor &cursor) {
+        TranscriptRenderer::liveTail(cursor, activity, reasoning, collapsed);
+    };
+}
+
+} // namespace
+
+class tst_TranscriptRenderer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void rendersAsGolden_data();
+    void rendersAsGolden();
+    void replacingTheLastMessageMatchesAFullRender();
+    void resolvesColoursByAppearance_data();
+    void resolvesColoursByAppearance();
+    void thumbnailSize_data();
+    void thumbnailSize();
+    void editTarget_data();
+    void editTarget();
+    void thoughtTarget_data();
+    void thoughtTarget();
+};
+
+void tst_TranscriptRenderer::rendersAsGolden_data()
+{
+    QTest::addColumn<Render>("render");
+
+    const QString thoughtReply = u"Checking the scene.\n· Thought for 3s\nDone."_s;
+    const QString key = TranscriptRenderer::thoughtKey(MessageId, 0);
+
+    QTest::newRow("paragraph") << markdown(u"First line\nsecond line\n\nNext paragraph"_s);
+    QTest::newRow("headings") << markdown(u"# Title\n## Act\n### Scene\n###### Beat"_s);
+    QTest::newRow("bullet-list") << markdown(u"- one\n* two *wrapped*\n+ three"_s);
+    QTest::newRow("numbered-list") << markdown(u"1. first\n2. second\nAfter"_s);
+    QTest::newRow("fenced-code") << markdown(
+        u"Before\n```swift\nlet a = **1**\n  indented\n```\nAfter"_s);
+    QTest::newRow("note") << markdown(u"Text\n· Read: script.fountain\nMore"_s);
+    QTest::newRow("table-padding")
+        << markdown(u"| Shot | Lens | Take |\n|---|:-:|---|\n| 1A | 35mm |\n| 1B | 50mm | 3 |"_s);
+    QTest::newRow("inline-bold-13pt") << markdown(u"Hello **world**"_s);
+    QTest::newRow("inline-code-smaller") << markdown(u"Run `git status` *now*"_s);
+    QTest::newRow("inline-link") << markdown(
+        u"See [the bible](https://example.test/bible) first"_s);
+    QTest::newRow("inline-whitespace-and-entities")
+        << markdown(u"  kept &amp; ~~struck~~ \\*escaped\\* `a`  "_s);
+    QTest::newRow("inline-indented-lines") << markdown(u"He says:\n    *Cut.*\n\tthen leaves"_s);
+    QTest::newRow("inline-block-syntax-stays-literal") << markdown(u"- > quoted *star*"_s);
+
+    QTest::newRow("user-two-thumbnails") << message(AgentMessage::user(
+        u"Two stills"_s, QList{attachment(WideImageId, imageBase64({1000, 500})),
+                               attachment(SmallImageId, imageBase64({100, 80}))}));
+    QTest::newRow("user-bad-attachments") << message(
+        AgentMessage::user(u"Broken"_s, QList{attachment(QUuid::createUuid(), u"not base64!"_s),
+                                              attachment(QUuid::createUuid(), u"aGVsbG8="_s)}));
+    QTest::newRow("user-literal-markdown")
+        << message(AgentMessage::user(u"**not bold** and `not code`\n# not a heading"_s));
+    QTest::newRow("user-edit-link") << message(AgentMessage::user(u"Edit me"_s), true);
+
+    QTest::newRow("thought-folded") << message(replyWithThoughts(thoughtReply, {u"abc"_s}));
+    QTest::newRow("thought-unfolded")
+        << message(replyWithThoughts(thoughtReply, {u"abc\n\n**bold** [link](https://x.test)"_s}),
+                   false, {key});
+    QTest::newRow("thought-empty-keeps-counting") << message(
+        replyWithThoughts(u"· Thought briefly\nWorking.\n· Thought for 2s"_s, {u""_s, u"second"_s}),
+        false, {TranscriptRenderer::thoughtKey(MessageId, 1)});
+
+    QTest::newRow("conversation-with-tail") << Render([](QTextCursor &cursor) {
+        AgentMessage question = AgentMessage::user(u"Fix the slug line"_s);
+        question.id = SmallImageId;
+        TranscriptRenderer::message(cursor, question, true, {});
+        TranscriptRenderer::message(
+            cursor, withId(AgentMessage::assistant(u"Here:\n```\nINT. DINER - NIGHT\n```"_s)), true,
+            {});
+        TranscriptRenderer::liveTail(cursor, u"Planning next moves"_s, std::nullopt, false);
+    });
+    QTest::newRow("live-thinking")
+        << liveTail(u"Reading a file"_s, u"Looking at *act one*"_s, false);
+    QTest::newRow("live-thinking-folded") << liveTail(u"Reading a file"_s, u"Hidden"_s, true);
+    QTest::newRow("live-activity") << liveTail(u"Reading a file"_s, std::nullopt, false);
+}
+
+void tst_TranscriptRenderer::rendersAsGolden()
+{
+    QFETCH(Render, render);
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    render(cursor);
+    const QString dump = DocumentDump()(document);
+
+    QFile golden(goldenPath(QString::fromLatin1(QTest::currentDataTag())));
+    if (qEnvironmentVariableIntValue("SLATEBOX_UPDATE_GOLDEN") == 1) {
+        QVERIFY(golden.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        golden.write(dump.toUtf8());
+        return;
+    }
+    QVERIFY2(golden.open(QIODevice::ReadOnly), qPrintable(u"no golden file "_s + golden.fileName() +
+                                                          u"; run scripts/update-golden"_s));
+    QCOMPARE(dump, QString::fromUtf8(golden.readAll()));
+}
+
+// The view swaps only the last message and the live tail while a reply streams; the text
+// before it must stay exactly as a full render makes it, frames included.
+void tst_TranscriptRenderer::replacingTheLastMessageMatchesAFullRender()
+{
+    const AgentMessage question = AgentMessage::user(u"Shorter?"_s);
+    const auto reply = [](const QString &text) { return withId(AgentMessage::assistant(text)); };
+    QTextDocument streamed;
+    QTextCursor cursor(&streamed);
+    TranscriptRenderer::message(cursor, question, false, {});
+    const int prefixLength = cursor.position();
+    TranscriptRenderer::message(cursor, reply(u"```\nINT."_s), false, {});
+    TranscriptRenderer::liveTail(cursor, u"Thinking"_s, std::nullopt, false);
+    cursor.setPosition(prefixLength);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    TranscriptRenderer::message(cursor, reply(u"```\nINT. DINER\n```\n| a |\n|---|"_s), false, {});
+
+    QTextDocument full;
+    QTextCursor fullCursor(&full);
+    TranscriptRenderer::message(fullCursor, question, false, {});
+    TranscriptRenderer::message(fullCursor, reply(u"```\nINT. DINER\n```\n| a |\n|---|"_s), false,
+                                {});
+    QCOMPARE(DocumentDump()(streamed), DocumentDump()(full));
+}
+
+void tst_TranscriptRenderer::resolvesColoursByAppearance_data()
+{
+    QTest::addColumn<QPalette>("palette");
+    QTest::addColumn<TranscriptColour>("colour");
+    QTest::addColumn<QColor>("resolved");
+    const QPalette light(Qt::black, QColor(0xf0, 0xf0, 0xf0));
+    const QPalette dark(Qt::white, QColor(0x20, 0x20, 0x20));
+    QTest::newRow("bubble on light")
+        << light << TranscriptColour::UserBubbleFill << QColor::fromRgbF(0, 0, 0, 0.05f);
+    QTest::newRow("bubble on dark")
+        << dark << TranscriptColour::UserBubbleFill << QColor::fromRgbF(1, 1, 1, 0.08f);
+    QTest::newRow("code block on light")
+        << light << TranscriptColour::CodeBlockFill << QColor::fromRgbF(0, 0, 0, 0.04f);
+    QTest::newRow("inline code on dark")
+        << dark << TranscriptColour::InlineCodeFill << QColor::fromRgbF(1, 1, 1, 0.12f);
+    QTest::newRow("label follows the palette")
+        << dark << TranscriptColour::Label << dark.color(QPalette::Text);
+    QTest::newRow("clear is clear") << dark << TranscriptColour::Clear << QColor(Qt::transparent);
+}
+
+void tst_TranscriptRenderer::resolvesColoursByAppearance()
+{
+    QFETCH(QPalette, palette);
+    QFETCH(TranscriptColour, colour);
+    QFETCH(QColor, resolved);
+    QCOMPARE(TranscriptPalette::resolve(colour, palette), resolved);
+}
+
+void tst_TranscriptRenderer::thumbnailSize_data()
+{
+    QTest::addColumn<QSizeF>("image");
+    QTest::addColumn<QSizeF>("shown");
+    QTest::newRow("wide is scaled down") << QSizeF(1000, 500) << QSizeF(140, 70);
+    QTest::newRow("tall is scaled down") << QSizeF(300, 600) << QSizeF(70, 140);
+    QTest::newRow("small is never scaled up") << QSizeF(100, 80) << QSizeF(100, 80);
+    QTest::newRow("exactly 140 stays") << QSizeF(140, 20) << QSizeF(140, 20);
+    QTest::newRow("below one point stays") << QSizeF(0.5, 0.25) << QSizeF(0.5, 0.25);
+}
+
+void tst_TranscriptRenderer::thumbnailSize()
+{
+    QFETCH(QSizeF, image);
+    QFETCH(QSizeF, shown);
+    QCOMPARE(ThumbnailCache::shownSize(image), shown);
+}
+
+void tst_TranscriptRenderer::editTarget_data()
+{
+    QTest::addColumn<QUrl>("url");
+    QTest::addColumn<std::optional<QUuid>>("target");
+    QTest::newRow("own edit link")
+        << TranscriptRenderer::editURL(MessageId) << std::optional(MessageId);
+    QTest::newRow("lower-case id")
+        << QUrl(u"slatebox-edit://e621e1f8-c36c-495a-93fc-0c247a3e6e5f"_s)
+        << std::optional(MessageId);
+    QTest::newRow("other scheme") << QUrl(u"https://E621E1F8-C36C-495A-93FC-0C247A3E6E5F"_s)
+                                  << std::optional<QUuid>();
+    QTest::newRow("not a uuid") << QUrl(u"slatebox-edit://scene-1"_s) << std::optional<QUuid>();
+    QTest::newRow("thought link") << TranscriptRenderer::thoughtURL(MessageId, 0)
+                                  << std::optional<QUuid>();
+}
+
+void tst_TranscriptRenderer::editTarget()
+{
+    QFETCH(QUrl, url);
+    QFETCH(std::optional<QUuid>, target);
+    QCOMPARE(TranscriptRenderer::editTarget(url), target);
+}
+
+void tst_TranscriptRenderer::thoughtTarget_data()
+{
+    QTest::addColumn<QUrl>("url");
+    QTest::addColumn<std::optional<ThoughtTarget>>("target");
+    const std::optional<ThoughtTarget> none;
+    const QString prefix = u"slatebox-thought://E621E1F8-C36C-495A-93FC-0C247A3E6E5F"_s;
+    QTest::newRow("own thought link") << TranscriptRenderer::thoughtURL(MessageId, 12)
+                                      << std::optional(ThoughtTarget::message(MessageId, 12));
+    QTest::newRow("live") << TranscriptRenderer::liveThinkingURL()
+                          << std::optional(ThoughtTarget::live());
+    QTest::newRow("no index") << QUrl(prefix) << none;
+    QTest::newRow("index not decimal") << QUrl(prefix + u"/1x"_s) << none;
+    QTest::newRow("index with extra path") << QUrl(prefix + u"/1/2"_s) << none;
+    QTest::newRow("host not a uuid") << QUrl(u"slatebox-thought://message/1"_s) << none;
+    QTest::newRow("edit scheme") << QUrl(u"slatebox-edit://live"_s) << none;
+}
+
+void tst_TranscriptRenderer::thoughtTarget()
+{
+    QFETCH(QUrl, url);
+    QFETCH(std::optional<ThoughtTarget>, target);
+    QCOMPARE(TranscriptRenderer::thoughtTarget(url), target);
+}
+
+QTEST_MAIN(tst_TranscriptRenderer)
+#include "tst_TranscriptRenderer.moc"
