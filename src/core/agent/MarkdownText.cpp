@@ -161,7 +161,26 @@ public:
         return std::move(m_blocks);
     }
 
+    // Feeds complete lines only: the last, unfinished one may still become anything.
+    qsizetype settledLength()
+    {
+        qsizetype settled = 0;
+        qsizetype begin = 0;
+        for (qsizetype newline; (newline = m_text.indexOf(u'\n', begin)) >= 0;
+             begin = newline + 1) {
+            addLine(begin, newline);
+            if (isIdle())
+                settled = newline + 1;
+        }
+        return settled;
+    }
+
 private:
+    bool isIdle() const
+    {
+        return m_paragraphBegin < 0 && m_items.isEmpty() && m_tableLines.isEmpty() && !m_codeBegin;
+    }
+
     void addLine(qsizetype begin, qsizetype end)
     {
         const QStringView line = trimmed(m_text.sliced(begin, end - begin));
@@ -265,6 +284,11 @@ private:
 QList<Block> blocks(QStringView text)
 {
     return BlockBuilder(text).run();
+}
+
+qsizetype settledLength(QStringView text, qsizetype from)
+{
+    return from + BlockBuilder(text.sliced(from)).settledLength();
 }
 
 } // namespace MarkdownText

@@ -15,4 +15,11 @@ namespace MarkdownText {
 // Lines are cut at "\n" only, so a "\r" of CR LF text stays at the end of its line.
 QList<Block> blocks(QStringView text);
 
+// How much of `text` later characters can no longer change: the end of the last complete line
+// after which no paragraph, list, table or fence is left open. The blocks of that part followed
+// by the blocks of the rest equal the blocks of the whole text, so a growing text needs parsing
+// again only from there. `from` must be such a length of the same text (0 always is); the scan
+// starts at it.
+qsizetype settledLength(QStringView text, qsizetype from = 0);
+
 } // namespace MarkdownText

@@ -75,6 +75,10 @@ private slots:
     void tables() { check(); }
     void wholeReply();
     void arbitraryTextKeepsInvariants();
+    void settledLength_data();
+    void settledLength();
+    void settledPartsParseLikeTheWhole_data();
+    void settledPartsParseLikeTheWhole();
 
 private:
     static void columns();
@@ -370,6 +374,61 @@ void tst_MarkdownText::arbitraryTextKeepsInvariants()
                 break;
             }
         }
+    }
+}
+
+void tst_MarkdownText::settledLength_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("settled");
+
+    QTest::newRow("empty") << u""_s << u""_s;
+    QTest::newRow("unfinished line") << u"# Title"_s << u""_s;
+    QTest::newRow("heading line") << u"# Title\nMo"_s << u"# Title\n"_s;
+    QTest::newRow("note line") << u"· Read: a\n"_s << u"· Read: a\n"_s;
+    QTest::newRow("paragraph stays open") << u"One\nTwo\n"_s << u""_s;
+    QTest::newRow("blank line closes paragraph") << u"One\n\nTwo\n"_s << u"One\n\n"_s;
+    QTest::newRow("list stays open") << u"- a\n- b\n"_s << u""_s;
+    QTest::newRow("heading closes list") << u"- a\n# H\n- b"_s << u"- a\n# H\n"_s;
+    QTest::newRow("open fence") << u"Hi\n\n```\ncode\n\n"_s << u"Hi\n\n"_s;
+    QTest::newRow("closed fence") << u"```\ncode\n```\nAfter"_s << u"```\ncode\n```\n"_s;
+    QTest::newRow("fence closed without newline") << u"```\ncode\n```"_s << u""_s;
+    QTest::newRow("table stays open") << u"| a |\n|---|\n| 1 |\n"_s << u""_s;
+    QTest::newRow("blank line closes table") << u"| a |\n|---|\n\n| b"_s << u"| a |\n|---|\n\n"_s;
+    QTest::newRow("CR LF blank line is text") << u"One\r\n\r\nTwo"_s << u""_s;
+}
+
+void tst_MarkdownText::settledLength()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, settled);
+    QCOMPARE(text.first(MarkdownText::settledLength(text)), settled);
+}
+
+void tst_MarkdownText::settledPartsParseLikeTheWhole_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("reply") << u"Intro **line**\nwraps\n\n# Plan\n- one\n- two\n\n"
+                              u"```swift\nlet a = 1\n\n```\n| A | B |\n|---|---|\n| 1 | 2 |\n"
+                              u"· Thought for 3s\n1. first\n2. second\nTail"_s;
+    QTest::newRow("fence inside list") << u"- a\n```\n- b\n```\n|x|\n- c\n\n|y|\n|-|\n# H\n"_s;
+}
+
+// At every length a growing text passes through, the settled part's blocks are final, and
+// resuming the scan from an earlier settled length finds the same point.
+void tst_MarkdownText::settledPartsParseLikeTheWhole()
+{
+    QFETCH(QString, text);
+    const Blocks whole = MarkdownText::blocks(text);
+    qsizetype earlier = 0;
+    for (qsizetype cut = 0; cut <= text.size(); ++cut) {
+        const QStringView grown = QStringView(text).first(cut);
+        const qsizetype settled = MarkdownText::settledLength(grown);
+        QCOMPARE(MarkdownText::settledLength(grown, earlier), settled);
+        const Blocks done = MarkdownText::blocks(grown.first(settled));
+        QCOMPARE(done + MarkdownText::blocks(grown.sliced(settled)), MarkdownText::blocks(grown));
+        QCOMPARE(whole.first(done.size()), done);
+        earlier = settled;
     }
 }
 
