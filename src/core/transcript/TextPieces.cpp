@@ -10,15 +10,6 @@
 
 namespace {
 
-bool canJoinBlockAbove(const QTextCursor &cursor)
-{
-    const QTextBlock block = cursor.block();
-    const QTextBlock above = block.previous();
-    if (!cursor.atBlockStart() || !cursor.atBlockEnd() || !above.isValid())
-        return false;
-    return QTextCursor(above).currentFrame() == cursor.currentFrame();
-}
-
 QTextCharFormat runFormat(const InlineMarkdown::Run &run, const QFont &font,
                           std::optional<TranscriptColour> allText)
 {
@@ -45,6 +36,15 @@ QTextCharFormat runFormat(const InlineMarkdown::Run &run, const QFont &font,
 }
 
 } // namespace
+
+bool TextPieces::canJoinBlockAbove(const QTextCursor &cursor)
+{
+    const QTextBlock block = cursor.block();
+    const QTextBlock above = block.previous();
+    if (!cursor.atBlockStart() || !cursor.atBlockEnd() || !above.isValid())
+        return false;
+    return QTextCursor(above).currentFrame() == cursor.currentFrame();
+}
 
 void TextPieces::beginBlock(QTextCursor &cursor, const QTextBlockFormat &block,
                             const QTextCharFormat &lineBreak)

@@ -25,6 +25,8 @@ void endBlock(QTextCursor &cursor);
 // Drops the resting block when it can join the block above, so a frame or table inserted next
 // starts right after that block's text instead of after an empty line.
 void makeRoomForFrame(QTextCursor &cursor);
+// Whether makeRoomForFrame would join the resting block to the block above.
+bool canJoinBlockAbove(const QTextCursor &cursor);
 // Opens a frame where the cursor rests, with no empty line before it when the resting block
 // can join the block above; the cursor moves into the frame.
 QTextFrame *openFrame(QTextCursor &cursor, const QTextFrameFormat &format);

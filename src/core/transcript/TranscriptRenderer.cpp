@@ -33,12 +33,6 @@ QTextBlockFormat spacing(qreal before, qreal after)
     return format;
 }
 
-void messageGap(QTextCursor &cursor)
-{
-    beginBlock(cursor, spacing(0, 2), text(systemFont(8)));
-    endBlock(cursor);
-}
-
 void paragraph(QTextCursor &cursor, QStringView body)
 {
     beginBlock(cursor, spacing(0, 6), text(TranscriptStyle::bodyFont()));
@@ -135,13 +129,22 @@ void render(QTextCursor &cursor, const Block &block)
     }
 }
 
+} // namespace
+
+void TranscriptRenderer::messageGap(QTextCursor &cursor)
+{
+    beginBlock(cursor, spacing(0, 2), text(systemFont(8)));
+    endBlock(cursor);
+}
+
 // Every "· Thought …" note counts, so a block's index stays stable even when an earlier
 // thought was not stored; only a stored, non-empty thought replaces its note with a header.
-void assistantReply(QTextCursor &cursor, const AgentMessage &message,
-                    const QSet<QString> &expandedThoughts)
+int TranscriptRenderer::replyPart(QTextCursor &cursor, const AgentMessage &message,
+                                  QStringView part, int firstThought,
+                                  const QSet<QString> &expandedThoughts)
 {
-    int thoughtIndex = 0;
-    for (const Block &block : MarkdownText::blocks(message.text)) {
+    int thoughtIndex = firstThought;
+    for (const Block &block : MarkdownText::blocks(part)) {
         if (block.kind != Block::Kind::Note || !block.text.startsWith(ThoughtMarker)) {
             render(cursor, block);
             continue;
@@ -159,9 +162,8 @@ void assistantReply(QTextCursor &cursor, const AgentMessage &message,
         if (expanded)
             TranscriptRenderer::reasoningText(cursor, thought);
     }
+    return thoughtIndex;
 }
-
-} // namespace
 
 void TranscriptRenderer::message(QTextCursor &cursor, const AgentMessage &message, bool editable,
                                  const QSet<QString> &expandedThoughts)
@@ -170,7 +172,33 @@ void TranscriptRenderer::message(QTextCursor &cursor, const AgentMessage &messag
     if (message.isUser())
         UserBubble::append(cursor, message, editable);
     else
-        assistantReply(cursor, message, expandedThoughts);
+        replyPart(cursor, message, message.text, 0, expandedThoughts);
+}
+
+RestingPoint TranscriptRenderer::restingPoint(const QTextCursor &cursor)
+{
+    return {cursor.position(), TextPieces::canJoinBlockAbove(cursor)};
+}
+
+// A joined frame starts where the resting block's separator was, so the cut goes one position
+// earlier and the separator is put back; the block above keeps its formats, which a removal
+// across blocks would replace by those of the last one.
+void TranscriptRenderer::removeFrom(QTextCursor &cursor, const RestingPoint &point)
+{
+    cursor.setPosition(point.joinsAbove ? point.position - 1 : point.position);
+    const QTextBlockFormat aboveBlock = cursor.blockFormat();
+    const QTextCharFormat aboveLineBreak = cursor.blockCharFormat();
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    if (point.joinsAbove) {
+        cursor.setBlockFormat(aboveBlock);
+        cursor.setBlockCharFormat(aboveLineBreak);
+        endBlock(cursor);
+        return;
+    }
+    cursor.setBlockFormat(QTextBlockFormat());
+    cursor.setBlockCharFormat(QTextCharFormat());
+    cursor.setCharFormat(QTextCharFormat());
 }
 
 void TranscriptRenderer::document(QTextCursor &cursor, QStringView markdown)

@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include "core/transcript/RestingPoint.h"
 #include "core/transcript/ThoughtTarget.h"
 
 class QTextCursor;
@@ -26,6 +27,19 @@ namespace TranscriptRenderer {
 // markdown with its finished reasoning blocks as foldable header lines.
 void message(QTextCursor &cursor, const AgentMessage &message, bool editable,
              const QSet<QString> &expandedThoughts);
+// The gap that opens every message.
+void messageGap(QTextCursor &cursor);
+// A part of an assistant reply's text, numbering its reasoning blocks from `firstThought`;
+// returns the number after its last one. Parts cut at MarkdownText::settledLength points render
+// one after another exactly as the whole reply, so a streamed reply is rendered again only from
+// its last settled point.
+int replyPart(QTextCursor &cursor, const AgentMessage &message, QStringView part, int firstThought,
+              const QSet<QString> &expandedThoughts);
+// Where the cursor rests now, between two pieces.
+RestingPoint restingPoint(const QTextCursor &cursor);
+// Removes everything rendered after `point` and leaves the cursor resting there again, ready
+// for the next piece, as if nothing had followed.
+void removeFrom(QTextCursor &cursor, const RestingPoint &point);
 // A whole markdown document, block after block (no message gap, no reasoning headers).
 void document(QTextCursor &cursor, QStringView markdown);
 std::unique_ptr<QTextDocument> document(QStringView markdown);
