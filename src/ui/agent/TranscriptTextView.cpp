@@ -1,0 +1,281 @@
+#include "ui/agent/TranscriptTextView.h"
+
+#include <QDesktopServices>
+#include <QEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include "core/agent/AgentConversation.h"
+#include "core/agent/AgentMessage.h"
+#include "core/agent/MarkdownText.h"
+#include "core/transcript/TranscriptRenderer.h"
+#include "ui/agent/TranscriptFills.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int TextInset = 12;
+
+} // namespace
+
+TranscriptTextView::TranscriptTextView(QWidget *parent)
+    : QTextBrowser(parent)
+{
+    setObjectName(u"agent-transcript"_s);
+    setAccessibleName(tr("Transcript"));
+    setReadOnly(true);
+    setOpenLinks(false);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
+    setCursorWidth(0); // selectable by keyboard, but nothing here is typed into
+    document()->setUndoRedoEnabled(false);
+    document()->setDocumentMargin(TextInset);
+
+    m_frameTimer.setSingleShot(true);
+    m_frameTimer.setInterval(FrameInterval);
+    connect(&m_frameTimer, &QTimer::timeout, this, &TranscriptTextView::flush);
+    connect(this, &QTextBrowser::anchorClicked, this, &TranscriptTextView::onLinkClicked);
+}
+
+AgentConversation *TranscriptTextView::conversation() const
+{
+    return m_conversation;
+}
+
+void TranscriptTextView::setConversation(AgentConversation *conversation)
+{
+    if (m_conversation == conversation)
+        return;
+    if (m_conversation)
+        m_conversation->disconnect(this);
+    m_conversation = conversation;
+    if (conversation) {
+        connect(conversation, &AgentConversation::messageTextAppended, this,
+                [this](qsizetype index) { onTextAppended(index); });
+        connect(conversation, &AgentConversation::messageAppended, this,
+                [this] { schedule(Change::LastMessage); });
+        connect(conversation, &AgentConversation::messageChanged, this,
+                [this] { schedule(Change::Everything); });
+        connect(conversation, &AgentConversation::messagesReset, this,
+                [this] { schedule(Change::Everything); });
+    }
+    m_rendered = false;
+    schedule(Change::Everything);
+}
+
+void TranscriptTextView::setEditable(bool editable)
+{
+    if (std::exchange(m_editable, editable) != editable)
+        schedule(Change::Everything);
+}
+
+void TranscriptTextView::setActivity(const std::optional<QString> &activity)
+{
+    if (std::exchange(m_activity, activity) != activity)
+        schedule(Change::Tail);
+}
+
+void TranscriptTextView::setReasoning(const std::optional<QString> &reasoning)
+{
+    if (std::exchange(m_reasoning, reasoning) != reasoning)
+        schedule(Change::Tail);
+}
+
+void TranscriptTextView::setThinkingCollapsed(bool collapsed)
+{
+    if (std::exchange(m_thinkingCollapsed, collapsed) != collapsed)
+        schedule(Change::Tail);
+}
+
+void TranscriptTextView::setExpandedThoughts(const QSet<QString> &keys)
+{
+    if (std::exchange(m_expandedThoughts, keys) != keys)
+        schedule(Change::Everything);
+}
+
+bool TranscriptTextView::isAtBottom() const
+{
+    const QScrollBar *bar = verticalScrollBar();
+    return bar->value() >= bar->maximum() - PinDistance;
+}
+
+void TranscriptTextView::schedule(Change change)
+{
+    m_pending = std::max(m_pending, change);
+    if (!m_frameTimer.isActive())
+        m_frameTimer.start();
+}
+
+// Only the last message streams; growth anywhere else is rare enough to render it all.
+void TranscriptTextView::onTextAppended(qsizetype index)
+{
+    const bool isLast = m_conversation && index == m_conversation->messages().size() - 1 &&
+                        index == m_renderedCount - 1;
+    schedule(isLast ? Change::LastMessage : Change::Everything);
+}
+
+void TranscriptTextView::flush()
+{
+    m_frameTimer.stop();
+    const Change change = std::exchange(m_pending, Change::None);
+    if (change == Change::None)
+        return;
+    const QList<AgentMessage> none;
+    const QList<AgentMessage> &messages = m_conversation ? m_conversation->messages() : none;
+    const bool initial = !m_rendered;
+    const bool pinned = initial || isAtBottom();
+    bool newUserMessage = false;
+    for (qsizetype i = m_renderedCount; i < messages.size() && !initial; ++i)
+        newUserMessage = newUserMessage || messages[i].isUser();
+
+    const int scrollValue = verticalScrollBar()->value();
+    QTextCursor cursor(document());
+    if (change == Change::Everything || initial)
+        renderEverything(cursor);
+    else if (change == Change::LastMessage)
+        renderFromLastMessage(cursor);
+    else
+        renderTail(cursor);
+    m_rendered = true;
+
+    if (pinned || newUserMessage)
+        scrollToEnd();
+    else
+        verticalScrollBar()->setValue(scrollValue);
+}
+
+void TranscriptTextView::renderEverything(QTextCursor &cursor)
+{
+    TranscriptRenderer::removeFrom(cursor, {});
+    m_renderedCount = 0;
+    m_lastMessageStart = m_settledStart = {};
+    if (m_conversation) {
+        for (qsizetype i = 0; i < m_conversation->messages().size(); ++i)
+            appendMessage(cursor, i);
+    }
+    appendTail(cursor);
+    recolour(0);
+}
+
+void TranscriptTextView::renderFromLastMessage(QTextCursor &cursor)
+{
+    const QList<AgentMessage> &messages = m_conversation->messages();
+    if (m_renderedCount == 0 || m_renderedCount > messages.size())
+        return renderEverything(cursor);
+    const qsizetype last = m_renderedCount - 1;
+    const AgentMessage &message = messages[last];
+    const bool wholeMessage = message.isUser() || m_settledText > message.text.size();
+    const int changedFrom = wholeMessage ? m_lastMessageStart.position : m_settledStart.position;
+    if (wholeMessage) {
+        TranscriptRenderer::removeFrom(cursor, m_lastMessageStart);
+        m_renderedCount = last;
+        appendMessage(cursor, last);
+    } else {
+        TranscriptRenderer::removeFrom(cursor, m_settledStart);
+        appendReplyRest(cursor, message);
+    }
+    for (qsizetype i = m_renderedCount; i < messages.size(); ++i)
+        appendMessage(cursor, i);
+    appendTail(cursor);
+    recolour(changedFrom);
+}
+
+void TranscriptTextView::renderTail(QTextCursor &cursor)
+{
+    TranscriptRenderer::removeFrom(cursor, m_tailStart);
+    appendTail(cursor);
+    recolour(m_tailStart.position);
+}
+
+void TranscriptTextView::appendMessage(QTextCursor &cursor, qsizetype index)
+{
+    const AgentMessage &message = m_conversation->messages()[index];
+    m_lastMessageStart = TranscriptRenderer::restingPoint(cursor);
+    m_renderedCount = index + 1;
+    if (message.isUser()) {
+        TranscriptRenderer::message(cursor, message, m_editable, m_expandedThoughts);
+        m_settledStart = m_lastMessageStart;
+        return;
+    }
+    TranscriptRenderer::messageGap(cursor);
+    m_settledStart = TranscriptRenderer::restingPoint(cursor);
+    m_settledText = 0;
+    m_settledThought = 0;
+    appendReplyRest(cursor, message);
+}
+
+void TranscriptTextView::appendReplyRest(QTextCursor &cursor, const AgentMessage &message)
+{
+    const QStringView text = message.text;
+    const qsizetype settled = MarkdownText::settledLength(text, m_settledText);
+    m_settledThought = TranscriptRenderer::replyPart(
+        cursor, message, text.sliced(m_settledText, settled - m_settledText), m_settledThought,
+        m_expandedThoughts);
+    m_settledText = settled;
+    m_settledStart = TranscriptRenderer::restingPoint(cursor);
+    TranscriptRenderer::replyPart(cursor, message, text.sliced(settled), m_settledThought,
+                                  m_expandedThoughts);
+}
+
+void TranscriptTextView::appendTail(QTextCursor &cursor)
+{
+    m_tailStart = TranscriptRenderer::restingPoint(cursor);
+    TranscriptRenderer::liveTail(cursor, m_activity, m_reasoning, m_thinkingCollapsed);
+}
+
+void TranscriptTextView::recolour(int fromPosition)
+{
+    m_colours.rescanFrom(*document(), fromPosition, palette());
+    setExtraSelections(m_colours.selections());
+}
+
+void TranscriptTextView::scrollToEnd()
+{
+    QScrollBar *bar = verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
+void TranscriptTextView::onLinkClicked(const QUrl &url)
+{
+    if (const std::optional<QUuid> id = TranscriptRenderer::editTarget(url)) {
+        emit editMessageRequested(*id);
+        return;
+    }
+    if (const std::optional<ThoughtTarget> target = TranscriptRenderer::thoughtTarget(url)) {
+        if (target->kind == ThoughtTarget::Kind::Live)
+            emit liveThinkingToggleRequested();
+        else
+            emit thoughtToggleRequested(target->messageId, target->index);
+        return;
+    }
+    QDesktopServices::openUrl(url);
+}
+
+void TranscriptTextView::paintEvent(QPaintEvent *event)
+{
+    {
+        QPainter painter(viewport());
+        painter.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+        TranscriptFills::paint(painter, *document(), palette());
+    }
+    QTextBrowser::paintEvent(event);
+}
+
+void TranscriptTextView::changeEvent(QEvent *event)
+{
+    QTextBrowser::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        m_colours.recolour(palette());
+        setExtraSelections(m_colours.selections());
+    }
+}
+
+void TranscriptTextView::showEvent(QShowEvent *event)
+{
+    QTextBrowser::showEvent(event);
+    flush();
+}

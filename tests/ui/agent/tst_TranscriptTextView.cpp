@@ -1,0 +1,312 @@
+#include <QApplication>
+#include <QPalette>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include "core/agent/AgentConversation.h"
+#include "core/agent/AgentMessage.h"
+#include "core/transcript/TranscriptColour.h"
+#include "core/transcript/TranscriptPalette.h"
+#include "core/transcript/TranscriptRenderer.h"
+#include "support/transcript/DocumentDump.h"
+#include "ui/agent/TranscriptTextView.h"
+#include "ui/support/Screenshots.h"
+#include "ui/widgets/AppPalette.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QUuid ReplyId(u"E621E1F8-C36C-495A-93FC-0C247A3E6E5F"_s);
+
+AgentMessage reply(const QString &text, const QStringList &thoughts = {})
+{
+    AgentMessage message = AgentMessage::assistant(text);
+    message.id = ReplyId;
+    if (!thoughts.isEmpty())
+        message.thoughts = thoughts;
+    return message;
+}
+
+QString longText(int paragraphs)
+{
+    QString text;
+    for (int i = 0; i < paragraphs; ++i)
+        text += u"Paragraph %1 of a long reply that fills the view.\n\n"_s.arg(i);
+    return text;
+}
+
+// The document a single full render of these messages and tail gives.
+QString fullRender(const QList<AgentMessage> &messages, const std::optional<QString> &activity,
+                   const QSet<QString> &expanded = {})
+{
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    for (const AgentMessage &message : messages)
+        TranscriptRenderer::message(cursor, message, true, expanded);
+    TranscriptRenderer::liveTail(cursor, activity, std::nullopt, false);
+    return DocumentDump()(document);
+}
+
+// Where the link with this address is drawn, in viewport coordinates.
+QPoint linkPoint(TranscriptTextView &view, const QString &href)
+{
+    for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().anchorHref() != href)
+                continue;
+            QTextCursor cursor(view.document());
+            cursor.setPosition(it.fragment().position() + 1);
+            return view.cursorRect(cursor).center();
+        }
+    }
+    return {-1, -1};
+}
+
+} // namespace
+
+class tst_TranscriptTextView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void streamedReplyMatchesAFullRender_data();
+    void streamedReplyMatchesAFullRender();
+    void appendedMessagesMatchAFullRender();
+    void changesWaitForTheNextFrame();
+    void staysAtTheBottomWhileStreaming();
+    void keepsThePositionWhenScrolledUp();
+    void newUserMessageScrollsToTheEnd();
+    void routesItsOwnLinks_data();
+    void routesItsOwnLinks();
+    void recoloursOnAPaletteChange();
+    void screenshots();
+};
+
+void tst_TranscriptTextView::streamedReplyMatchesAFullRender_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("step");
+    QTest::newRow("fence") << u"Intro line\n\n```swift\nlet a = 1\n\nlet b = 2\n```\nAfter"_s << 1;
+    QTest::newRow("table") << u"Shots:\n| Shot | Lens |\n|---|---|\n| 1A | 35mm |\n| 1B |\n\nEnd"_s
+                           << 1;
+    QTest::newRow("list") << u"# Plan\n- one\n- two *wrapped*\n1. first\n\nDone"_s << 1;
+    QTest::newRow("thoughts and code") << u"Look\n· Thought for 3s\n```\ncode\n```\n"
+                                          u"· Thought for 1s\n| a |\n|---|\n"_s
+                                       << 1;
+    QTest::newRow("long reply, big pieces") << longText(40) + u"```\nend\n```"_s << 37;
+}
+
+// The view re-renders a streaming reply only from its last settled block; after every piece
+// the document must be what a full render of the same conversation gives.
+void tst_TranscriptTextView::streamedReplyMatchesAFullRender()
+{
+    QFETCH(QString, text);
+    QFETCH(int, step);
+    AgentConversation conversation;
+    conversation.appendMessage(AgentMessage::user(u"Question"_s));
+    conversation.appendMessage(reply(QString(), {u"first thought"_s, u"second"_s}));
+    const QSet<QString> expanded{TranscriptRenderer::thoughtKey(ReplyId, 0)};
+    TranscriptTextView view;
+    view.setExpandedThoughts(expanded);
+    view.setActivity(u"Writing"_s);
+    view.setConversation(&conversation);
+    view.flush();
+
+    for (qsizetype cut = 0; cut < text.size(); cut += step) {
+        conversation.appendToMessageText(
+            1, QStringView(text).sliced(cut).first(std::min<qsizetype>(step, text.size() - cut)));
+        view.flush();
+        QCOMPARE(DocumentDump()(*view.document()),
+                 fullRender(conversation.messages(), u"Writing"_s, expanded));
+    }
+}
+
+void tst_TranscriptTextView::appendedMessagesMatchAFullRender()
+{
+    AgentConversation conversation;
+    TranscriptTextView view;
+    view.setConversation(&conversation);
+    view.flush();
+    conversation.appendMessage(AgentMessage::user(u"First **question**"_s));
+    conversation.appendMessage(reply(u"Partial\n```\ncode"_s));
+    view.flush();
+    conversation.appendToMessageText(1, u"\n```\nmore"_s);
+    conversation.appendMessage(AgentMessage::user(u"Second"_s));
+    view.flush();
+    QCOMPARE(DocumentDump()(*view.document()), fullRender(conversation.messages(), std::nullopt));
+
+    conversation.updateMessage(0, [](AgentMessage &message) { message.text = u"Edited"_s; });
+    view.flush();
+    QCOMPARE(DocumentDump()(*view.document()), fullRender(conversation.messages(), std::nullopt));
+}
+
+void tst_TranscriptTextView::changesWaitForTheNextFrame()
+{
+    AgentConversation conversation;
+    conversation.appendMessage(reply(u"Start"_s));
+    TranscriptTextView view;
+    view.setConversation(&conversation);
+    view.flush();
+    int renders = 0;
+    connect(view.document(), &QTextDocument::contentsChanged, this, [&] { ++renders; });
+    conversation.appendToMessageText(0, u" one"_s);
+    conversation.appendToMessageText(0, u" two"_s);
+    conversation.appendToMessageText(0, u" three"_s);
+    QCOMPARE(renders, 0);
+    QTRY_VERIFY(view.document()->toPlainText().contains(u"Start one two three"_s));
+    const int oneRender = renders;
+    conversation.appendToMessageText(0, u" four"_s);
+    view.flush();
+    QCOMPARE(renders, 2 * oneRender); // three pieces took as much work as one
+}
+
+void tst_TranscriptTextView::staysAtTheBottomWhileStreaming()
+{
+    AgentConversation conversation;
+    conversation.appendMessage(AgentMessage::user(u"Go"_s));
+    conversation.appendMessage(reply(longText(30)));
+    TranscriptTextView view;
+    view.resize(400, 300);
+    view.setConversation(&conversation);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QScrollBar *bar = view.verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
+
+    bar->setValue(bar->maximum() - TranscriptTextView::PinDistance); // still counts as bottom
+    conversation.appendToMessageText(1, longText(3));
+    view.flush();
+    QCOMPARE(bar->value(), bar->maximum());
+}
+
+void tst_TranscriptTextView::keepsThePositionWhenScrolledUp()
+{
+    AgentConversation conversation;
+    conversation.appendMessage(AgentMessage::user(u"Go"_s));
+    conversation.appendMessage(reply(longText(30)));
+    TranscriptTextView view;
+    view.resize(400, 300);
+    view.setConversation(&conversation);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QScrollBar *bar = view.verticalScrollBar();
+    const int scrolledUp = bar->maximum() - TranscriptTextView::PinDistance - 1;
+    bar->setValue(scrolledUp);
+
+    conversation.appendToMessageText(1, longText(3));
+    view.flush();
+    QCOMPARE(bar->value(), scrolledUp);
+    conversation.appendMessage(reply(u"Another reply"_s));
+    view.setActivity(u"Working"_s);
+    view.setExpandedThoughts({u"x"_s});
+    view.flush();
+    QCOMPARE(bar->value(), scrolledUp);
+}
+
+void tst_TranscriptTextView::newUserMessageScrollsToTheEnd()
+{
+    AgentConversation conversation;
+    conversation.appendMessage(reply(longText(30)));
+    TranscriptTextView view;
+    view.resize(400, 300);
+    view.setConversation(&conversation);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QScrollBar *bar = view.verticalScrollBar();
+    bar->setValue(0);
+
+    conversation.appendMessage(AgentMessage::user(u"Next question"_s));
+    view.flush();
+    QVERIFY(bar->value() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
+}
+
+void tst_TranscriptTextView::routesItsOwnLinks_data()
+{
+    QTest::addColumn<QString>("href");
+    QTest::addColumn<QString>("expected");
+    const QUuid userId(u"22222222-3333-4444-8555-666666666666"_s);
+    QTest::newRow("edit") << TranscriptRenderer::editURL(userId).toString()
+                          << u"edit "_s + userId.toString(QUuid::WithoutBraces);
+    QTest::newRow("thought") << TranscriptRenderer::thoughtURL(ReplyId, 0).toString()
+                             << u"thought "_s + ReplyId.toString(QUuid::WithoutBraces) + u" 0"_s;
+    QTest::newRow("live thinking") << TranscriptRenderer::liveThinkingURL().toString() << u"live"_s;
+}
+
+void tst_TranscriptTextView::routesItsOwnLinks()
+{
+    QFETCH(QString, href);
+    QFETCH(QString, expected);
+    AgentConversation conversation;
+    AgentMessage question = AgentMessage::user(u"Edit me"_s);
+    question.id = QUuid(u"22222222-3333-4444-8555-666666666666"_s);
+    conversation.appendMessage(question);
+    conversation.appendMessage(reply(u"Done.\n· Thought for 2s\nMore."_s, {u"why"_s}));
+    TranscriptTextView view;
+    view.resize(400, 400);
+    view.setReasoning(u"live reasoning"_s);
+    view.setConversation(&conversation);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    QStringList requests;
+    connect(&view, &TranscriptTextView::editMessageRequested, this,
+            [&](const QUuid &id) { requests << u"edit "_s + id.toString(QUuid::WithoutBraces); });
+    connect(&view, &TranscriptTextView::thoughtToggleRequested, this, [&](const QUuid &id, int i) {
+        requests << u"thought %1 %2"_s.arg(id.toString(QUuid::WithoutBraces)).arg(i);
+    });
+    connect(&view, &TranscriptTextView::liveThinkingToggleRequested, this,
+            [&] { requests << u"live"_s; });
+    const QPoint point = linkPoint(view, href);
+    QVERIFY(point.x() >= 0);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, point);
+    QCOMPARE(requests, QStringList{expected});
+}
+
+// Colour roles are resolved when drawn: a palette switch changes the colours, not the text.
+void tst_TranscriptTextView::recoloursOnAPaletteChange()
+{
+    AgentConversation conversation;
+    conversation.appendMessage(reply(u"· Read: script.fountain"_s));
+    TranscriptTextView view;
+    view.setConversation(&conversation);
+    view.flush();
+    const QString rendered = DocumentDump()(*view.document());
+    for (const QPalette &palette : {AppPalette::light(), AppPalette::dark()}) {
+        view.setPalette(palette);
+        QCOMPARE(view.extraSelections().size(), 1);
+        QCOMPARE(view.extraSelections().front().format.foreground().color(),
+                 TranscriptPalette::resolve(TranscriptColour::SecondaryLabel, palette));
+    }
+    QCOMPARE(DocumentDump()(*view.document()), rendered);
+}
+
+void tst_TranscriptTextView::screenshots()
+{
+    AgentConversation conversation;
+    conversation.appendMessage(AgentMessage::user(u"Can you list the shots of scene 1?"_s));
+    conversation.appendMessage(
+        reply(u"Here they are, with **lenses**:\n· Thought for 3s\n| Shot | Lens | Take "
+              u"|\n|---|---|---|\n"
+              u"| 1A | 35mm | 2 |\n| 1B | 50mm |\n\nThe slug line stays `INT. DINER - NIGHT`:\n"
+              u"```\nINT. DINER - NIGHT\nA booth by the window.\n```\n· Thought for 1s\nDone."_s,
+              {u"The user wants the list.\nCheck shots.yaml first."_s, u"Short."_s}));
+    TranscriptTextView view;
+    view.resize(520, 760);
+    view.setExpandedThoughts({TranscriptRenderer::thoughtKey(ReplyId, 0)});
+    view.setReasoning(u"Looking at the *next* scene…"_s);
+    view.setConversation(&conversation);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.verticalScrollBar()->setValue(0);
+    const QStringList paths = Screenshots::save(&view, u"transcript"_s);
+    QCOMPARE(paths.size(), 2);
+}
+
+QTEST_MAIN(tst_TranscriptTextView)
+#include "tst_TranscriptTextView.moc"
