@@ -1,7 +1,9 @@
 #include "ui/agent/TranscriptTextView.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -10,6 +12,8 @@
 #include "core/agent/AgentConversation.h"
 #include "core/agent/AgentMessage.h"
 #include "core/agent/MarkdownText.h"
+#include "core/transcript/TranscriptColour.h"
+#include "core/transcript/TranscriptPalette.h"
 #include "core/transcript/TranscriptRenderer.h"
 #include "ui/agent/TranscriptFills.h"
 
@@ -229,8 +233,59 @@ void TranscriptTextView::appendTail(QTextCursor &cursor)
 
 void TranscriptTextView::recolour(int fromPosition)
 {
+    m_revealedCaret.reset(); // the text under the pointer may have changed
     m_colours.rescanFrom(*document(), fromPosition, palette());
-    setExtraSelections(m_colours.selections());
+    applySelections();
+}
+
+void TranscriptTextView::applySelections()
+{
+    QList<ExtraSelection> selections = m_colours.selections();
+    if (m_revealedCaret) {
+        QTextCursor caret(document());
+        caret.setPosition(m_revealedCaret->start);
+        caret.setPosition(m_revealedCaret->start + m_revealedCaret->length,
+                          QTextCursor::KeepAnchor);
+        QTextCharFormat shown;
+        shown.setForeground(
+            TranscriptPalette::resolve(TranscriptColour::SecondaryLabel, palette()));
+        selections.append({caret, shown});
+    }
+    setExtraSelections(selections);
+}
+
+void TranscriptTextView::revealCaretAt(const QPoint &viewportPoint)
+{
+    const QPointF inDocument =
+        viewportPoint + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const int position = document()->documentLayout()->hitTest(inDocument, Qt::ExactHit);
+    const std::optional<ThoughtCaret::Range> caret =
+        position < 0 ? std::nullopt : ThoughtCaret::at(*document(), position);
+    if (caret == m_revealedCaret)
+        return;
+    m_revealedCaret = caret;
+    applySelections();
+}
+
+void TranscriptTextView::hideCaret()
+{
+    if (!m_revealedCaret)
+        return;
+    m_revealedCaret.reset();
+    applySelections();
+}
+
+void TranscriptTextView::mouseMoveEvent(QMouseEvent *event)
+{
+    QTextBrowser::mouseMoveEvent(event);
+    revealCaretAt(event->position().toPoint());
+}
+
+bool TranscriptTextView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::Leave)
+        hideCaret();
+    return QTextBrowser::viewportEvent(event);
 }
 
 void TranscriptTextView::scrollToEnd()
@@ -270,7 +325,7 @@ void TranscriptTextView::changeEvent(QEvent *event)
     QTextBrowser::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
         m_colours.recolour(palette());
-        setExtraSelections(m_colours.selections());
+        applySelections();
     }
 }
 

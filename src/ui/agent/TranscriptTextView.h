@@ -10,6 +10,7 @@
 #include <QUuid>
 
 #include "core/transcript/RestingPoint.h"
+#include "core/transcript/ThoughtCaret.h"
 #include "ui/agent/TranscriptColourRuns.h"
 
 class AgentConversation;
@@ -20,6 +21,8 @@ struct AgentMessage;
 // the last message only from its last settled block, appended messages are added at the end,
 // anything else renders everything again. Changes are applied at most once per frame. Stays at
 // the bottom while the reader is there, and goes there for a new user message.
+//
+// The fold caret of a reasoning header is clear until the pointer is over the header's line.
 //
 // Clicks on the transcript's own links are reported as requests; the pane forwards them to the
 // session. Other links open in the browser.
@@ -59,6 +62,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     // Ordered: a larger change includes the smaller ones.
@@ -76,6 +81,10 @@ private:
     void appendTail(QTextCursor &cursor);
     void recolour(int fromPosition);
     void scrollToEnd();
+    // The caret of a reasoning header shows only while the pointer is over that header.
+    void revealCaretAt(const QPoint &viewportPoint);
+    void hideCaret();
+    void applySelections();
 
     QPointer<AgentConversation> m_conversation;
     bool m_editable = true;
@@ -100,4 +109,5 @@ private:
     RestingPoint m_tailStart;
 
     TranscriptColourRuns m_colours;
+    std::optional<ThoughtCaret::Range> m_revealedCaret;
 };

@@ -83,6 +83,7 @@ private slots:
     void routesItsOwnLinks_data();
     void routesItsOwnLinks();
     void recoloursOnAPaletteChange();
+    void revealsTheCaretUnderThePointer();
     void screenshots();
 };
 
@@ -284,6 +285,35 @@ void tst_TranscriptTextView::recoloursOnAPaletteChange()
                  TranscriptPalette::resolve(TranscriptColour::SecondaryLabel, palette));
     }
     QCOMPARE(DocumentDump()(*view.document()), rendered);
+}
+
+void tst_TranscriptTextView::revealsTheCaretUnderThePointer()
+{
+    AgentConversation conversation;
+    conversation.appendMessage(reply(u"Intro\n· Thought for 3s\nDone"_s, {u"why"_s}));
+    TranscriptTextView view;
+    view.resize(400, 300);
+    view.setConversation(&conversation);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const auto shownColours = [&] {
+        QList<QColor> colours;
+        for (const QTextEdit::ExtraSelection &selection : view.extraSelections()) {
+            if (selection.cursor.selectedText() == u"\u25B8 "_s)
+                colours << selection.format.foreground().color();
+        }
+        return colours;
+    };
+    const QColor clear = TranscriptPalette::resolve(TranscriptColour::Clear, view.palette());
+    const QColor shown =
+        TranscriptPalette::resolve(TranscriptColour::SecondaryLabel, view.palette());
+    QCOMPARE(shownColours(), QList{clear});
+
+    QTest::mouseMove(view.viewport(),
+                     linkPoint(view, TranscriptRenderer::thoughtURL(ReplyId, 0).toString()));
+    QCOMPARE(shownColours(), (QList{clear, shown}));
+    QTest::mouseMove(view.viewport(), linkPoint(view, QString()));
+    QCOMPARE(shownColours(), QList{clear});
 }
 
 void tst_TranscriptTextView::screenshots()
