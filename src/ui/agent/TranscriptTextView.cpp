@@ -16,6 +16,8 @@
 #include "core/transcript/TranscriptPalette.h"
 #include "core/transcript/TranscriptRenderer.h"
 #include "ui/agent/TranscriptFills.h"
+#include "ui/agent/TranscriptFindBar.h"
+#include "ui/app/FindCommands.h"
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +29,7 @@ constexpr int TextInset = 12;
 
 TranscriptTextView::TranscriptTextView(QWidget *parent)
     : QTextBrowser(parent)
+    , m_findBar(new TranscriptFindBar(this))
 {
     setObjectName(u"agent-transcript"_s);
     setAccessibleName(tr("Transcript"));
@@ -43,6 +46,21 @@ TranscriptTextView::TranscriptTextView(QWidget *parent)
     m_frameTimer.setInterval(FrameInterval);
     connect(&m_frameTimer, &QTimer::timeout, this, &TranscriptTextView::flush);
     connect(this, &QTextBrowser::anchorClicked, this, &TranscriptTextView::onLinkClicked);
+
+    m_findBar->hide();
+    // Searching as the text is typed starts again from where the current match begins.
+    connect(m_findBar, &TranscriptFindBar::searchEdited, this, [this] {
+        QTextCursor from = textCursor();
+        from.setPosition(from.selectionStart());
+        setTextCursor(from);
+        findMatch(false);
+    });
+    connect(m_findBar, &TranscriptFindBar::nextRequested, this, [this] { findMatch(false); });
+    connect(m_findBar, &TranscriptFindBar::previousRequested, this, [this] { findMatch(true); });
+    connect(m_findBar, &TranscriptFindBar::closed, this, [this] {
+        setViewportMargins(0, 0, 0, 0);
+        setFocus(Qt::OtherFocusReason);
+    });
 }
 
 AgentConversation *TranscriptTextView::conversation() const
@@ -308,6 +326,60 @@ void TranscriptTextView::onLinkClicked(const QUrl &url)
         return;
     }
     QDesktopServices::openUrl(url);
+}
+
+void TranscriptTextView::performTextFinderAction(int action)
+{
+    switch (action) {
+    case FindCommands::ShowFindInterface:
+        // A new search starts at the top of what is on screen, not wherever rendering left the
+        // cursor.
+        if (!textCursor().hasSelection())
+            setTextCursor(cursorForPosition(QPoint(0, 0)));
+        placeFindBar();
+        m_findBar->open();
+        break;
+    case FindCommands::NextMatch:
+        findMatch(false);
+        break;
+    case FindCommands::PreviousMatch:
+        findMatch(true);
+        break;
+    case FindCommands::SetSearchString:
+        m_findBar->setText(textCursor().selectedText());
+        break;
+    default:
+        break;
+    }
+}
+
+void TranscriptTextView::findMatch(bool backwards)
+{
+    const QString text = m_findBar->text();
+    if (text.isEmpty())
+        return;
+    const QTextDocument::FindFlags flags =
+        backwards ? QTextDocument::FindBackward : QTextDocument::FindFlags();
+    if (find(text, flags))
+        return;
+    QTextCursor wrapped(document());
+    wrapped.movePosition(backwards ? QTextCursor::End : QTextCursor::Start);
+    setTextCursor(wrapped);
+    find(text, flags);
+}
+
+void TranscriptTextView::placeFindBar()
+{
+    const int height = m_findBar->sizeHint().height();
+    setViewportMargins(0, height, 0, 0);
+    m_findBar->setGeometry(0, 0, width(), height);
+}
+
+void TranscriptTextView::resizeEvent(QResizeEvent *event)
+{
+    QTextBrowser::resizeEvent(event);
+    if (m_findBar->isVisible())
+        placeFindBar();
 }
 
 void TranscriptTextView::paintEvent(QPaintEvent *event)

@@ -14,6 +14,7 @@
 #include "ui/agent/TranscriptColourRuns.h"
 
 class AgentConversation;
+class TranscriptFindBar;
 struct AgentMessage;
 
 // One conversation as a single read-only, selectable rich text. Renders everything when given
@@ -21,6 +22,8 @@ struct AgentMessage;
 // the last message only from its last settled block, appended messages are added at the end,
 // anything else renders everything again. Changes are applied at most once per frame. Stays at
 // the bottom while the reader is there, and goes there for a new user message.
+//
+// Ctrl+F opens a find bar above the text.
 //
 // The fold caret of a reasoning header is clear until the pointer is over the header's line.
 //
@@ -53,6 +56,10 @@ public:
     void flush();
     bool isAtBottom() const;
 
+public slots:
+    // The Edit menu's find commands (FindCommands::Action), sent to the focused text view.
+    void performTextFinderAction(int action);
+
 signals:
     void editMessageRequested(const QUuid &messageId);
     void thoughtToggleRequested(const QUuid &messageId, int index);
@@ -64,6 +71,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     bool viewportEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // Ordered: a larger change includes the smaller ones.
@@ -85,6 +93,10 @@ private:
     void revealCaretAt(const QPoint &viewportPoint);
     void hideCaret();
     void applySelections();
+    // Selects the next (or previous) match of the find text after (or before) the selection,
+    // wrapping around the transcript.
+    void findMatch(bool backwards);
+    void placeFindBar();
 
     QPointer<AgentConversation> m_conversation;
     bool m_editable = true;
@@ -110,4 +122,5 @@ private:
 
     TranscriptColourRuns m_colours;
     std::optional<ThoughtCaret::Range> m_revealedCaret;
+    TranscriptFindBar *m_findBar;
 };

@@ -14,6 +14,7 @@
 #include "core/transcript/TranscriptRenderer.h"
 #include "support/transcript/DocumentDump.h"
 #include "ui/agent/TranscriptTextView.h"
+#include "ui/app/FindCommands.h"
 #include "ui/support/Screenshots.h"
 #include "ui/widgets/AppPalette.h"
 
@@ -84,6 +85,7 @@ private slots:
     void routesItsOwnLinks();
     void recoloursOnAPaletteChange();
     void revealsTheCaretUnderThePointer();
+    void findsTextWithCtrlF();
     void screenshots();
 };
 
@@ -314,6 +316,40 @@ void tst_TranscriptTextView::revealsTheCaretUnderThePointer()
     QCOMPARE(shownColours(), (QList{clear, shown}));
     QTest::mouseMove(view.viewport(), linkPoint(view, QString()));
     QCOMPARE(shownColours(), QList{clear});
+}
+
+void tst_TranscriptTextView::findsTextWithCtrlF()
+{
+    AgentConversation conversation;
+    conversation.appendMessage(AgentMessage::user(u"Which scene?"_s));
+    conversation.appendMessage(reply(u"The diner scene.\n\n| Scene |\n|---|\n| scene 2 |"_s));
+    TranscriptTextView view;
+    view.resize(400, 300);
+    view.setConversation(&conversation);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    view.performTextFinderAction(FindCommands::ShowFindInterface);
+    auto *field = view.findChild<QWidget *>(u"transcript-find-field"_s);
+    QVERIFY(field && field->isVisible());
+    QTest::keyClicks(field, u"scene"_s);
+    const auto match = [&] {
+        const QTextCursor cursor = view.textCursor();
+        return std::pair(cursor.selectedText(), cursor.selectionStart());
+    };
+    const QString plain = view.document()->toPlainText();
+    const int first = int(plain.indexOf(u"scene"_s));
+    QCOMPARE(match(), std::pair(u"scene"_s, first));
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(match().second, int(plain.indexOf(u"scene"_s, first + 1)));
+    QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(match().second, first);
+    QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier); // wraps to the last one
+    QCOMPARE(match().second, int(plain.lastIndexOf(u"scene"_s, -1, Qt::CaseInsensitive)));
+    Screenshots::save(&view, u"transcript-find"_s);
+
+    QTest::keyClick(field, Qt::Key_Escape);
+    QVERIFY(!field->isVisible());
 }
 
 void tst_TranscriptTextView::screenshots()
