@@ -132,12 +132,17 @@ void TranscriptTextView::schedule(Change change)
         m_frameTimer.start();
 }
 
-// Only the last message streams; growth anywhere else is rare enough to render it all.
+// Only the last message streams; growth anywhere else is rare enough to render it all. A reply
+// appended since the last render is rendered whole anyway.
 void TranscriptTextView::onTextAppended(qsizetype index)
 {
     const bool isLast = m_conversation && index == m_conversation->messages().size() - 1 &&
-                        index == m_renderedCount - 1;
-    schedule(isLast ? Change::LastMessage : Change::Everything);
+                        index >= m_renderedCount - 1;
+    if (!isLast)
+        return schedule(Change::Everything);
+    if (index == m_renderedCount - 1)
+        m_lastMessageGrew = true;
+    schedule(Change::LastMessage);
 }
 
 void TranscriptTextView::flush()
@@ -174,6 +179,7 @@ void TranscriptTextView::renderEverything(QTextCursor &cursor)
 {
     TranscriptRenderer::removeFrom(cursor, {});
     m_renderedCount = 0;
+    m_lastMessageGrew = false;
     m_lastMessageStart = m_settledStart = {};
     if (m_conversation) {
         for (qsizetype i = 0; i < m_conversation->messages().size(); ++i)
@@ -191,8 +197,11 @@ void TranscriptTextView::renderFromLastMessage(QTextCursor &cursor)
     const qsizetype last = m_renderedCount - 1;
     const AgentMessage &message = messages[last];
     const bool wholeMessage = message.isUser() || m_settledText > message.text.size();
-    const int changedFrom = wholeMessage ? m_lastMessageStart.position : m_settledStart.position;
-    if (wholeMessage) {
+    int changedFrom = wholeMessage ? m_lastMessageStart.position : m_settledStart.position;
+    if (!std::exchange(m_lastMessageGrew, false)) {
+        changedFrom = m_tailStart.position;
+        TranscriptRenderer::removeFrom(cursor, m_tailStart);
+    } else if (wholeMessage) {
         TranscriptRenderer::removeFrom(cursor, m_lastMessageStart);
         m_renderedCount = last;
         appendMessage(cursor, last);

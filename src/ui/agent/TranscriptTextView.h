@@ -119,6 +119,8 @@ private:
     qsizetype m_settledText = 0;
     int m_settledThought = 0;
     RestingPoint m_tailStart;
+    // The last rendered message got more text since it was rendered.
+    bool m_lastMessageGrew = false;
 
     TranscriptColourRuns m_colours;
     std::optional<ThoughtCaret::Range> m_revealedCaret;

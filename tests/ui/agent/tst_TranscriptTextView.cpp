@@ -78,6 +78,7 @@ private slots:
     void streamedReplyMatchesAFullRender();
     void appendedMessagesMatchAFullRender();
     void changesWaitForTheNextFrame();
+    void streamingANewReplyLeavesEarlierMessagesAlone();
     void staysAtTheBottomWhileStreaming();
     void keepsThePositionWhenScrolledUp();
     void newUserMessageScrollsToTheEnd();
@@ -165,6 +166,27 @@ void tst_TranscriptTextView::changesWaitForTheNextFrame()
     conversation.appendToMessageText(0, u" four"_s);
     view.flush();
     QCOMPARE(renders, 2 * oneRender); // three pieces took as much work as one
+}
+
+// A selection over an earlier message survives only while its text is not rendered again.
+void tst_TranscriptTextView::streamingANewReplyLeavesEarlierMessagesAlone()
+{
+    AgentConversation conversation;
+    conversation.appendMessage(AgentMessage::user(u"Earlier question"_s));
+    TranscriptTextView view;
+    view.setConversation(&conversation);
+    view.flush();
+    QTextCursor earlier = view.document()->find(u"Earlier question"_s);
+    QVERIFY(earlier.hasSelection());
+
+    conversation.appendMessage(AgentMessage::user(u"Go on"_s));
+    conversation.appendMessage(reply(QString()));
+    conversation.appendToMessageText(2, u"Streaming"_s);
+    view.flush();
+    conversation.appendToMessageText(2, u" more"_s);
+    view.flush();
+    QCOMPARE(earlier.selectedText(), u"Earlier question"_s);
+    QCOMPARE(DocumentDump()(*view.document()), fullRender(conversation.messages(), std::nullopt));
 }
 
 void tst_TranscriptTextView::staysAtTheBottomWhileStreaming()
