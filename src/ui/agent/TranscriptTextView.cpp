@@ -169,6 +169,8 @@ void TranscriptTextView::flush()
         renderTail(cursor);
     m_rendered = true;
 
+    m_pinUntilLaidOut = m_pinUntilLaidOut || initial;
+    keepPinnedUntilLaidOut();
     if (pinned || newUserMessage)
         scrollToEnd();
     else
@@ -387,6 +389,7 @@ void TranscriptTextView::placeFindBar()
 void TranscriptTextView::resizeEvent(QResizeEvent *event)
 {
     QTextBrowser::resizeEvent(event);
+    keepPinnedUntilLaidOut();
     if (m_findBar->isVisible())
         placeFindBar();
 }
@@ -414,4 +417,16 @@ void TranscriptTextView::showEvent(QShowEvent *event)
 {
     QTextBrowser::showEvent(event);
     flush();
+    keepPinnedUntilLaidOut();
+}
+
+// Text rendered before the view had its real size reflows when it gets it; the first render
+// stays at the end until then.
+void TranscriptTextView::keepPinnedUntilLaidOut()
+{
+    if (!m_pinUntilLaidOut)
+        return;
+    scrollToEnd();
+    if (isVisible() && viewport()->width() > 0 && viewport()->height() > 0)
+        m_pinUntilLaidOut = false;
 }

@@ -97,6 +97,7 @@ private:
     // wrapping around the transcript.
     void findMatch(bool backwards);
     void placeFindBar();
+    void keepPinnedUntilLaidOut();
 
     QPointer<AgentConversation> m_conversation;
     bool m_editable = true;
@@ -121,6 +122,7 @@ private:
     RestingPoint m_tailStart;
     // The last rendered message got more text since it was rendered.
     bool m_lastMessageGrew = false;
+    bool m_pinUntilLaidOut = false;
 
     TranscriptColourRuns m_colours;
     std::optional<ThoughtCaret::Range> m_revealedCaret;

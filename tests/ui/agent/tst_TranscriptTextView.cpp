@@ -81,6 +81,7 @@ private slots:
     void streamingANewReplyLeavesEarlierMessagesAlone();
     void staysAtTheBottomWhileStreaming();
     void keepsThePositionWhenScrolledUp();
+    void firstLayoutEndsAtTheBottom();
     void newUserMessageScrollsToTheEnd();
     void routesItsOwnLinks_data();
     void routesItsOwnLinks();
@@ -206,6 +207,23 @@ void tst_TranscriptTextView::staysAtTheBottomWhileStreaming()
     bar->setValue(bar->maximum() - TranscriptTextView::PinDistance); // still counts as bottom
     conversation.appendToMessageText(1, longText(3));
     view.flush();
+    QCOMPARE(bar->value(), bar->maximum());
+}
+
+// Rendered before it had its real size, a new view still opens at the end.
+void tst_TranscriptTextView::firstLayoutEndsAtTheBottom()
+{
+    AgentConversation conversation;
+    conversation.appendMessage(reply(longText(30)));
+    TranscriptTextView view;
+    view.resize(600, 200);
+    view.setConversation(&conversation);
+    view.flush();
+    view.resize(300, 250);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QScrollBar *bar = view.verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
     QCOMPARE(bar->value(), bar->maximum());
 }
 
