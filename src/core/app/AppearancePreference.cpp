@@ -24,15 +24,9 @@ QString rawValue(AppearancePreference preference)
 
 QString label(AppearancePreference preference)
 {
-    switch (preference) {
-    case AppearancePreference::System:
-        return u"System"_qs;
-    case AppearancePreference::Light:
-        return u"Light"_qs;
-    case AppearancePreference::Dark:
-        return u"Dark"_qs;
-    }
-    return u"Dark"_qs;
+    // The raw value with its first letter capitalised: "System", "Light", "Dark".
+    const QString raw = rawValue(preference);
+    return raw.first(1).toUpper() + raw.sliced(1);
 }
 
 AppearancePreference stored(const SettingsStore &settings)

@@ -6,8 +6,8 @@
 #include <QMap>
 #include <QString>
 
-#include "core/cut/ShotDisplayStatus.h"
 #include "core/base/Take.h"
+#include "core/cut/ShotDisplayStatus.h"
 
 // How one shot's takes and the project's pins decide what the shot shows. `pins` maps an input
 // hash to the content address locked for it, as read from the lock file.

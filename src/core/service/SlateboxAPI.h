@@ -13,9 +13,9 @@
 #include <qcoro/qcoroasyncgenerator.h>
 #include <qcoro/qcorotask.h>
 
-#include "core/project/ProjectType.h"
 #include "core/base/Take.h"
 #include "core/base/TakeLookup.h"
+#include "core/project/ProjectType.h"
 #include "core/service/APIResponse.h"
 #include "core/service/AgentChatBody.h"
 #include "core/service/AgentChatEvent.h"

@@ -91,6 +91,15 @@ private slots:
     void screenshots();
 };
 
+// Shows `conversation` in `view` at the size every scrolling case uses; true once on screen.
+static bool showOn(TranscriptTextView &view, AgentConversation &conversation)
+{
+    view.resize(400, 300);
+    view.setConversation(&conversation);
+    view.show();
+    return QTest::qWaitForWindowExposed(&view);
+}
+
 void tst_TranscriptTextView::streamedReplyMatchesAFullRender_data()
 {
     QTest::addColumn<QString>("text");
@@ -196,10 +205,7 @@ void tst_TranscriptTextView::staysAtTheBottomWhileStreaming()
     conversation.appendMessage(AgentMessage::user(u"Go"_s));
     conversation.appendMessage(reply(longText(30)));
     TranscriptTextView view;
-    view.resize(400, 300);
-    view.setConversation(&conversation);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(showOn(view, conversation));
     QScrollBar *bar = view.verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
     QCOMPARE(bar->value(), bar->maximum());
@@ -233,10 +239,7 @@ void tst_TranscriptTextView::keepsThePositionWhenScrolledUp()
     conversation.appendMessage(AgentMessage::user(u"Go"_s));
     conversation.appendMessage(reply(longText(30)));
     TranscriptTextView view;
-    view.resize(400, 300);
-    view.setConversation(&conversation);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(showOn(view, conversation));
     QScrollBar *bar = view.verticalScrollBar();
     const int scrolledUp = bar->maximum() - TranscriptTextView::PinDistance - 1;
     bar->setValue(scrolledUp);
@@ -256,10 +259,7 @@ void tst_TranscriptTextView::newUserMessageScrollsToTheEnd()
     AgentConversation conversation;
     conversation.appendMessage(reply(longText(30)));
     TranscriptTextView view;
-    view.resize(400, 300);
-    view.setConversation(&conversation);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(showOn(view, conversation));
     QScrollBar *bar = view.verticalScrollBar();
     bar->setValue(0);
 
@@ -334,10 +334,7 @@ void tst_TranscriptTextView::revealsTheCaretUnderThePointer()
     AgentConversation conversation;
     conversation.appendMessage(reply(u"Intro\n· Thought for 3s\nDone"_s, {u"why"_s}));
     TranscriptTextView view;
-    view.resize(400, 300);
-    view.setConversation(&conversation);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(showOn(view, conversation));
     const auto shownColours = [&] {
         QList<QColor> colours;
         for (const QTextEdit::ExtraSelection &selection : view.extraSelections()) {
@@ -364,10 +361,7 @@ void tst_TranscriptTextView::findsTextWithCtrlF()
     conversation.appendMessage(AgentMessage::user(u"Which scene?"_s));
     conversation.appendMessage(reply(u"The diner scene.\n\n| Scene |\n|---|\n| scene 2 |"_s));
     TranscriptTextView view;
-    view.resize(400, 300);
-    view.setConversation(&conversation);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(showOn(view, conversation));
 
     view.performTextFinderAction(FindCommands::ShowFindInterface);
     auto *field = view.findChild<QWidget *>(u"transcript-find-field"_s);
