@@ -30,6 +30,7 @@ constexpr int TextInset = 12;
 TranscriptTextView::TranscriptTextView(QWidget *parent)
     : QTextBrowser(parent)
     , m_findBar(new TranscriptFindBar(this))
+    , m_openLink([](const QUrl &url) { QDesktopServices::openUrl(url); })
 {
     setObjectName(u"agent-transcript"_s);
     setAccessibleName(tr("Transcript"));
@@ -336,7 +337,12 @@ void TranscriptTextView::onLinkClicked(const QUrl &url)
             emit thoughtToggleRequested(target->messageId, target->index);
         return;
     }
-    QDesktopServices::openUrl(url);
+    m_openLink(url);
+}
+
+void TranscriptTextView::setLinkOpener(LinkOpener opener)
+{
+    m_openLink = std::move(opener);
 }
 
 void TranscriptTextView::performTextFinderAction(int action)

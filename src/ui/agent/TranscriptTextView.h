@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QPointer>
@@ -51,6 +52,10 @@ public:
     void setReasoning(const std::optional<QString> &reasoning);
     void setThinkingCollapsed(bool collapsed);
     void setExpandedThoughts(const QSet<QString> &keys);
+
+    // Opens links that are not the transcript's own; the desktop's browser unless replaced.
+    using LinkOpener = std::function<void(const QUrl &)>;
+    void setLinkOpener(LinkOpener opener);
 
     // Applies pending changes now rather than at the next frame.
     void flush();
@@ -127,4 +132,5 @@ private:
     TranscriptColourRuns m_colours;
     std::optional<ThoughtCaret::Range> m_revealedCaret;
     TranscriptFindBar *m_findBar;
+    LinkOpener m_openLink;
 };

@@ -279,6 +279,7 @@ void tst_TranscriptTextView::routesItsOwnLinks_data()
     QTest::newRow("thought") << TranscriptRenderer::thoughtURL(ReplyId, 0).toString()
                              << u"thought "_s + ReplyId.toString(QUuid::WithoutBraces) + u" 0"_s;
     QTest::newRow("live thinking") << TranscriptRenderer::liveThinkingURL().toString() << u"live"_s;
+    QTest::newRow("other link") << u"http://127.0.0.1/notes"_s << u"open http://127.0.0.1/notes"_s;
 }
 
 void tst_TranscriptTextView::routesItsOwnLinks()
@@ -289,7 +290,8 @@ void tst_TranscriptTextView::routesItsOwnLinks()
     AgentMessage question = AgentMessage::user(u"Edit me"_s);
     question.id = QUuid(u"22222222-3333-4444-8555-666666666666"_s);
     conversation.appendMessage(question);
-    conversation.appendMessage(reply(u"Done.\n· Thought for 2s\nMore."_s, {u"why"_s}));
+    conversation.appendMessage(
+        reply(u"Done, see [notes](http://127.0.0.1/notes).\n· Thought for 2s\nMore."_s, {u"why"_s}));
     TranscriptTextView view;
     view.resize(400, 400);
     view.setReasoning(u"live reasoning"_s);
@@ -305,6 +307,7 @@ void tst_TranscriptTextView::routesItsOwnLinks()
     });
     connect(&view, &TranscriptTextView::liveThinkingToggleRequested, this,
             [&] { requests << u"live"_s; });
+    view.setLinkOpener([&](const QUrl &url) { requests << u"open "_s + url.toString(); });
     const QPoint point = linkPoint(view, href);
     QVERIFY(point.x() >= 0);
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, point);

@@ -1,0 +1,180 @@
+#include "ui/agent/AgentPaneView.h"
+
+#include <QFrame>
+#include <QMimeData>
+#include <QVBoxLayout>
+
+#include "core/agent/AgentConversation.h"
+#include "core/agent/ChatAttachment.h"
+#include "core/session/ProjectSession.h"
+#include "ui/agent/AttachmentFiles.h"
+#include "ui/agent/ComposerTextEdit.h"
+#include "ui/agent/ComposerView.h"
+#include "ui/agent/ContextUsagePanel.h"
+#include "ui/agent/ConversationTabStrip.h"
+#include "ui/agent/TranscriptTabs.h"
+#include "ui/agent/TranscriptTextView.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    return line;
+}
+
+constexpr int ContextDebounce = 150; // ms
+
+} // namespace
+
+AgentPaneView::AgentPaneView(ProjectSession &session, QWidget *parent)
+    : QWidget(parent)
+    , m_session(session)
+    , m_tabs(new ConversationTabStrip(session, this))
+    , m_transcripts(new TranscriptTabs(this))
+    , m_contextPanel(new ContextUsagePanel(this))
+    , m_contextPanelBox(new QWidget(this))
+    , m_composer(new ComposerView(session, this))
+    , m_pickFiles(AttachmentFiles::pick)
+{
+    setObjectName(u"agent-pane"_s);
+    setAccessibleName(tr("Agent"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_tabs);
+    column->addWidget(divider(this));
+    column->addWidget(m_transcripts, 1);
+    column->addWidget(divider(this));
+    auto *panelInset = new QVBoxLayout(m_contextPanelBox);
+    panelInset->setContentsMargins(10, 10, 10, 0);
+    panelInset->addWidget(m_contextPanel);
+    m_contextPanelBox->hide();
+    column->addWidget(m_contextPanelBox);
+    auto *composerInset = new QVBoxLayout;
+    composerInset->setContentsMargins(10, 10, 10, 10);
+    composerInset->addWidget(m_composer);
+    column->addLayout(composerInset);
+
+    connect(m_transcripts, &TranscriptTabs::editMessageRequested, this,
+            [this](const QUuid &id) { m_session.beginEditing(id); });
+    connect(m_transcripts, &TranscriptTabs::thoughtToggleRequested, this,
+            [this](const QUuid &id, int index) { m_session.toggleThought(id, index); });
+    connect(m_transcripts, &TranscriptTabs::liveThinkingToggleRequested, this,
+            [this] { m_session.toggleLiveThinking(); });
+    connect(m_contextPanel, &ContextUsagePanel::closeRequested, this,
+            [this] { setShowContextUsage(false); });
+    connect(m_composer, &ComposerView::contextUsageToggled, this,
+            [this] { setShowContextUsage(!m_showContextUsage); });
+    connect(m_composer, &ComposerView::attachRequested, this, &AgentPaneView::pickAttachments);
+    connect(m_composer, &ComposerView::imagesOffered, this, &AgentPaneView::attachImages);
+
+    m_turnInputsTimer.setSingleShot(true);
+    m_turnInputsTimer.setInterval(TranscriptTextView::FrameInterval);
+    connect(&m_turnInputsTimer, &QTimer::timeout, this, &AgentPaneView::showTurnInputs);
+    m_contextTimer.setSingleShot(true);
+    m_contextTimer.setInterval(ContextDebounce);
+    connect(&m_contextTimer, &QTimer::timeout, this, &AgentPaneView::showContextFigures);
+
+    const auto turnInputsChanged = [this] {
+        if (!m_turnInputsTimer.isActive())
+            m_turnInputsTimer.start();
+    };
+    const auto contextChanged = [this] { m_contextTimer.start(); };
+    connect(&session, &ProjectSession::conversationsChanged, this,
+            &AgentPaneView::showActiveConversation);
+    connect(&session, &ProjectSession::activeConversationIdChanged, this,
+            &AgentPaneView::showActiveConversation);
+    for (auto notice : {&ProjectSession::agentBusyChanged, &ProjectSession::busyConversationIdChanged,
+                        &ProjectSession::agentActivityChanged, &ProjectSession::agentReasoningChanged,
+                        &ProjectSession::liveThinkingCollapsedChanged,
+                        &ProjectSession::expandedThoughtsChanged})
+        connect(&session, notice, this, turnInputsChanged);
+    for (auto notice : {&ProjectSession::activeConversationIdChanged,
+                        &ProjectSession::conversationsChanged, &ProjectSession::agentAutoChanged,
+                        &ProjectSession::agentModelIdChanged, &ProjectSession::agentModeChanged,
+                        &ProjectSession::filesChanged, &ProjectSession::agentBusyChanged})
+        connect(&session, notice, this, contextChanged);
+    connect(m_composer->field(), &ComposerTextEdit::edited, this, contextChanged);
+
+    showActiveConversation();
+    showContextFigures();
+}
+
+void AgentPaneView::setShowContextUsage(bool shown)
+{
+    m_showContextUsage = shown;
+    m_contextPanelBox->setVisible(shown);
+    if (shown)
+        showContextFigures();
+}
+
+void AgentPaneView::setFilePicker(FilePicker picker)
+{
+    m_pickFiles = std::move(picker);
+}
+
+void AgentPaneView::showActiveConversation()
+{
+    showTurnInputs();
+    m_transcripts->showConversation(m_session.conversations(), m_session.activeConversation());
+    // The ring follows the last turn's usage of whichever conversation is shown.
+    AgentConversation *active = m_session.activeConversation();
+    if (active == m_usageSource)
+        return;
+    if (m_usageSource)
+        m_usageSource->disconnect(this);
+    m_usageSource = active;
+    if (active)
+        connect(active, &AgentConversation::lastUsageChanged, this,
+                [this] { m_contextTimer.start(); });
+}
+
+// The activity line and live reasoning belong to the running turn's own tab only.
+void AgentPaneView::showTurnInputs()
+{
+    m_turnInputsTimer.stop();
+    const bool busyHere = m_session.agentBusy() &&
+                          m_session.busyConversationId() == m_session.activeConversationId();
+    m_transcripts->setEditable(!m_session.agentBusy());
+    m_transcripts->setActivity(busyHere ? m_session.agentActivity() : std::nullopt);
+    m_transcripts->setReasoning(busyHere ? m_session.agentReasoning() : std::nullopt);
+    m_transcripts->setThinkingCollapsed(m_session.liveThinkingCollapsed());
+    m_transcripts->setExpandedThoughts(m_session.expandedThoughts());
+}
+
+void AgentPaneView::showContextFigures()
+{
+    m_contextTimer.stop();
+    const double usage = m_session.contextUsage();
+    m_composer->setContextUsage(usage);
+    if (m_showContextUsage) {
+        m_contextPanel->setUsage(usage, m_session.contextBreakdown(),
+                                 m_session.contextTokensUsed(), m_session.contextWindowTokens());
+    }
+}
+
+void AgentPaneView::pickAttachments()
+{
+    QList<ChatAttachment> added;
+    for (const QString &path : m_pickFiles(this)) {
+        if (std::optional<ChatAttachment> attachment = ChatAttachment::load(path))
+            added.append(*attachment);
+    }
+    AgentConversation *active = m_session.activeConversation();
+    if (active && !added.isEmpty())
+        active->setPendingAttachments(active->pendingAttachments() + added);
+}
+
+void AgentPaneView::attachImages(const QMimeData *data)
+{
+    const QList<ChatAttachment> added = AttachmentFiles::fromMimeData(data);
+    AgentConversation *active = m_session.activeConversation();
+    if (active && !added.isEmpty())
+        active->setPendingAttachments(active->pendingAttachments() + added);
+}

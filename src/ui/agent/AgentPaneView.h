@@ -1,0 +1,63 @@
+#pragma once
+
+#include <functional>
+
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+class AgentConversation;
+class ComposerView;
+class ContextUsagePanel;
+class ConversationTabStrip;
+class ProjectSession;
+class QMimeData;
+class TranscriptTabs;
+
+// The agent column of a project window: the conversation tabs, the active conversation's
+// transcript, the context-usage panel when asked for, and the composer. Everything it shows is
+// read from the session and every action is a session operation; it keeps only what is its
+// own (whether the panel is open, the tab being renamed or dragged).
+class AgentPaneView final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AgentPaneView)
+
+public:
+    // Asks the user for image files to attach; the paths chosen, none when cancelled.
+    using FilePicker = std::function<QStringList(QWidget *parent)>;
+
+    explicit AgentPaneView(ProjectSession &session, QWidget *parent = nullptr);
+
+    ProjectSession &session() const { return m_session; }
+    ConversationTabStrip *tabStrip() const { return m_tabs; }
+    TranscriptTabs *transcripts() const { return m_transcripts; }
+    ComposerView *composer() const { return m_composer; }
+    bool showContextUsage() const { return m_showContextUsage; }
+    void setShowContextUsage(bool shown);
+    void setFilePicker(FilePicker picker);
+
+    // Asks for image files and adds each one that reads as an image to the active
+    // conversation's pending attachments; files that do not are skipped.
+    void pickAttachments();
+    void attachImages(const QMimeData *data);
+
+private:
+    void showActiveConversation();
+    void showTurnInputs();
+    void showContextFigures();
+
+    ProjectSession &m_session;
+    ConversationTabStrip *m_tabs;
+    TranscriptTabs *m_transcripts;
+    ContextUsagePanel *m_contextPanel;
+    QWidget *m_contextPanelBox;
+    ComposerView *m_composer;
+    bool m_showContextUsage = false;
+    FilePicker m_pickFiles;
+    QPointer<AgentConversation> m_usageSource;
+    // Streamed activity and reasoning reach the transcript at most once per frame; the
+    // context figures once the typing pauses.
+    QTimer m_turnInputsTimer;
+    QTimer m_contextTimer;
+};

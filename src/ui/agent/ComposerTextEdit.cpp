@@ -1,0 +1,100 @@
+#include "ui/agent/ComposerTextEdit.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTextBlock>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Frame and document margins above and below the text.
+constexpr int VerticalPadding = 2 * 2;
+
+} // namespace
+
+ComposerTextEdit::ComposerTextEdit(QWidget *parent)
+    : QPlainTextEdit(parent)
+{
+    setObjectName(u"agent-composer"_s);
+    setAccessibleName(tr("Message"));
+    setFrameShape(QFrame::NoFrame);
+    setTabChangesFocus(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    viewport()->setAutoFillBackground(false);
+    document()->setDocumentMargin(2);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        fitHeight();
+        if (!m_showing)
+            emit edited(toPlainText());
+    });
+    // Wrapping changes the line count when the width changes.
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
+            this, &ComposerTextEdit::fitHeight);
+    fitHeight();
+}
+
+void ComposerTextEdit::showText(const QString &text)
+{
+    if (text == toPlainText())
+        return;
+    m_showing = true;
+    setPlainText(text);
+    moveCursor(QTextCursor::End);
+    m_showing = false;
+}
+
+int ComposerTextEdit::visibleLines() const
+{
+    const int lineHeight = fontMetrics().lineSpacing();
+    return (height() - VerticalPadding) / lineHeight;
+}
+
+void ComposerTextEdit::fitHeight()
+{
+    // The plain-text layout measures its height in visual lines, wrapped ones included.
+    const int lines = qBound(MinimumLines, int(document()->size().height()), MaximumLines);
+    setFixedHeight(lines * fontMetrics().lineSpacing() + VerticalPadding);
+}
+
+void ComposerTextEdit::keyPressEvent(QKeyEvent *event)
+{
+    const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!isReturn)
+        return QPlainTextEdit::keyPressEvent(event);
+    if (event->modifiers() & Qt::ShiftModifier) {
+        // A real line feed: the default would insert a Unicode line separator.
+        insertPlainText(u"\n"_s);
+        return;
+    }
+    emit submitRequested();
+}
+
+bool ComposerTextEdit::holdsImages(const QMimeData *data)
+{
+    if (data->hasImage())
+        return true;
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile() && !QImageReader::imageFormat(url.toLocalFile()).isEmpty())
+            return true;
+    }
+    return false;
+}
+
+bool ComposerTextEdit::canInsertFromMimeData(const QMimeData *source) const
+{
+    return holdsImages(source) || QPlainTextEdit::canInsertFromMimeData(source);
+}
+
+void ComposerTextEdit::insertFromMimeData(const QMimeData *source)
+{
+    if (holdsImages(source))
+        emit imagesOffered(source);
+    else
+        QPlainTextEdit::insertFromMimeData(source);
+}

@@ -1,0 +1,299 @@
+#include "ui/agent/ComposerView.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "core/agent/AgentConversation.h"
+#include "core/agent/ContextUsageText.h"
+#include "core/session/ProjectSession.h"
+#include "ui/agent/AttachmentChip.h"
+#include "ui/agent/ComposerTextEdit.h"
+#include "ui/agent/ContextUsageRing.h"
+#include "ui/agent/ModeSelect.h"
+#include "ui/agent/ModelSelect.h"
+#include "ui/agent/SlashSuggestionList.h"
+#include "ui/widgets/GlyphButton.h"
+#include "ui/widgets/LabelColours.h"
+#include "ui/widgets/MiniSpinner.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qreal CornerRadius = 10;
+
+QLabel *captionLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    QFont caption = label->font();
+    caption.setPointSizeF(caption.pointSizeF() - 1.5);
+    label->setFont(caption);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    return label;
+}
+
+} // namespace
+
+ComposerView::ComposerView(ProjectSession &session, QWidget *parent)
+    : QWidget(parent)
+    , m_session(session)
+    , m_busyBanner(makeBusyBanner())
+    , m_attachments(new QScrollArea(this))
+    , m_chips(nullptr)
+    , m_editingBanner(makeEditingBanner())
+    , m_suggestions(new SlashSuggestionList(this))
+    , m_field(new ComposerTextEdit(this))
+{
+    setObjectName(u"agent-composer-box"_s);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 10, 10, 8);
+    column->setSpacing(8);
+    column->addWidget(m_busyBanner);
+
+    auto *chipRow = new QWidget;
+    m_chips = new QHBoxLayout(chipRow);
+    m_chips->setContentsMargins(0, 0, 0, 0);
+    m_chips->setSpacing(6);
+    m_chips->addStretch(1);
+    m_attachments->setObjectName(u"agent-attachments"_s);
+    m_attachments->setAccessibleName(tr("Attachments"));
+    m_attachments->setWidget(chipRow);
+    m_attachments->setWidgetResizable(true);
+    m_attachments->setFrameShape(QFrame::NoFrame);
+    m_attachments->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_attachments->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_attachments->viewport()->setAutoFillBackground(false);
+    chipRow->setAutoFillBackground(false);
+    column->addWidget(m_attachments);
+    column->addWidget(m_editingBanner);
+    column->addWidget(m_suggestions);
+    column->addWidget(m_field);
+    column->addWidget(makeControlRow());
+
+    connect(m_field, &ComposerTextEdit::edited, this, [this](const QString &text) {
+        if (m_conversation)
+            m_conversation->setComposer(text);
+    });
+    connect(m_field, &ComposerTextEdit::submitRequested, this,
+            [this] { m_session.sendComposer(); });
+    connect(m_field, &ComposerTextEdit::imagesOffered, this, &ComposerView::imagesOffered);
+    connect(m_suggestions, &SlashSuggestionList::commandChosen, this, [this](const QString &name) {
+        m_session.completeSlashCommand(name);
+        m_field->setFocus(Qt::OtherFocusReason);
+    });
+
+    auto *sendShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
+    sendShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(sendShortcut, &QShortcut::activated, this, [this] { m_session.sendComposer(); });
+
+    connect(&session, &ProjectSession::activeConversationIdChanged, this,
+            &ComposerView::bindConversation);
+    connect(&session, &ProjectSession::conversationsChanged, this,
+            &ComposerView::bindConversation);
+    connect(&session, &ProjectSession::agentBusyChanged, this, &ComposerView::refresh);
+    connect(&session, &ProjectSession::busyConversationIdChanged, this, &ComposerView::refresh);
+    connect(&session, &ProjectSession::agentModeChanged, this, &ComposerView::refresh);
+    connect(&session, &ProjectSession::agentAutoChanged, this, &ComposerView::refresh);
+    connect(&session, &ProjectSession::agentModelIdChanged, this, &ComposerView::refresh);
+    bindConversation();
+}
+
+QWidget *ComposerView::makeBusyBanner()
+{
+    auto *banner = new QWidget(this);
+    banner->setObjectName(u"agent-busy-elsewhere"_s);
+    auto *row = new QHBoxLayout(banner);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    row->addWidget(new MiniSpinner(banner));
+    QLabel *text =
+        captionLabel(tr("Agent is running in another tab — one run at a time."), banner);
+    text->setWordWrap(true);
+    row->addWidget(text, 1);
+    banner->setAccessibleName(text->text());
+    return banner;
+}
+
+QWidget *ComposerView::makeEditingBanner()
+{
+    auto *banner = new QWidget(this);
+    banner->setObjectName(u"agent-editing"_s);
+    auto *row = new QHBoxLayout(banner);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    auto *pencil = new GlyphButton(Glyph::PencilLine, 14, 11, tr("Editing"), banner);
+    pencil->setFocusPolicy(Qt::NoFocus);
+    pencil->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(pencil);
+    QLabel *text =
+        captionLabel(tr("Editing an earlier message — sending re-runs from there."), banner);
+    text->setWordWrap(true);
+    row->addWidget(text, 1);
+    auto *cancel = new QPushButton(tr("Cancel"), banner);
+    cancel->setObjectName(u"agent-edit-cancel"_s);
+    cancel->setFlat(true);
+    cancel->setFont(text->font());
+    cancel->setForegroundRole(QPalette::PlaceholderText);
+    connect(cancel, &QPushButton::clicked, this, [this] { m_session.cancelEditing(); });
+    row->addWidget(cancel);
+    return banner;
+}
+
+QWidget *ComposerView::makeControlRow()
+{
+    auto *controls = new QWidget(this);
+    auto *row = new QHBoxLayout(controls);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+
+    m_mode = new ModeSelect(controls);
+    connect(m_mode, &ModeSelect::modeChosen, this,
+            [this](AgentMode mode) { m_session.setAgentMode(mode); });
+    row->addWidget(m_mode);
+    m_model = new ModelSelect(controls);
+    connect(m_model, &ModelSelect::autoChosen, this, [this] { m_session.setAgentAuto(true); });
+    connect(m_model, &ModelSelect::modelChosen, this, [this](const QString &id) {
+        m_session.setAgentModelId(id);
+        m_session.setAgentAuto(false);
+    });
+    row->addWidget(m_model);
+    row->addStretch(1);
+
+    auto *context = new QPushButton(controls);
+    context->setObjectName(u"agent-context-usage"_s);
+    context->setAccessibleName(tr("Context usage"));
+    context->setFlat(true);
+    context->setFixedSize(22, 22);
+    m_ring = new ContextUsageRing(context);
+    m_ring->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_ring->move((22 - m_ring->sizeHint().width()) / 2, (22 - m_ring->sizeHint().height()) / 2);
+    connect(context, &QPushButton::clicked, this, &ComposerView::contextUsageToggled);
+    m_context = context;
+    row->addWidget(context);
+
+    m_attach = new GlyphButton(Glyph::Paperclip, 22, 12, tr("Attach images"), controls);
+    m_attach->setObjectName(u"agent-attach"_s);
+    m_attach->setToolTip(tr("Attach images — e.g. what a character looks like"));
+    connect(m_attach, &GlyphButton::clicked, this, &ComposerView::attachRequested);
+    row->addWidget(m_attach);
+
+    m_send = new GlyphButton(Glyph::ArrowUp, 22, 11, tr("Send"), controls);
+    m_send->setObjectName(u"agent-send"_s);
+    m_send->setLook(GlyphButton::Look::Circle);
+    m_send->setStrokeWeight(2);
+    connect(m_send, &GlyphButton::clicked, this, [this] { m_session.sendComposer(); });
+    row->addWidget(m_send);
+    m_stop = new GlyphButton(Glyph::StopFill, 22, 10, tr("Stop"), controls);
+    m_stop->setObjectName(u"agent-stop"_s);
+    m_stop->setLook(GlyphButton::Look::Circle);
+    connect(m_stop, &GlyphButton::clicked, this, [this] { m_session.stopAgent(); });
+    row->addWidget(m_stop);
+    return controls;
+}
+
+void ComposerView::setContextUsage(double usage)
+{
+    m_ring->setUsage(usage);
+    m_context->setToolTip(ContextUsageText::ringHelp(usage));
+}
+
+// Follows the active conversation: its draft, attachments and editing state.
+void ComposerView::bindConversation()
+{
+    AgentConversation *active = m_session.activeConversation();
+    if (active != m_conversation) {
+        if (m_conversation)
+            m_conversation->disconnect(this);
+        m_conversation = active;
+        if (active) {
+            connect(active, &AgentConversation::composerChanged, this, &ComposerView::refresh);
+            connect(active, &AgentConversation::pendingAttachmentsChanged, this,
+                    &ComposerView::showAttachments);
+            connect(active, &AgentConversation::editingMessageIdChanged, this,
+                    &ComposerView::refresh);
+        }
+    }
+    showAttachments();
+    refresh();
+}
+
+void ComposerView::showAttachments()
+{
+    while (m_chips->count() > 1) {
+        QLayoutItem *item = m_chips->takeAt(0);
+        delete item->widget();
+        delete item;
+    }
+    const QList<ChatAttachment> none;
+    const QList<ChatAttachment> &attachments =
+        m_conversation ? m_conversation->pendingAttachments() : none;
+    for (const ChatAttachment &attachment : attachments) {
+        auto *chip = new AttachmentChip(attachment, m_attachments->widget());
+        connect(chip, &AttachmentChip::removeRequested, this, [this](const QUuid &id) {
+            if (!m_conversation)
+                return;
+            QList<ChatAttachment> kept = m_conversation->pendingAttachments();
+            kept.removeIf([&](const ChatAttachment &each) { return each.id == id; });
+            m_conversation->setPendingAttachments(kept);
+        });
+        m_chips->insertWidget(m_chips->count() - 1, chip);
+    }
+    m_attachments->setVisible(!attachments.isEmpty());
+    if (!attachments.isEmpty())
+        m_attachments->setFixedHeight(m_attachments->widget()->sizeHint().height());
+}
+
+void ComposerView::refresh()
+{
+    const QString composer = m_conversation ? m_conversation->composer() : QString();
+    m_field->showText(composer);
+    m_field->setPlaceholderText(promptPlaceholder(m_session.agentMode()));
+    m_suggestions->setCommands(m_session.composerSlashSuggestions());
+    m_busyBanner->setVisible(busyElsewhere());
+    m_editingBanner->setVisible(m_conversation && m_conversation->editingMessageId());
+    m_mode->setMode(m_session.agentMode());
+    m_model->setSelection(m_session.agentAuto(), m_session.agentModelId());
+    m_send->setVisible(!busyHere());
+    m_send->setEnabled(canSend());
+    m_stop->setVisible(busyHere());
+}
+
+bool ComposerView::busyHere() const
+{
+    return m_session.agentBusy() && m_session.busyConversationId() == m_session.activeConversationId();
+}
+
+bool ComposerView::busyElsewhere() const
+{
+    return m_session.agentBusy() && m_session.busyConversationId() != m_session.activeConversationId();
+}
+
+bool ComposerView::canSend() const
+{
+    return !m_session.agentBusy() && m_conversation && !m_conversation->composer().trimmed().isEmpty();
+}
+
+void ComposerView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(LabelColours::faded(LabelColours::quaternary(palette()), 0.4));
+    painter.drawRoundedRect(QRectF(rect()), CornerRadius, CornerRadius);
+}
+
+// Escape anywhere in the composer leaves the editing of an earlier message.
+void ComposerView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        m_session.cancelEditing();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,452 @@
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QScrollBar>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/agent/AgentConversation.h"
+#include "core/agent/AgentMessage.h"
+#include "core/session/ProjectSession.h"
+#include "core/session/ProjectSessionAccess.h"
+#include "ui/agent/AgentPaneView.h"
+#include "ui/agent/ComposerTextEdit.h"
+#include "ui/agent/ComposerView.h"
+#include "ui/agent/ContextUsageRing.h"
+#include "ui/agent/ConversationTab.h"
+#include "ui/agent/ConversationTabStrip.h"
+#include "ui/agent/SlashSuggestionList.h"
+#include "ui/agent/TranscriptTabs.h"
+#include "ui/agent/TranscriptTextView.h"
+#include "ui/support/Screenshots.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList menuItems(QMenu *menu)
+{
+    QStringList items;
+    for (const QAction *action : menu->actions()) {
+        if (action->isSeparator())
+            items << u"--"_s;
+        else
+            items << action->text() + (action->isEnabled() ? u""_s : u" (off)"_s);
+    }
+    return items;
+}
+
+bool shown(const QWidget *pane, const QString &objectName)
+{
+    const auto *widget = pane->findChild<QWidget *>(objectName);
+    return widget && widget->isVisible();
+}
+
+void pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+{
+    QTest::keyClick(widget, key, modifiers);
+}
+
+} // namespace
+
+class tst_AgentPaneView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void aTurnInAnotherTabBlocksOnlySending();
+    void tabMenuEnablement();
+    void closeAllLeavesOneFreshTab();
+    void renameInPlace_data();
+    void renameInPlace();
+    void slashSuggestionsComplete();
+    void composerKeys_data();
+    void composerKeys();
+    void escapeLeavesEditing();
+    void attachingPhotos();
+    void pastedImagesBecomeAttachments();
+    void ringShowsADotWithoutUsage();
+    void eachTabKeepsItsTranscript();
+    void screenshots();
+
+private:
+    AgentPaneView &showPane();
+    ConversationTab *tab(const QUuid &id) const { return m_pane->tabStrip()->tabFor(id); }
+    AgentConversation *conversation(int index) const { return m_session->conversations()[index]; }
+
+    std::unique_ptr<ProjectSession> m_session;
+    std::unique_ptr<AgentPaneView> m_pane;
+    QTemporaryDir m_files;
+};
+
+void tst_AgentPaneView::initTestCase()
+{
+    // Nothing listens here: a turn that starts fails at once without leaving the machine.
+    QSettings().setValue(u"apiBaseURL"_s, u"http://127.0.0.1:9/"_s);
+}
+
+void tst_AgentPaneView::init()
+{
+    m_session = std::make_unique<ProjectSession>(u"Harbour"_s, u"harbour"_s, u"alice"_s,
+                                                 ProjectType::Film, QList<SidebarSection>(),
+                                                 QStringList());
+}
+
+void tst_AgentPaneView::cleanup()
+{
+    m_pane.reset();
+    m_session.reset();
+}
+
+AgentPaneView &tst_AgentPaneView::showPane()
+{
+    m_pane = std::make_unique<AgentPaneView>(*m_session);
+    m_pane->resize(336, 640);
+    m_pane->show();
+    if (!QTest::qWaitForWindowExposed(m_pane.get()))
+        qWarning("pane not exposed");
+    return *m_pane;
+}
+
+// Tab A runs a turn while B is shown: B can be typed into and closed, but nothing is sent.
+void tst_AgentPaneView::aTurnInAnotherTabBlocksOnlySending()
+{
+    AgentConversation *a = m_session->activeConversation();
+    a->appendMessage(AgentMessage::user(u"Rewrite the pilot"_s));
+    AgentConversation *b = m_session->newConversation();
+    b->appendMessage(AgentMessage::user(u"What is the tone?"_s));
+    b->setComposer(u"And the ending?"_s);
+    ProjectSessionAccess::setAgentBusy(*m_session, true);
+    ProjectSessionAccess::setBusyConversationId(*m_session, a->id());
+    ProjectSessionAccess::setAgentActivity(*m_session, u"Thinking"_s);
+    AgentPaneView &pane = showPane();
+
+    QVERIFY(shown(&pane, u"agent-busy-elsewhere"_s));
+    auto *send = pane.findChild<QAbstractButton *>(u"agent-send"_s);
+    QVERIFY(send->isVisible());
+    QVERIFY(!send->isEnabled());
+    QVERIFY(!shown(&pane, u"agent-stop"_s));
+
+    TranscriptTextView *transcript = pane.transcripts()->currentView();
+    transcript->flush();
+    const QString text = transcript->toPlainText();
+    QVERIFY2(!text.contains(u"Edit"_s), qPrintable(text));
+    QVERIFY2(!text.contains(u"Thinking"_s), qPrintable(text));
+
+    QVERIFY(tab(b->id())->findChild<QWidget *>(u"agent-tab-close"_s)->isVisible());
+    QVERIFY(!tab(a->id())->findChild<QWidget *>(u"agent-tab-close"_s)->isVisible());
+    std::unique_ptr<QMenu> menu(pane.tabStrip()->contextMenuFor(a->id()));
+    QCOMPARE(menuItems(menu.get()), (QStringList{u"Rename…"_s, u"Regenerate (off)"_s, u"--"_s,
+                                                 u"Close (off)"_s, u"Close Others"_s,
+                                                 u"Close All"_s}));
+
+    // Back on A: the stop button and the activity line; still no Edit links.
+    m_session->setActiveConversationId(a->id());
+    QTRY_VERIFY(shown(&pane, u"agent-stop"_s));
+    QVERIFY(!shown(&pane, u"agent-busy-elsewhere"_s));
+    QVERIFY(!shown(&pane, u"agent-send"_s));
+    QTRY_VERIFY(pane.transcripts()->currentView()->toPlainText().contains(u"Thinking"_s));
+}
+
+void tst_AgentPaneView::tabMenuEnablement()
+{
+    AgentPaneView &pane = showPane();
+    const QUuid only = m_session->activeConversationId();
+    std::unique_ptr<QMenu> menu(pane.tabStrip()->contextMenuFor(only));
+    QCOMPARE(menuItems(menu.get()),
+             (QStringList{u"Rename…"_s, u"Regenerate (off)"_s, u"--"_s, u"Close"_s,
+                          u"Close Others (off)"_s, u"Close All"_s}));
+
+    m_session->activeConversation()->appendMessage(AgentMessage::user(u"Hello"_s));
+    m_session->newConversation();
+    menu.reset(pane.tabStrip()->contextMenuFor(only));
+    QCOMPARE(menuItems(menu.get()),
+             (QStringList{u"Rename…"_s, u"Regenerate"_s, u"--"_s, u"Close"_s, u"Close Others"_s,
+                          u"Close All"_s}));
+}
+
+void tst_AgentPaneView::closeAllLeavesOneFreshTab()
+{
+    AgentPaneView &pane = showPane();
+    m_session->activeConversation()->appendMessage(AgentMessage::user(u"Hello"_s));
+    m_session->newConversation();
+    std::unique_ptr<QMenu> menu(pane.tabStrip()->contextMenuFor(conversation(0)->id()));
+    menu->actions().last()->trigger();
+    QCOMPARE(m_session->conversations().size(), 1);
+    QVERIFY(conversation(0)->messages().isEmpty());
+    QCOMPARE(pane.tabStrip()->tabs().size(), 1);
+    QCOMPARE(pane.tabStrip()->tabs().front()->conversationId(), conversation(0)->id());
+}
+
+void tst_AgentPaneView::renameInPlace_data()
+{
+    QTest::addColumn<QString>("customTitle");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<QString>("expectedDraft");
+    QTest::addColumn<QString>("expectedTitle");
+    QTest::newRow("custom title, renamed") << u"Pilot notes"_s << u"Act two"_s << Qt::Key_Return
+                                           << u"Pilot notes"_s << u"Act two"_s;
+    QTest::newRow("first-line title, renamed") << QString() << u"Tone"_s << Qt::Key_Return
+                                               << u"What is the tone?"_s << u"Tone"_s;
+    QTest::newRow("cleared removes the custom title")
+        << u"Pilot notes"_s << QString() << Qt::Key_Return << u"Pilot notes"_s
+        << u"What is the tone?"_s;
+    QTest::newRow("escape keeps the title") << u"Pilot notes"_s << u"Other"_s << Qt::Key_Escape
+                                            << u"Pilot notes"_s << u"Pilot notes"_s;
+}
+
+void tst_AgentPaneView::renameInPlace()
+{
+    QFETCH(QString, customTitle);
+    QFETCH(QString, typed);
+    QFETCH(Qt::Key, key);
+    QFETCH(QString, expectedDraft);
+    QFETCH(QString, expectedTitle);
+    AgentConversation *chat = m_session->activeConversation();
+    chat->appendMessage(AgentMessage::user(u"What is the tone?"_s));
+    if (!customTitle.isEmpty())
+        chat->setCustomTitle(customTitle);
+    AgentPaneView &pane = showPane();
+
+    ConversationTab *chatTab = tab(chat->id());
+    QTest::mouseDClick(chatTab, Qt::LeftButton, {}, QPoint(12, chatTab->height() / 2));
+    QCOMPARE(pane.tabStrip()->renamingTabId(), std::make_optional(chat->id()));
+    auto *field = chatTab->findChild<QLineEdit *>(u"agent-tab-rename"_s);
+    QVERIFY(field->isVisible());
+    QCOMPARE(field->text(), expectedDraft);
+    QCOMPARE(field->placeholderText(), u"Name"_s);
+
+    field->selectAll();
+    field->del();
+    QTest::keyClicks(field, typed);
+    pressKey(field, key);
+    QCOMPARE(pane.tabStrip()->renamingTabId(), std::nullopt);
+    QVERIFY(!field->isVisible());
+    QCOMPARE(chat->title(), expectedTitle);
+    QCOMPARE(chatTab->title(), expectedTitle);
+}
+
+void tst_AgentPaneView::slashSuggestionsComplete()
+{
+    FileIndex files;
+    for (const QString &path : {u".slatebox/skills/logline.md"_s, u".slatebox/skills/beats.md"_s})
+        files.insert(path, ProjectFile(path, std::nullopt,
+                                       u"---\ndescription: A skill\n---\nBody\n"_s));
+    ProjectSessionAccess::setFiles(*m_session, files);
+    AgentPaneView &pane = showPane();
+    ComposerTextEdit *field = pane.composer()->field();
+    auto *list = pane.findChild<SlashSuggestionList *>(u"agent-slash-suggestions"_s);
+    QVERIFY(!list->isVisible());
+
+    QTest::keyClicks(field, u"/"_s);
+    QVERIFY(list->isVisible());
+    QCOMPARE(list->commands().size(), 2);
+    auto *row = list->findChild<QAbstractButton *>(u"agent-slash-logline"_s);
+    QVERIFY(row);
+    row->click();
+    QCOMPARE(m_session->activeConversation()->composer(), u"/logline "_s);
+    QCOMPARE(field->toPlainText(), u"/logline "_s);
+    QVERIFY(!list->isVisible());
+}
+
+void tst_AgentPaneView::composerKeys_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("sent");
+    QTest::addColumn<QString>("composerAfter");
+    QTest::newRow("Return sends") << u"Roll shot 3"_s << Qt::KeyboardModifiers() << true
+                                  << QString();
+    QTest::newRow("only spaces are not sent")
+        << u"   "_s << Qt::KeyboardModifiers() << false << u"   "_s;
+    QTest::newRow("Shift+Return adds a line")
+        << u"Roll"_s << Qt::KeyboardModifiers(Qt::ShiftModifier) << false << u"Roll\n"_s;
+    QTest::newRow("Ctrl+Return sends")
+        << u"Roll shot 3"_s << Qt::KeyboardModifiers(Qt::ControlModifier) << true << QString();
+}
+
+void tst_AgentPaneView::composerKeys()
+{
+    QFETCH(QString, text);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, sent);
+    QFETCH(QString, composerAfter);
+    AgentPaneView &pane = showPane();
+    ComposerTextEdit *field = pane.composer()->field();
+    field->setFocus();
+    QTest::keyClicks(field, text);
+    pressKey(field, Qt::Key_Return, modifiers);
+    AgentConversation *chat = m_session->activeConversation();
+    QCOMPARE(chat->messages().isEmpty(), !sent);
+    if (sent)
+        QCOMPARE(chat->messages().front().text, text);
+    QCOMPARE(chat->composer(), composerAfter);
+    QCOMPARE(field->toPlainText(), composerAfter);
+}
+
+void tst_AgentPaneView::escapeLeavesEditing()
+{
+    AgentConversation *chat = m_session->activeConversation();
+    AgentMessage question = AgentMessage::user(u"First try"_s);
+    chat->appendMessage(question);
+    chat->appendMessage(AgentMessage::assistant(u"Answer"_s));
+    chat->setComposer(u"Draft"_s);
+    AgentPaneView &pane = showPane();
+    m_session->beginEditing(question.id);
+    QTRY_VERIFY(shown(&pane, u"agent-edit-cancel"_s));
+    QCOMPARE(pane.composer()->field()->toPlainText(), u"First try"_s);
+
+    pressKey(pane.composer()->field(), Qt::Key_Escape);
+    QCOMPARE(chat->editingMessageId(), std::nullopt);
+    QVERIFY(!shown(&pane, u"agent-edit-cancel"_s));
+    QCOMPARE(pane.composer()->field()->toPlainText(), u"Draft"_s);
+}
+
+void tst_AgentPaneView::attachingPhotos()
+{
+    const QString photo = m_files.filePath(u"mara.jpg"_s);
+    QImage(4000, 3000, QImage::Format_RGB32).save(photo);
+    const QString notAnImage = m_files.filePath(u"notes.png"_s);
+    QFile file(notAnImage);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not an image");
+    file.close();
+    AgentPaneView &pane = showPane();
+    pane.setFilePicker([&](QWidget *) { return QStringList{photo, notAnImage}; });
+
+    pane.findChild<QAbstractButton *>(u"agent-attach"_s)->click();
+    const QList<ChatAttachment> pending = m_session->activeConversation()->pendingAttachments();
+    QCOMPARE(pending.size(), 1);
+    QCOMPARE(pending[0].name, u"mara.jpg"_s);
+    QCOMPARE(pending[0].mediaType, u"image/jpeg"_s);
+    const QImage stored = QImage::fromData(QByteArray::fromBase64(pending[0].dataBase64.toLatin1()));
+    QCOMPARE(stored.size(), QSize(1568, 1176));
+    QVERIFY(shown(&pane, u"agent-attachments"_s));
+
+    auto *remove = pane.findChild<QWidget *>(u"agent-attachments"_s)
+                       ->findChild<QAbstractButton *>();
+    QVERIFY(remove);
+    remove->click();
+    QVERIFY(m_session->activeConversation()->pendingAttachments().isEmpty());
+    QTRY_VERIFY(!shown(&pane, u"agent-attachments"_s));
+}
+
+// A pasted image becomes an attachment, not text.
+void tst_AgentPaneView::pastedImagesBecomeAttachments()
+{
+    AgentPaneView &pane = showPane();
+    QImage image(300, 200, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    auto *data = new QMimeData;
+    data->setImageData(image);
+    QGuiApplication::clipboard()->setMimeData(data);
+    ComposerTextEdit *field = pane.composer()->field();
+    field->setFocus();
+    field->paste();
+    const QList<ChatAttachment> pending = m_session->activeConversation()->pendingAttachments();
+    QCOMPARE(pending.size(), 1);
+    QCOMPARE(pending[0].mediaType, u"image/jpeg"_s);
+    QVERIFY(field->toPlainText().isEmpty());
+}
+
+void tst_AgentPaneView::ringShowsADotWithoutUsage()
+{
+    AgentPaneView &pane = showPane();
+    auto *ring = pane.findChild<ContextUsageRing *>();
+    QVERIFY(ring);
+    QCOMPARE(ring->arcFraction(), 0.03);
+    QCOMPARE(pane.findChild<QWidget *>(u"agent-context-usage"_s)->toolTip(),
+             u"Context used: 0%"_s);
+
+    pane.findChild<QAbstractButton *>(u"agent-context-usage"_s)->click();
+    QVERIFY(pane.showContextUsage());
+    QVERIFY(shown(&pane, u"agent-context-panel"_s));
+    pane.findChild<QAbstractButton *>(u"agent-context-close"_s)->click();
+    QVERIFY(!shown(&pane, u"agent-context-panel"_s));
+}
+
+// Each tab keeps its own view, scroll position and all; closing a tab drops its view.
+void tst_AgentPaneView::eachTabKeepsItsTranscript()
+{
+    AgentConversation *a = m_session->activeConversation();
+    for (int i = 0; i < 40; ++i)
+        a->appendMessage(AgentMessage::assistant(u"Reply %1 with some words in it."_s.arg(i)));
+    AgentPaneView &pane = showPane();
+    TranscriptTextView *viewA = pane.transcripts()->currentView();
+    viewA->flush();
+    QTRY_VERIFY(viewA->verticalScrollBar()->maximum() > 0);
+    viewA->verticalScrollBar()->setValue(40);
+
+    AgentConversation *b = m_session->newConversation();
+    TranscriptTextView *viewB = pane.transcripts()->currentView();
+    QVERIFY(viewB != viewA);
+    QCOMPARE(viewB->conversation(), b);
+    m_session->setActiveConversationId(a->id());
+    QCOMPARE(pane.transcripts()->currentView(), viewA);
+    QCOMPARE(viewA->verticalScrollBar()->value(), 40);
+
+    QPointer<TranscriptTextView> closed = viewB;
+    m_session->closeConversation(b->id());
+    QVERIFY(!closed);
+}
+
+void tst_AgentPaneView::screenshots()
+{
+    AgentConversation *chat = m_session->activeConversation();
+    chat->setCustomTitle(u"Tone pass"_s);
+    chat->appendMessage(AgentMessage::user(u"Compare the three cuts"_s));
+    chat->appendMessage(AgentMessage::assistant(
+        u"Here is how they compare:\n\n| Cut | Length | Pace |\n|---|---|---|\n"
+        "| A | 2:10 | brisk |\n| B | 2:45 | slow |\n| C | 2:20 | even |\n\n"
+        "Cut **C** keeps the harbour scene."_s));
+    AgentConversation *other = m_session->newConversation();
+    other->setCustomTitle(u"Casting"_s);
+    m_session->setActiveConversationId(chat->id());
+    AgentPaneView &pane = showPane();
+    pane.transcripts()->currentView()->flush();
+    Screenshots::save(&pane, u"agent-pane-table"_s);
+
+    QImage photo(640, 480, QImage::Format_RGB32);
+    photo.fill(QColor(0x2a, 0x6f, 0x97));
+    QMimeData data;
+    data.setImageData(photo);
+    pane.attachImages(&data);
+    chat->setComposer(u"Make Mara look like this"_s);
+    Screenshots::save(&pane, u"agent-pane-attachments"_s);
+
+    pane.setShowContextUsage(true);
+    Screenshots::save(&pane, u"agent-pane-context"_s);
+    pane.setShowContextUsage(false);
+
+    chat->setPendingAttachments({});
+    chat->setComposer({});
+    chat->appendMessage(AgentMessage::user(u"Now tighten act two"_s));
+    ProjectSessionAccess::setAgentBusy(*m_session, true);
+    ProjectSessionAccess::setBusyConversationId(*m_session, chat->id());
+    m_session->agentPane().setReasoning(u"The second act drags in the market scene; "
+                                        "cutting the repeated beat saves twenty seconds."_s);
+    QTest::qWait(40);
+    pane.transcripts()->currentView()->flush();
+    Screenshots::save(&pane, u"agent-pane-streaming"_s);
+
+    ProjectSessionAccess::setAgentBusy(*m_session, false);
+    m_session->agentPane().setReasoning(std::nullopt);
+    m_session->closeAllConversations();
+    QTest::qWait(40);
+    Screenshots::save(&pane, u"agent-pane-idle"_s);
+}
+
+QTEST_MAIN(tst_AgentPaneView)
+#include "tst_AgentPaneView.moc"
