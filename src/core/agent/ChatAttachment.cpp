@@ -1,8 +1,12 @@
 #include "core/agent/ChatAttachment.h"
 
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include "core/agent/JpegData.h"
 #include "core/agent/UuidText.h"
 #include "core/base/DecodingError.h"
 #include "core/base/JsonFields.h"
@@ -28,4 +32,21 @@ std::optional<ChatAttachment> ChatAttachment::fromJson(const QJsonValue &value)
     } catch (const DecodingError &) {
         return std::nullopt;
     }
+}
+
+std::optional<ChatAttachment> ChatAttachment::load(const QString &path)
+{
+    QImageReader reader(path);
+    // A phone photo is stored sideways with an orientation tag; the agent should see it upright.
+    reader.setAutoTransform(true);
+    return fromImage(reader.read(), QFileInfo(path).fileName());
+}
+
+std::optional<ChatAttachment> ChatAttachment::fromImage(const QImage &image, const QString &name)
+{
+    const std::optional<QByteArray> jpeg = jpegData(image, longEdge);
+    if (!jpeg)
+        return std::nullopt;
+    return ChatAttachment{QUuid::createUuid(), name, u"image/jpeg"_qs,
+                          QString::fromLatin1(jpeg->toBase64())};
 }

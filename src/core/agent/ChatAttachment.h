@@ -5,6 +5,7 @@
 #include <QString>
 #include <QUuid>
 
+class QImage;
 class QJsonObject;
 class QJsonValue;
 
@@ -23,6 +24,14 @@ struct ChatAttachment {
     QJsonObject toJson() const;
     // All four keys are required; a missing or mistyped one gives nullopt.
     static std::optional<ChatAttachment> fromJson(const QJsonValue &value);
+
+    // The longest side, in pixels, of an image sent to the agent.
+    static constexpr int longEdge = 1568;
+    // The image file at `path` as a JPEG attachment named after the file, with a new id; a file
+    // that is not a readable image gives nullopt.
+    static std::optional<ChatAttachment> load(const QString &path);
+    // A pasted or dropped image as a JPEG attachment called `name`, with a new id.
+    static std::optional<ChatAttachment> fromImage(const QImage &image, const QString &name);
 
     bool operator==(const ChatAttachment &) const = default;
 };

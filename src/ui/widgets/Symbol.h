@@ -1,0 +1,12 @@
+#pragma once
+
+#include <optional>
+
+#include <QStringView>
+
+// The small line glyphs the panes draw themselves, so they read the same on every desktop
+// whatever its icon theme holds.
+enum class Symbol { XMark, ChevronDown, Photo, BubbleLeft, Infinity, Paperclip };
+
+// The glyph for a symbol name used in core ("bubble.left", "infinity", …), if it is drawn here.
+std::optional<Symbol> symbolNamed(QStringView name);

@@ -1,0 +1,155 @@
+#include "ui/widgets/SymbolIcon.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace {
+
+// The glyphs are laid out in a unit square; `at` maps a point of it into the box.
+struct Square {
+    QRectF box;
+
+    QPointF at(qreal x, qreal y) const
+    {
+        return {box.left() + x * box.width(), box.top() + y * box.height()};
+    }
+    QRectF circle(qreal x, qreal y, qreal radius) const
+    {
+        const qreal r = radius * box.width();
+        return {at(x, y) - QPointF(r, r), QSizeF(2 * r, 2 * r)};
+    }
+    QRectF rect(qreal left, qreal top, qreal right, qreal bottom) const
+    {
+        return {at(left, top), at(right, bottom)};
+    }
+};
+
+QPainterPath xmark(const Square &s)
+{
+    QPainterPath path;
+    path.moveTo(s.at(0.2, 0.2));
+    path.lineTo(s.at(0.8, 0.8));
+    path.moveTo(s.at(0.8, 0.2));
+    path.lineTo(s.at(0.2, 0.8));
+    return path;
+}
+
+QPainterPath chevronDown(const Square &s)
+{
+    QPainterPath path;
+    path.moveTo(s.at(0.15, 0.33));
+    path.lineTo(s.at(0.5, 0.68));
+    path.lineTo(s.at(0.85, 0.33));
+    return path;
+}
+
+QPainterPath photo(const Square &s)
+{
+    QPainterPath path;
+    const qreal corner = s.box.width() * 0.12;
+    path.addRoundedRect(s.rect(0.08, 0.18, 0.92, 0.82), corner, corner);
+    path.moveTo(s.at(0.16, 0.74));
+    path.lineTo(s.at(0.4, 0.48));
+    path.lineTo(s.at(0.58, 0.66));
+    path.lineTo(s.at(0.7, 0.56));
+    path.lineTo(s.at(0.86, 0.72));
+    path.addEllipse(s.circle(0.68, 0.36, 0.06));
+    return path;
+}
+
+QPainterPath bubbleLeft(const Square &s)
+{
+    const qreal corner = s.box.width() * 0.22;
+    QPainterPath body;
+    body.addRoundedRect(s.rect(0.08, 0.14, 0.92, 0.7), corner, corner);
+    QPainterPath tail;
+    tail.moveTo(s.at(0.24, 0.6));
+    tail.lineTo(s.at(0.16, 0.9));
+    tail.lineTo(s.at(0.46, 0.6));
+    tail.closeSubpath();
+    return body.united(tail);
+}
+
+QPainterPath infinity(const Square &s)
+{
+    QPainterPath path;
+    path.moveTo(s.at(0.5, 0.5));
+    path.cubicTo(s.at(0.34, 0.14), s.at(0.02, 0.16), s.at(0.02, 0.5));
+    path.cubicTo(s.at(0.02, 0.84), s.at(0.34, 0.86), s.at(0.5, 0.5));
+    path.cubicTo(s.at(0.66, 0.14), s.at(0.98, 0.16), s.at(0.98, 0.5));
+    path.cubicTo(s.at(0.98, 0.84), s.at(0.66, 0.86), s.at(0.5, 0.5));
+    return path;
+}
+
+QPainterPath paperclip(const Square &s)
+{
+    QPainterPath path;
+    path.moveTo(s.at(0.66, 0.3));
+    path.lineTo(s.at(0.66, 0.7));
+    path.arcTo(s.circle(0.5, 0.7, 0.16), 0, -180);
+    path.lineTo(s.at(0.34, 0.22));
+    path.arcTo(s.circle(0.46, 0.22, 0.12), 180, -180);
+    path.lineTo(s.at(0.58, 0.66));
+    path.arcTo(s.circle(0.5, 0.66, 0.08), 0, -180);
+    path.lineTo(s.at(0.42, 0.32));
+    return path;
+}
+
+QPainterPath outline(Symbol symbol, const Square &square)
+{
+    switch (symbol) {
+    case Symbol::XMark:
+        return xmark(square);
+    case Symbol::ChevronDown:
+        return chevronDown(square);
+    case Symbol::Photo:
+        return photo(square);
+    case Symbol::BubbleLeft:
+        return bubbleLeft(square);
+    case Symbol::Infinity:
+        return infinity(square);
+    case Symbol::Paperclip:
+        return paperclip(square);
+    }
+    return {};
+}
+
+QPixmap pixmap(Symbol symbol, const QColor &colour, int size, qreal scale, qreal weight)
+{
+    QPixmap pixmap(QSize(size, size) * scale);
+    pixmap.setDevicePixelRatio(scale);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    SymbolIcon::paint(painter, symbol, QRectF(0, 0, size, size), colour, weight);
+    return pixmap;
+}
+
+} // namespace
+
+namespace SymbolIcon {
+
+void paint(QPainter &painter, Symbol symbol, const QRectF &box, const QColor &colour, qreal weight)
+{
+    // The stroke stays inside the box.
+    const QRectF inner = box.adjusted(weight / 2, weight / 2, -weight / 2, -weight / 2);
+    const qreal side = std::min(inner.width(), inner.height());
+    const QRectF square(inner.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(colour, weight, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPath(outline(symbol, Square{square}));
+    painter.restore();
+}
+
+QIcon icon(Symbol symbol, const QColor &colour, int size, qreal weight)
+{
+    QIcon icon;
+    for (const qreal scale : {1.0, 2.0})
+        icon.addPixmap(pixmap(symbol, colour, size, scale, weight));
+    return icon;
+}
+
+} // namespace SymbolIcon
