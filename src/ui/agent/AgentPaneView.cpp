@@ -5,9 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/agent/AgentConversation.h"
-#include "core/agent/ChatAttachment.h"
 #include "core/session/ProjectSession.h"
-#include "ui/agent/AttachmentFiles.h"
 #include "ui/agent/ComposerTextEdit.h"
 #include "ui/agent/ComposerView.h"
 #include "ui/agent/ContextUsagePanel.h"
@@ -40,7 +38,6 @@ AgentPaneView::AgentPaneView(ProjectSession &session, QWidget *parent)
     , m_contextPanel(new ContextUsagePanel(this))
     , m_contextPanelBox(new QWidget(this))
     , m_composer(new ComposerView(session, this))
-    , m_pickFiles(AttachmentFiles::pick)
 {
     setObjectName(u"agent-pane"_s);
     setAccessibleName(tr("Agent"));
@@ -114,9 +111,9 @@ void AgentPaneView::setShowContextUsage(bool shown)
         showContextFigures();
 }
 
-void AgentPaneView::setFilePicker(FilePicker picker)
+void AgentPaneView::setFilePicker(AttachmentSource::FilePicker picker)
 {
-    m_pickFiles = std::move(picker);
+    m_attachments.setFilePicker(std::move(picker));
 }
 
 void AgentPaneView::showActiveConversation()
@@ -161,20 +158,21 @@ void AgentPaneView::showContextFigures()
 
 void AgentPaneView::pickAttachments()
 {
-    QList<ChatAttachment> added;
-    for (const QString &path : m_pickFiles(this)) {
-        if (std::optional<ChatAttachment> attachment = ChatAttachment::load(path))
-            added.append(*attachment);
-    }
-    AgentConversation *active = m_session.activeConversation();
-    if (active && !added.isEmpty())
-        active->setPendingAttachments(active->pendingAttachments() + added);
+    const QStringList paths = m_attachments.pickFiles(this);
+    if (!paths.isEmpty())
+        appendAttachments(AttachmentSource::load(paths));
 }
 
 void AgentPaneView::attachImages(const QMimeData *data)
 {
-    const QList<ChatAttachment> added = AttachmentFiles::fromMimeData(data);
-    AgentConversation *active = m_session.activeConversation();
-    if (active && !added.isEmpty())
-        active->setPendingAttachments(active->pendingAttachments() + added);
+    appendAttachments(AttachmentSource::fromMimeData(*data));
+}
+
+void AgentPaneView::appendAttachments(QCoro::Task<QList<ChatAttachment>> loading)
+{
+    QPointer<AgentConversation> target = m_session.activeConversation();
+    QCoro::connect(std::move(loading), this, [target](const QList<ChatAttachment> &added) {
+        if (target && !added.isEmpty())
+            target->setPendingAttachments(target->pendingAttachments() + added);
+    });
 }

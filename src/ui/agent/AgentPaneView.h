@@ -1,11 +1,14 @@
 #pragma once
 
-#include <functional>
-
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include "core/agent/ChatAttachment.h"
+#include "ui/agent/AttachmentSource.h"
 
 class AgentConversation;
 class ComposerView;
@@ -24,9 +27,6 @@ class AgentPaneView final : public QWidget {
     Q_DISABLE_COPY_MOVE(AgentPaneView)
 
 public:
-    // Asks the user for image files to attach; the paths chosen, none when cancelled.
-    using FilePicker = std::function<QStringList(QWidget *parent)>;
-
     explicit AgentPaneView(ProjectSession &session, QWidget *parent = nullptr);
 
     ProjectSession &session() const { return m_session; }
@@ -35,10 +35,10 @@ public:
     ComposerView *composer() const { return m_composer; }
     bool showContextUsage() const { return m_showContextUsage; }
     void setShowContextUsage(bool shown);
-    void setFilePicker(FilePicker picker);
+    void setFilePicker(AttachmentSource::FilePicker picker);
 
     // Asks for image files and adds each one that reads as an image to the active
-    // conversation's pending attachments; files that do not are skipped.
+    // conversation's pending attachments, once encoded; files that do not are skipped.
     void pickAttachments();
     void attachImages(const QMimeData *data);
 
@@ -46,6 +46,8 @@ private:
     void showActiveConversation();
     void showTurnInputs();
     void showContextFigures();
+    // Adds what `loading` gives to the conversation active now, when it is done.
+    void appendAttachments(QCoro::Task<QList<ChatAttachment>> loading);
 
     ProjectSession &m_session;
     ConversationTabStrip *m_tabs;
@@ -54,7 +56,7 @@ private:
     QWidget *m_contextPanelBox;
     ComposerView *m_composer;
     bool m_showContextUsage = false;
-    FilePicker m_pickFiles;
+    AttachmentSource m_attachments;
     QPointer<AgentConversation> m_usageSource;
     // Streamed activity and reasoning reach the transcript at most once per frame; the
     // context figures once the typing pauses.

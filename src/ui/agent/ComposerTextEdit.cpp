@@ -1,11 +1,12 @@
 #include "ui/agent/ComposerTextEdit.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
+
+#include "ui/agent/AttachmentSource.h"
 
 using namespace Qt::StringLiterals;
 
@@ -75,25 +76,14 @@ void ComposerTextEdit::keyPressEvent(QKeyEvent *event)
     emit submitRequested();
 }
 
-bool ComposerTextEdit::holdsImages(const QMimeData *data)
-{
-    if (data->hasImage())
-        return true;
-    for (const QUrl &url : data->urls()) {
-        if (url.isLocalFile() && !QImageReader::imageFormat(url.toLocalFile()).isEmpty())
-            return true;
-    }
-    return false;
-}
-
 bool ComposerTextEdit::canInsertFromMimeData(const QMimeData *source) const
 {
-    return holdsImages(source) || QPlainTextEdit::canInsertFromMimeData(source);
+    return AttachmentSource::canAccept(*source) || QPlainTextEdit::canInsertFromMimeData(source);
 }
 
 void ComposerTextEdit::insertFromMimeData(const QMimeData *source)
 {
-    if (holdsImages(source))
+    if (AttachmentSource::canAccept(*source))
         emit imagesOffered(source);
     else
         QPlainTextEdit::insertFromMimeData(source);

@@ -37,7 +37,6 @@ protected:
 
 private:
     void fitHeight();
-    static bool holdsImages(const QMimeData *data);
 
     bool m_showing = false;
 };

@@ -18,7 +18,8 @@
 #include "ui/agent/ModeSelect.h"
 #include "ui/agent/ModelSelect.h"
 #include "ui/agent/SlashSuggestionList.h"
-#include "ui/widgets/GlyphButton.h"
+#include "ui/widgets/RoundSymbolButton.h"
+#include "ui/widgets/SymbolButton.h"
 #include "ui/widgets/LabelColours.h"
 #include "ui/widgets/MiniSpinner.h"
 
@@ -127,7 +128,7 @@ QWidget *ComposerView::makeEditingBanner()
     auto *row = new QHBoxLayout(banner);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    auto *pencil = new GlyphButton(Glyph::PencilLine, 14, 11, tr("Editing"), banner);
+    auto *pencil = new SymbolButton(Symbol::PencilLine, 11, 1.3, 14, tr("Editing"), banner);
     pencil->setFocusPolicy(Qt::NoFocus);
     pencil->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(pencil);
@@ -157,11 +158,10 @@ QWidget *ComposerView::makeControlRow()
             [this](AgentMode mode) { m_session.setAgentMode(mode); });
     row->addWidget(m_mode);
     m_model = new ModelSelect(controls);
-    connect(m_model, &ModelSelect::autoChosen, this, [this] { m_session.setAgentAuto(true); });
-    connect(m_model, &ModelSelect::modelChosen, this, [this](const QString &id) {
-        m_session.setAgentModelId(id);
-        m_session.setAgentAuto(false);
-    });
+    connect(m_model, &ModelSelect::autoChosen, this,
+            [this](bool on) { m_session.setAgentAuto(on); });
+    connect(m_model, &ModelSelect::modelIdChosen, this,
+            [this](const QString &id) { m_session.setAgentModelId(id); });
     row->addWidget(m_model);
     row->addStretch(1);
 
@@ -177,22 +177,19 @@ QWidget *ComposerView::makeControlRow()
     m_context = context;
     row->addWidget(context);
 
-    m_attach = new GlyphButton(Glyph::Paperclip, 22, 12, tr("Attach images"), controls);
+    m_attach = new SymbolButton(Symbol::Paperclip, 12, 1.4, 22,
+                                tr("Attach images — e.g. what a character looks like"), controls);
     m_attach->setObjectName(u"agent-attach"_s);
-    m_attach->setToolTip(tr("Attach images — e.g. what a character looks like"));
-    connect(m_attach, &GlyphButton::clicked, this, &ComposerView::attachRequested);
+    connect(m_attach, &SymbolButton::clicked, this, &ComposerView::attachRequested);
     row->addWidget(m_attach);
 
-    m_send = new GlyphButton(Glyph::ArrowUp, 22, 11, tr("Send"), controls);
+    m_send = new RoundSymbolButton(Symbol::ArrowUp, 11, 2, 22, tr("Send"), controls);
     m_send->setObjectName(u"agent-send"_s);
-    m_send->setLook(GlyphButton::Look::Circle);
-    m_send->setStrokeWeight(2);
-    connect(m_send, &GlyphButton::clicked, this, [this] { m_session.sendComposer(); });
+    connect(m_send, &RoundSymbolButton::clicked, this, [this] { m_session.sendComposer(); });
     row->addWidget(m_send);
-    m_stop = new GlyphButton(Glyph::StopFill, 22, 10, tr("Stop"), controls);
+    m_stop = new RoundSymbolButton(Symbol::StopFill, 9, 1.5, 22, tr("Stop"), controls);
     m_stop->setObjectName(u"agent-stop"_s);
-    m_stop->setLook(GlyphButton::Look::Circle);
-    connect(m_stop, &GlyphButton::clicked, this, [this] { m_session.stopAgent(); });
+    connect(m_stop, &RoundSymbolButton::clicked, this, [this] { m_session.stopAgent(); });
     row->addWidget(m_stop);
     return controls;
 }
@@ -253,12 +250,13 @@ void ComposerView::refresh()
 {
     const QString composer = m_conversation ? m_conversation->composer() : QString();
     m_field->showText(composer);
-    m_field->setPlaceholderText(promptPlaceholder(m_session.agentMode()));
+    m_field->setPlaceholderText(AgentModes::promptPlaceholder(m_session.agentMode()));
     m_suggestions->setCommands(m_session.composerSlashSuggestions());
     m_busyBanner->setVisible(busyElsewhere());
     m_editingBanner->setVisible(m_conversation && m_conversation->editingMessageId());
     m_mode->setMode(m_session.agentMode());
-    m_model->setSelection(m_session.agentAuto(), m_session.agentModelId());
+    m_model->setAuto(m_session.agentAuto());
+    m_model->setModelId(m_session.agentModelId());
     m_send->setVisible(!busyHere());
     m_send->setEnabled(canSend());
     m_stop->setVisible(busyHere());

@@ -1,19 +1,20 @@
 #pragma once
 
+#include <QMimeData>
 #include <QPointer>
 #include <QWidget>
 
 class AgentConversation;
 class ComposerTextEdit;
 class ContextUsageRing;
-class GlyphButton;
+class RoundSymbolButton;
+class SymbolButton;
 class ModeSelect;
 class ModelSelect;
 class ProjectSession;
 class QAbstractButton;
 class QHBoxLayout;
 class QLabel;
-class QMimeData;
 class QScrollArea;
 class SlashSuggestionList;
 
@@ -64,7 +65,7 @@ private:
     ModelSelect *m_model = nullptr;
     QAbstractButton *m_context = nullptr;
     ContextUsageRing *m_ring = nullptr;
-    GlyphButton *m_attach = nullptr;
-    GlyphButton *m_send = nullptr;
-    GlyphButton *m_stop = nullptr;
+    SymbolButton *m_attach = nullptr;
+    RoundSymbolButton *m_send = nullptr;
+    RoundSymbolButton *m_stop = nullptr;
 };

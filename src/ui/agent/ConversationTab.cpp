@@ -10,9 +10,9 @@
 #include <QMimeData>
 #include <QPainter>
 
-#include "ui/widgets/GlyphButton.h"
+#include "ui/widgets/LabelColours.h"
 #include "ui/widgets/MiniSpinner.h"
-#include "ui/widgets/SystemColours.h"
+#include "ui/widgets/SymbolButton.h"
 
 using namespace Qt::StringLiterals;
 
@@ -29,7 +29,7 @@ ConversationTab::ConversationTab(const QUuid &conversationId, QWidget *parent)
     , m_spinner(new MiniSpinner(this))
     , m_title(new QLabel(this))
     , m_rename(new QLineEdit(this))
-    , m_close(new GlyphButton(Glyph::XMark, 14, 8, tr("Close chat"), this))
+    , m_close(new SymbolButton(Symbol::XMark, 8, 1.8, 14, tr("Close chat"), this))
 {
     setObjectName(u"agent-tab"_s);
     setFocusPolicy(Qt::StrongFocus);
@@ -54,9 +54,8 @@ ConversationTab::ConversationTab(const QUuid &conversationId, QWidget *parent)
             [this] { emit renameCommitted(m_rename->text()); });
 
     m_close->setObjectName(u"agent-tab-close"_s);
-    m_close->setStrokeWeight(1.8);
     m_close->setFocusPolicy(Qt::TabFocus);
-    connect(m_close, &GlyphButton::clicked, this, &ConversationTab::closeClicked);
+    connect(m_close, &SymbolButton::clicked, this, &ConversationTab::closeClicked);
     m_spinner->hide();
     updateLook();
 }
@@ -116,7 +115,7 @@ void ConversationTab::updateLook()
     m_close->setVisible(m_active && !m_busy && !m_renaming);
     QPalette palette = m_title->palette();
     palette.setColor(QPalette::WindowText, m_active ? this->palette().color(QPalette::Text)
-                                                    : SystemColours::secondary(this->palette()));
+                                                    : LabelColours::secondary(this->palette()));
     m_title->setPalette(palette);
     update();
 }
@@ -125,8 +124,8 @@ void ConversationTab::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(hasFocus() ? QPen(SystemColours::accent(palette()), 1.5) : Qt::NoPen);
-    painter.setBrush(m_active ? SystemColours::quaternary(palette(), 0.8) : Qt::transparent);
+    painter.setPen(hasFocus() ? QPen(palette().color(QPalette::Highlight), 1.5) : Qt::NoPen);
+    painter.setBrush(m_active ? LabelColours::faded(LabelColours::quaternary(palette()), 0.8) : Qt::transparent);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), CornerRadius,
                             CornerRadius);
 }

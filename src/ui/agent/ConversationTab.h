@@ -4,7 +4,7 @@
 #include <QUuid>
 #include <QWidget>
 
-class GlyphButton;
+class SymbolButton;
 class MiniSpinner;
 class QLabel;
 class QLineEdit;
@@ -65,7 +65,7 @@ private:
     MiniSpinner *m_spinner;
     QLabel *m_title;
     QLineEdit *m_rename;
-    GlyphButton *m_close;
+    SymbolButton *m_close;
     bool m_active = false;
     bool m_busy = false;
     bool m_renaming = false;

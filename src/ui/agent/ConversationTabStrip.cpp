@@ -9,7 +9,7 @@
 #include "core/agent/AgentConversation.h"
 #include "core/session/ProjectSession.h"
 #include "ui/agent/ConversationTab.h"
-#include "ui/widgets/GlyphButton.h"
+#include "ui/widgets/SymbolButton.h"
 
 using namespace Qt::StringLiterals;
 
@@ -19,7 +19,9 @@ ConversationTabStrip::ConversationTabStrip(ProjectSession &session, QWidget *par
     , m_scroll(new QScrollArea(this))
     , m_row(new QWidget)
     , m_rowLayout(new QHBoxLayout(m_row))
-    , m_newTab(new GlyphButton(Glyph::Plus, 22, 11, tr("New agent"), this))
+    , m_newTab(new SymbolButton(Symbol::Plus, 11, 1.8, 22,
+                               tr("New agent — a fresh context; other tabs keep their history"),
+                               this))
 {
     setObjectName(u"agent-tabs"_s);
     setAccessibleName(tr("Chats"));
@@ -42,9 +44,7 @@ ConversationTabStrip::ConversationTabStrip(ProjectSession &session, QWidget *par
     m_row->setAutoFillBackground(false);
 
     m_newTab->setObjectName(u"agent-new-tab"_s);
-    m_newTab->setStrokeWeight(1.8);
-    m_newTab->setToolTip(tr("New agent — a fresh context; other tabs keep their history"));
-    connect(m_newTab, &GlyphButton::clicked, this, [this] { m_session.newConversation(); });
+    connect(m_newTab, &SymbolButton::clicked, this, [this] { m_session.newConversation(); });
 
     connect(&session, &ProjectSession::conversationsChanged, this, &ConversationTabStrip::sync);
     connect(&session, &ProjectSession::activeConversationIdChanged, this, [this] {

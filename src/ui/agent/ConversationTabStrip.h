@@ -12,7 +12,7 @@
 
 class AgentConversation;
 class ConversationTab;
-class GlyphButton;
+class SymbolButton;
 class ProjectSession;
 class QHBoxLayout;
 class QMenu;
@@ -50,7 +50,7 @@ private:
     QScrollArea *m_scroll;
     QWidget *m_row;
     QHBoxLayout *m_rowLayout;
-    GlyphButton *m_newTab;
+    SymbolButton *m_newTab;
     QHash<QUuid, ConversationTab *> m_tabs;
     QHash<QUuid, std::shared_ptr<TabReorderDelegate<QUuid>>> m_dropHandlers;
     std::optional<QUuid> m_renamingTabId;

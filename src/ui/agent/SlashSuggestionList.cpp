@@ -1,11 +1,12 @@
 #include "ui/agent/SlashSuggestionList.h"
 
+#include <QEvent>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/widgets/SystemColours.h"
+#include "ui/widgets/LabelColours.h"
 
 using namespace Qt::StringLiterals;
 
@@ -70,7 +71,7 @@ QWidget *SlashSuggestionList::makeRow(const SkillCommand &command)
         small.setPointSizeF(font().pointSizeF() - 1.5);
         description->setFont(small);
         QPalette palette = description->palette();
-        palette.setColor(QPalette::WindowText, SystemColours::secondary(this->palette()));
+        palette.setColor(QPalette::WindowText, LabelColours::secondary(this->palette()));
         description->setPalette(palette);
         description->setWordWrap(true);
         lines->addWidget(description);

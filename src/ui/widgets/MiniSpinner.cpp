@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "ui/widgets/SystemColours.h"
+#include "ui/widgets/LabelColours.h"
 
 MiniSpinner::MiniSpinner(QWidget *parent, int diameter)
     : QWidget(parent)
@@ -27,9 +27,9 @@ void MiniSpinner::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
-    painter.setPen(QPen(SystemColours::quaternary(palette()), 2));
+    painter.setPen(QPen(LabelColours::quaternary(palette()), 2));
     painter.drawEllipse(box);
-    painter.setPen(QPen(SystemColours::secondary(palette()), 2, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(LabelColours::secondary(palette()), 2, Qt::SolidLine, Qt::RoundCap));
     // Qt counts angles anticlockwise in sixteenths of a degree.
     painter.drawArc(box, (90 - m_angle) * 16, -100 * 16);
 }

@@ -14,5 +14,13 @@ std::optional<Symbol> symbolNamed(QStringView name)
         return Symbol::Infinity;
     if (name == u"paperclip")
         return Symbol::Paperclip;
+    if (name == u"plus")
+        return Symbol::Plus;
+    if (name == u"arrow.up")
+        return Symbol::ArrowUp;
+    if (name == u"stop.fill")
+        return Symbol::StopFill;
+    if (name == u"pencil.line")
+        return Symbol::PencilLine;
     return std::nullopt;
 }

@@ -6,7 +6,18 @@
 
 // The small line glyphs the panes draw themselves, so they read the same on every desktop
 // whatever its icon theme holds.
-enum class Symbol { XMark, ChevronDown, Photo, BubbleLeft, Infinity, Paperclip };
+enum class Symbol {
+    XMark,
+    ChevronDown,
+    Photo,
+    BubbleLeft,
+    Infinity,
+    Paperclip,
+    Plus,
+    ArrowUp,
+    StopFill,
+    PencilLine,
+};
 
 // The glyph for a symbol name used in core ("bubble.left", "infinity", …), if it is drawn here.
 std::optional<Symbol> symbolNamed(QStringView name);

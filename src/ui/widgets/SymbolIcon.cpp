@@ -96,6 +96,49 @@ QPainterPath paperclip(const Square &s)
     return path;
 }
 
+QPainterPath plus(const Square &s)
+{
+    QPainterPath path;
+    path.moveTo(s.at(0.5, 0.1));
+    path.lineTo(s.at(0.5, 0.9));
+    path.moveTo(s.at(0.1, 0.5));
+    path.lineTo(s.at(0.9, 0.5));
+    return path;
+}
+
+QPainterPath arrowUp(const Square &s)
+{
+    QPainterPath path;
+    path.moveTo(s.at(0.5, 0.92));
+    path.lineTo(s.at(0.5, 0.1));
+    path.moveTo(s.at(0.16, 0.44));
+    path.lineTo(s.at(0.5, 0.1));
+    path.lineTo(s.at(0.84, 0.44));
+    return path;
+}
+
+QPainterPath stopFill(const Square &s)
+{
+    QPainterPath path;
+    const qreal corner = s.box.width() * 0.18;
+    path.addRoundedRect(s.rect(0.1, 0.1, 0.9, 0.9), corner, corner);
+    return path;
+}
+
+QPainterPath pencilLine(const Square &s)
+{
+    QPainterPath path;
+    path.moveTo(s.at(0.12, 0.72));
+    path.lineTo(s.at(0.68, 0.12));
+    path.lineTo(s.at(0.86, 0.3));
+    path.lineTo(s.at(0.3, 0.88));
+    path.lineTo(s.at(0.08, 0.92));
+    path.closeSubpath();
+    path.moveTo(s.at(0.5, 0.96));
+    path.lineTo(s.at(0.96, 0.96));
+    return path;
+}
+
 QPainterPath outline(Symbol symbol, const Square &square)
 {
     switch (symbol) {
@@ -111,6 +154,14 @@ QPainterPath outline(Symbol symbol, const Square &square)
         return infinity(square);
     case Symbol::Paperclip:
         return paperclip(square);
+    case Symbol::Plus:
+        return plus(square);
+    case Symbol::ArrowUp:
+        return arrowUp(square);
+    case Symbol::StopFill:
+        return stopFill(square);
+    case Symbol::PencilLine:
+        return pencilLine(square);
     }
     return {};
 }
@@ -138,7 +189,8 @@ void paint(QPainter &painter, Symbol symbol, const QRectF &box, const QColor &co
     const QRectF square(inner.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(Qt::NoBrush);
+    // Filled symbols are outlined too, so their corners match the stroked ones.
+    painter.setBrush(symbol == Symbol::StopFill ? QBrush(colour) : QBrush(Qt::NoBrush));
     painter.setPen(QPen(colour, weight, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawPath(outline(symbol, Square{square}));
     painter.restore();
