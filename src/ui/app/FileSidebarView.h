@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QPointer>
+#include <QSet>
+#include <QTreeView>
+
+class FileSidebarModel;
+class ProjectSession;
+class QMenu;
+
+// The project window's file sidebar: the session's sections as collapsible headers, all
+// expanded in a new window, with their files and groups below. A click or Return opens a file
+// (or a deliverable's cut); the context menu shows, opens or deletes an item; Delete and
+// Ctrl+Backspace delete the current one. A failure to delete is shown in a window-modal box.
+class FileSidebarView final : public QTreeView {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FileSidebarView)
+
+public:
+    explicit FileSidebarView(ProjectSession &session, QWidget *parent = nullptr);
+
+    FileSidebarModel &sidebarModel() const { return *m_model; }
+    // The ids of the sections the user folded; lost with the view.
+    const QSet<QString> &collapsedSections() const { return m_collapsedSections; }
+    // The item context menu of a file or group row ("Show in File Manager", "Open", "Delete");
+    // null for a section header. The caller owns it.
+    QMenu *createContextMenu(const QModelIndex &index);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void openRow(const QModelIndex &index);
+    void deleteRow(const QModelIndex &index);
+    void showDeleteFailure(const QString &message);
+    void rememberExpansion();
+    void restoreExpansion();
+    static QString pathOf(const QModelIndex &index);
+
+    QPointer<ProjectSession> m_session;
+    FileSidebarModel *m_model = nullptr;
+    QSet<QString> m_collapsedSections;
+    // Groups the user unfolded, kept across a reset of the sections.
+    QSet<QString> m_expandedGroups;
+};
