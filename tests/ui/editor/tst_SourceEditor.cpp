@@ -199,6 +199,27 @@ private slots:
         QVERIFY(!editor.findBar()->isVisible());
         QCOMPARE(QApplication::focusWidget(), editor.textView());
     }
+
+    // Every kind of mark, a wrapped modified line and the find bar with its replace row.
+    void screenshot()
+    {
+        SourceEditor editor;
+        editor.resize(520, 330);
+        editor.setLanguage(SyntaxLanguage::Markdown);
+        const QString wrapped = u"The ferry leaves at dawn, its horn carrying across the "
+                                u"water while the harbour lights go out one by one."_s;
+        editor.setText(u"# Harbour Lights\n\nA **quiet** town.\n"_s + wrapped +
+                       u"\nNew line with `code`.\nLast line.\n"_s);
+        editor.setBaseline(u"# Harbour Lights\nA removed line.\n\nA quiet town.\nThe ferry.\n"
+                           u"Last line.\n"_s);
+        editor.show();
+        QTRY_VERIFY(!editor.gutter()->isDiffPending());
+        placeCaret(editor, 20);
+        editor.performFindAction(FindCommands::ShowReplaceInterface);
+        editor.findBar()->setQuery(u"line"_s);
+        const QStringList paths = Screenshots::save(&editor, u"source-editor"_s);
+        QCOMPARE(paths.size(), 2);
+    }
 };
 
 QTEST_MAIN(tst_SourceEditor)
