@@ -1,0 +1,97 @@
+#include "ui/editor/CodeTextView.h"
+
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QTextBlock>
+
+#include "core/editor/SyntaxHighlighter.h"
+#include "ui/editor/FindKeys.h"
+
+using namespace Qt::StringLiterals;
+
+CodeTextView::CodeTextView(QWidget *parent)
+    : QPlainTextEdit(parent)
+    // The editor's document layout is in place by now, as the highlighter needs.
+    , m_highlighter(new SyntaxHighlighter(document(), std::nullopt))
+{
+    setObjectName(u"file-editor"_s);
+    setAccessibleName(tr("File Text"));
+    setFrameShape(QFrame::NoFrame);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setUndoRedoEnabled(true);
+    document()->setDocumentMargin(TextInset);
+    applyFont();
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this,
+            &CodeTextView::highlightCurrentLine);
+    highlightCurrentLine();
+}
+
+std::optional<SyntaxLanguage> CodeTextView::language() const
+{
+    return m_highlighter->language();
+}
+
+void CodeTextView::setLanguage(std::optional<SyntaxLanguage> language)
+{
+    m_highlighter->setLanguage(language);
+}
+
+void CodeTextView::setGutterWidth(int width)
+{
+    setViewportMargins(width, 0, 0, 0);
+}
+
+void CodeTextView::performTextFinderAction(int action)
+{
+    emit textFinderActionRequested(action);
+}
+
+bool CodeTextView::event(QEvent *event)
+{
+    // Taken before the Edit menu's shortcuts, which would send the same action back here.
+    if (event->type() == QEvent::ShortcutOverride &&
+        FindKeys::action(*static_cast<QKeyEvent *>(event))) {
+        event->accept();
+        return true;
+    }
+    return QPlainTextEdit::event(event);
+}
+
+void CodeTextView::keyPressEvent(QKeyEvent *event)
+{
+    if (const std::optional<int> action = FindKeys::action(*event)) {
+        emit textFinderActionRequested(*action);
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void CodeTextView::changeEvent(QEvent *event)
+{
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        highlightCurrentLine();
+}
+
+// The fixed-pitch face at the size of the application's text.
+void CodeTextView::applyFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(QFont().pointSizeF());
+    setFont(font);
+}
+
+// A full-width selection with no extent covers only the line fragment that holds the caret.
+void CodeTextView::highlightCurrentLine()
+{
+    QColor band = palette().color(QPalette::Highlight);
+    band.setAlphaF(CurrentLineOpacity);
+    QTextEdit::ExtraSelection selection;
+    selection.format.setBackground(band);
+    selection.format.setProperty(QTextFormat::FullWidthSelection, true);
+    selection.cursor = textCursor();
+    selection.cursor.clearSelection();
+    setExtraSelections({selection});
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+
+#include <QRectF>
+
+#include "core/editor/LineDiff.h"
+
+// What the gutter draws beside one visible line fragment of the text. A wrapped line has one
+// fragment per screen line: each carries the line's change bar, only the first its number and
+// deletion marks.
+struct GutterFragment {
+    QRectF rect;                         // in the gutter's coordinates (its width is the gutter's)
+    std::optional<qsizetype> lineNumber; // absent on a wrapped line's later fragments
+    std::optional<LineDiff::Mark> mark;
+    bool deletionAbove = false; // base lines were removed just above this line
+    bool deletionBelow = false; // ... just below it (the last line only)
+    bool isCurrentLine = false;
+
+    bool operator==(const GutterFragment &) const = default;
+};

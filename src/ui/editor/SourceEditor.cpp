@@ -1,0 +1,263 @@
+#include "ui/editor/SourceEditor.h"
+
+#include <algorithm>
+
+#include <QRegularExpression>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+#include "core/editor/SyntaxLanguage.h"
+#include "core/session/ProjectSession.h"
+#include "ui/app/FindCommands.h"
+#include "ui/editor/CodeTextView.h"
+#include "ui/editor/LineNumberGutterView.h"
+#include "ui/editor/SourceFindBar.h"
+
+using namespace Qt::StringLiterals;
+
+SourceEditor::SourceEditor(QWidget *parent)
+    : QWidget(parent)
+    , m_textView(new CodeTextView(this))
+    , m_gutter(new LineNumberGutterView(m_textView))
+    , m_findBar(new SourceFindBar(this))
+{
+    setObjectName(u"source-editor"_s);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_findBar);
+    layout->addWidget(m_textView, 1);
+    m_findBar->hide();
+    setFocusProxy(m_textView);
+
+    connect(m_textView->document(), &QTextDocument::contentsChanged, this, &SourceEditor::noteEdit);
+    connect(m_textView, &CodeTextView::textFinderActionRequested, this,
+            &SourceEditor::performFindAction);
+    connect(m_findBar, &SourceFindBar::findActionRequested, this, &SourceEditor::performFindAction);
+    connect(m_findBar, &SourceFindBar::searchChanged, this, [this] { findMatch(false, true); });
+    connect(m_findBar, &SourceFindBar::nextRequested, this, [this] { findMatch(false); });
+    connect(m_findBar, &SourceFindBar::previousRequested, this, [this] { findMatch(true); });
+    connect(m_findBar, &SourceFindBar::replaceRequested, this, &SourceEditor::replaceCurrent);
+    connect(m_findBar, &SourceFindBar::replaceAllRequested, this, &SourceEditor::replaceAll);
+    connect(m_findBar, &SourceFindBar::closed, m_textView, [this] { m_textView->setFocus(); });
+}
+
+void SourceEditor::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    const int start = m_textView->textCursor().selectionStart();
+    m_applyingOutsideText = true;
+    // One undoable step, so the outside change can be taken back like an edit.
+    QTextCursor all(m_textView->document());
+    all.select(QTextCursor::Document);
+    all.insertText(text);
+    m_applyingOutsideText = false;
+    m_text = m_textView->toPlainText();
+    QTextCursor caret = m_textView->textCursor();
+    caret.setPosition(std::min<int>(start, m_textView->document()->characterCount() - 1));
+    m_textView->setTextCursor(caret);
+}
+
+void SourceEditor::noteEdit()
+{
+    if (m_applyingOutsideText)
+        return;
+    QString text = m_textView->toPlainText();
+    if (text == m_text)
+        return;
+    m_text = std::move(text);
+    emit textEdited(m_text);
+}
+
+bool SourceEditor::isEditable() const
+{
+    return !m_textView->isReadOnly();
+}
+
+void SourceEditor::setEditable(bool editable)
+{
+    m_textView->setReadOnly(!editable);
+}
+
+const std::optional<QString> &SourceEditor::baseline() const
+{
+    return m_gutter->baseline();
+}
+
+void SourceEditor::setBaseline(const std::optional<QString> &baseline)
+{
+    m_gutter->setBaseline(baseline);
+}
+
+std::optional<SyntaxLanguage> SourceEditor::language() const
+{
+    return m_textView->language();
+}
+
+void SourceEditor::setLanguage(std::optional<SyntaxLanguage> language)
+{
+    m_textView->setLanguage(language);
+}
+
+// ---- Session binding ---------------------------------------------------------------------
+
+void SourceEditor::bind(ProjectSession *session, const QString &path)
+{
+    if (m_session)
+        disconnect(m_session, nullptr, this, nullptr);
+    disconnect(this, &SourceEditor::textEdited, nullptr, nullptr);
+    m_session = session;
+    m_path = path;
+    m_boundText.reset();
+    setLanguage(SyntaxLanguages::detect(path));
+    refreshFromSession();
+    refreshBaseline();
+
+    connect(this, &SourceEditor::textEdited, session, [this](const QString &text) {
+        m_boundText = text;
+        m_session->updateContents(m_path, text);
+    });
+    connect(session, &ProjectSession::fileContentsChanged, this, &SourceEditor::refreshFromSession);
+    connect(session, &ProjectSession::baselineChanged, this, [this](const QString &changed) {
+        if (changed == m_path)
+            refreshBaseline();
+    });
+    connect(session, &ProjectSession::baselineEpochChanged, this, &SourceEditor::refreshBaseline);
+}
+
+// Any file's change may be the manifest's, which decides whether this one is shipped.
+void SourceEditor::refreshFromSession()
+{
+    const QString &contents = m_session->files().value(m_path).contents;
+    // Compared with what the session last held rather than with the view's text, which may
+    // differ in its line breaks ("\r\n" becomes "\n") and must not be replaced for that.
+    if (contents != m_boundText) {
+        m_boundText = contents;
+        setText(contents);
+    }
+    setEditable(!m_session->isShipped(m_path));
+}
+
+void SourceEditor::refreshBaseline()
+{
+    const auto cached = m_session->baselines().constFind(m_path);
+    if (cached == m_session->baselines().cend()) {
+        m_session->requestBaseline(m_path);
+        return;
+    }
+    setBaseline(*cached);
+}
+
+// ---- Finding -----------------------------------------------------------------------------
+
+void SourceEditor::performFindAction(int action)
+{
+    switch (action) {
+    case FindCommands::ShowFindInterface:
+    case FindCommands::ShowReplaceInterface:
+        m_findBar->open(action == FindCommands::ShowReplaceInterface);
+        updateCount();
+        break;
+    case FindCommands::NextMatch:
+        findMatch(false);
+        break;
+    case FindCommands::PreviousMatch:
+        findMatch(true);
+        break;
+    case FindCommands::SetSearchString: {
+        const QString selected = m_textView->textCursor().selectedText();
+        if (selected.isEmpty())
+            break;
+        m_findBar->setQuery(m_findBar->options().regularExpression
+                                ? QRegularExpression::escape(selected)
+                                : selected);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// Forwards from the selection's end (from its start while the query is being typed, so the
+// match grows in place), backwards from its start; the search wraps around the text.
+void SourceEditor::findMatch(bool backwards, bool fromSelectionStart)
+{
+    const QList<TextSearch::Match> matches =
+        TextSearch::matches(m_text, m_findBar->query(), m_findBar->options());
+    if (matches.isEmpty()) {
+        m_findBar->showCount(0);
+        return;
+    }
+    const QTextCursor cursor = m_textView->textCursor();
+    const int from =
+        fromSelectionStart || backwards ? cursor.selectionStart() : cursor.selectionEnd();
+    qsizetype index = -1;
+    if (backwards) {
+        for (qsizetype i = matches.size() - 1; i >= 0 && index < 0; --i) {
+            if (matches[i].start < from)
+                index = i;
+        }
+        if (index < 0)
+            index = matches.size() - 1;
+    } else {
+        for (qsizetype i = 0; i < matches.size() && index < 0; ++i) {
+            if (matches[i].start >= from)
+                index = i;
+        }
+        if (index < 0)
+            index = 0;
+    }
+    QTextCursor selection(m_textView->document());
+    selection.setPosition(int(matches[index].start));
+    selection.setPosition(int(matches[index].start + matches[index].length),
+                          QTextCursor::KeepAnchor);
+    m_textView->setTextCursor(selection);
+    m_findBar->showCount(matches.size(), index);
+}
+
+void SourceEditor::replaceCurrent()
+{
+    if (!isEditable())
+        return;
+    const QTextCursor cursor = m_textView->textCursor();
+    const TextSearch::Match selected{cursor.selectionStart(),
+                                     cursor.selectionEnd() - cursor.selectionStart()};
+    const QList<TextSearch::Match> matches =
+        TextSearch::matches(m_text, m_findBar->query(), m_findBar->options());
+    if (!matches.contains(selected)) {
+        findMatch(false);
+        return;
+    }
+    const QString replacement = TextSearch::replacementFor(
+        m_text, selected, m_findBar->query(), m_findBar->replacement(), m_findBar->options());
+    replaceRange(int(selected.start), int(selected.start + selected.length), replacement);
+    findMatch(false);
+}
+
+void SourceEditor::replaceAll()
+{
+    if (!isEditable())
+        return;
+    const QString replaced = TextSearch::replaceAll(m_text, m_findBar->query(),
+                                                    m_findBar->replacement(), m_findBar->options());
+    if (replaced != m_text)
+        replaceRange(0, int(m_text.size()), replaced);
+    updateCount();
+}
+
+// As one undoable edit that is reported like typing.
+void SourceEditor::replaceRange(int start, int end, const QString &text)
+{
+    QTextCursor cursor(m_textView->document());
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    cursor.insertText(text);
+    m_textView->setTextCursor(cursor);
+}
+
+void SourceEditor::updateCount()
+{
+    m_findBar->showCount(
+        TextSearch::matches(m_text, m_findBar->query(), m_findBar->options()).size());
+}

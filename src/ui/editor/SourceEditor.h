@@ -1,0 +1,72 @@
+#pragma once
+
+#include <optional>
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include "core/editor/SyntaxLanguage.h"
+#include "core/editor/TextSearch.h"
+
+class CodeTextView;
+class LineNumberGutterView;
+class ProjectSession;
+class SourceFindBar;
+
+// The editor of one text file: a CodeTextView with its line-number gutter and a find bar above
+// it. It edits one string: `textEdited` reports every change the user makes, `setText` takes
+// a change from outside (an agent edit) and keeps the caret where it was, or at the end of a
+// shorter text. `bind` ties both directions to one file of a project session, together with
+// the file's baseline, language and editability.
+class SourceEditor final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SourceEditor)
+    Q_MOC_INCLUDE("core/session/ProjectSession.h")
+
+public:
+    explicit SourceEditor(QWidget *parent = nullptr);
+
+    CodeTextView *textView() const { return m_textView; }
+    LineNumberGutterView *gutter() const { return m_gutter; }
+    SourceFindBar *findBar() const { return m_findBar; }
+
+    const QString &text() const { return m_text; }
+    void setText(const QString &text);
+    bool isEditable() const;
+    void setEditable(bool editable);
+    const std::optional<QString> &baseline() const;
+    void setBaseline(const std::optional<QString> &baseline);
+    std::optional<SyntaxLanguage> language() const;
+    void setLanguage(std::optional<SyntaxLanguage> language);
+
+    // Shows `path` of `session` and writes edits back through `updateContents`; the baseline
+    // is read off the UI thread and read again after every baseline reset.
+    void bind(ProjectSession *session, const QString &path);
+
+    // The Edit menu's find commands (FindCommands::Action).
+    void performFindAction(int action);
+
+signals:
+    void textEdited(const QString &text);
+
+private:
+    void noteEdit();
+    void refreshFromSession();
+    void refreshBaseline();
+    void findMatch(bool backwards, bool fromSelectionStart = false);
+    void replaceCurrent();
+    void replaceAll();
+    void replaceRange(int start, int end, const QString &text);
+    void updateCount();
+
+    CodeTextView *m_textView;
+    LineNumberGutterView *m_gutter;
+    SourceFindBar *m_findBar;
+    QString m_text;
+    // Set while an outside change is written into the view: it is no user edit.
+    bool m_applyingOutsideText = false;
+    QPointer<ProjectSession> m_session;
+    QString m_path;
+    std::optional<QString> m_boundText; // the file's text as last read from or written to it
+};

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QWidget>
+
+#include "core/editor/TextSearch.h"
+
+class QLabel;
+class QLineEdit;
+class QToolButton;
+class QPushButton;
+
+// The find bar above the source editor's text: a find field with its match count, toggles for
+// regular expressions and case, and a replace row shown on demand. It only collects the search;
+// the editor searches. Return finds the next match, Shift+Return the previous one, Escape
+// closes; the find keys work in its fields as they do in the text.
+class SourceFindBar final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SourceFindBar)
+
+public:
+    explicit SourceFindBar(QWidget *parent = nullptr);
+
+    QString query() const;
+    void setQuery(const QString &query);
+    QString replacement() const;
+    void setReplacement(const QString &replacement);
+    TextSearch::Options options() const;
+    void setOptions(TextSearch::Options options);
+    bool isReplaceShown() const;
+
+    // Shows the bar, with or without the replace row, and puts the focus in the find field.
+    void open(bool withReplace);
+    // "3 matches", "2 of 3", "No matches"; nothing for an empty query; "Invalid Pattern" for a
+    // regular expression that does not compile.
+    void showCount(qsizetype count, qsizetype current = -1);
+
+signals:
+    void searchChanged();
+    void nextRequested();
+    void previousRequested();
+    void replaceRequested();
+    void replaceAllRequested();
+    void findActionRequested(int action);
+    void closed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QToolButton *toggle(const QString &name, const QString &text, const QString &label);
+    void close();
+
+    QLineEdit *m_findField;
+    QLineEdit *m_replaceField;
+    QToolButton *m_regex;
+    QToolButton *m_case;
+    QLabel *m_count;
+    QWidget *m_replaceRow;
+};

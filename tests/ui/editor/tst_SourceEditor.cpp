@@ -1,0 +1,226 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include "core/session/SessionRepo.h"
+#include "ui/app/FindCommands.h"
+#include "ui/editor/CodeTextView.h"
+#include "ui/editor/LineNumberGutterView.h"
+#include "ui/editor/SourceEditor.h"
+#include "ui/editor/SourceFindBar.h"
+#include "ui/support/Screenshots.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int caret(const SourceEditor &editor)
+{
+    return editor.textView()->textCursor().position();
+}
+
+void placeCaret(SourceEditor &editor, int position)
+{
+    QTextCursor cursor = editor.textView()->textCursor();
+    cursor.setPosition(position);
+    editor.textView()->setTextCursor(cursor);
+}
+
+QString selection(const SourceEditor &editor)
+{
+    return editor.textView()->textCursor().selectedText();
+}
+
+QString countText(const SourceEditor &editor)
+{
+    return editor.findBar()->findChild<QLabel *>(u"editor-find-count"_s)->text();
+}
+
+} // namespace
+
+class tst_SourceEditor : public QObject {
+    Q_OBJECT
+
+private slots:
+    void outsideReplacementKeepsTheCaret_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("longer text") << u"one two"_s << 4 << u"one two three"_s << 4;
+        QTest::newRow("shorter text") << u"one two three"_s << 10 << u"one"_s << 3;
+        QTest::newRow("emptied") << u"abc"_s << 2 << QString() << 0;
+    }
+    void outsideReplacementKeepsTheCaret()
+    {
+        QFETCH(QString, before);
+        QFETCH(int, position);
+        QFETCH(QString, after);
+        QFETCH(int, expected);
+        SourceEditor editor;
+        editor.setText(before);
+        placeCaret(editor, position);
+        QSignalSpy edits(&editor, &SourceEditor::textEdited);
+        editor.setText(after);
+        QCOMPARE(editor.textView()->toPlainText(), after);
+        QCOMPARE(caret(editor), expected);
+        QCOMPARE(edits.size(), 0);
+    }
+
+    void bindsToASessionFileAndItsBaseline()
+    {
+        SessionRepo repo;
+        QVERIFY(repo.isValid());
+        const auto session = repo.open();
+        const QString world = u"bible/world.md"_s;
+        SourceEditor editor;
+        editor.resize(500, 300);
+        editor.show();
+        editor.bind(session.get(), world);
+        QCOMPARE(editor.text(), u"# World\n\nA harbour town.\n"_s);
+        QCOMPARE(editor.language(), SyntaxLanguage::Markdown);
+        QVERIFY(editor.isEditable());
+        QTRY_COMPARE(editor.baseline(), std::optional<QString>(u"# World\n\nA harbour town.\n"_s));
+
+        // Typing reaches the session and marks the line against the committed text.
+        placeCaret(editor, 9);
+        QTest::keyClicks(editor.textView(), u"Quiet. "_s);
+        QCOMPARE(session->files().value(world).contents, u"# World\n\nQuiet. A harbour town.\n"_s);
+        QVERIFY(session->dirtyPaths().contains(world));
+        QTRY_VERIFY(!editor.gutter()->isDiffPending());
+        QCOMPARE(editor.gutter()->diff().marks,
+                 (QHash<qsizetype, LineDiff::Mark>{{3, LineDiff::Mark::Modified}}));
+
+        // An agent edit from outside replaces the text and keeps the caret.
+        const int before = caret(editor);
+        session->updateContents(world, u"# World\n\nQuiet. A harbour town at dusk.\n"_s);
+        QCOMPARE(editor.text(), u"# World\n\nQuiet. A harbour town at dusk.\n"_s);
+        QCOMPARE(caret(editor), before);
+
+        // Deleting the first line shows a deletion above the new first line.
+        session->updateContents(world, u"\nQuiet.\n"_s);
+        QTRY_VERIFY(editor.gutter()->diff().deletions.contains(0));
+    }
+
+    void findsWithCaseAndRegularExpressions()
+    {
+        SourceEditor editor;
+        editor.show();
+        editor.setText(u"Cat cat\ncar CAT"_s);
+        editor.performFindAction(FindCommands::ShowFindInterface);
+        QVERIFY(editor.findBar()->isVisible());
+        QVERIFY(!editor.findBar()->isReplaceShown());
+
+        editor.findBar()->setQuery(u"cat"_s);
+        QCOMPARE(selection(editor), u"Cat"_s);
+        QCOMPARE(countText(editor), u"1 of 3"_s);
+        editor.performFindAction(FindCommands::NextMatch);
+        QCOMPARE(caret(editor), 7);
+        editor.performFindAction(FindCommands::NextMatch);
+        QCOMPARE(selection(editor), u"CAT"_s);
+        editor.performFindAction(FindCommands::NextMatch); // wraps around
+        QCOMPARE(caret(editor), 3);
+        editor.performFindAction(FindCommands::PreviousMatch); // and back
+        QCOMPARE(selection(editor), u"CAT"_s);
+
+        editor.findBar()->findChild<QToolButton *>(u"editor-find-case"_s)->click();
+        QCOMPARE(countText(editor), u"1 of 1"_s);
+        QCOMPARE(caret(editor), 7);
+
+        editor.findBar()->findChild<QToolButton *>(u"editor-find-regex"_s)->click();
+        editor.findBar()->setQuery(u"ca[rt]"_s);
+        QCOMPARE(countText(editor), u"1 of 2"_s); // the match grows in place
+        QCOMPARE(selection(editor), u"cat"_s);
+        editor.performFindAction(FindCommands::NextMatch);
+        QCOMPARE(selection(editor), u"car"_s);
+        editor.findBar()->setQuery(u"ca["_s);
+        QCOMPARE(countText(editor), u"Invalid Pattern"_s);
+
+        // Ctrl+E takes the selection as the query, escaped for a regular expression.
+        editor.findBar()->setQuery(u"dog"_s);
+        QCOMPARE(countText(editor), u"No matches"_s);
+        placeCaret(editor, 0);
+        editor.textView()->moveCursor(QTextCursor::EndOfWord, QTextCursor::KeepAnchor);
+        editor.performFindAction(FindCommands::SetSearchString);
+        QCOMPARE(editor.findBar()->query(), u"Cat"_s);
+    }
+
+    void replacesOneMatchOrAllAsUndoableEdits()
+    {
+        SourceEditor editor;
+        editor.show();
+        editor.setText(u"name: Ada\nrole: lead\nname: Bo"_s);
+        QSignalSpy edits(&editor, &SourceEditor::textEdited);
+        editor.performFindAction(FindCommands::ShowReplaceInterface);
+        QVERIFY(editor.findBar()->isReplaceShown());
+        editor.findBar()->setOptions({.regularExpression = true, .caseSensitive = true});
+        editor.findBar()->setQuery(u"^name: (\\w+)$"_s);
+        editor.findBar()->setReplacement(u"who: $1"_s);
+
+        editor.findBar()->findChild<QPushButton *>(u"editor-replace"_s)->click();
+        QCOMPARE(editor.text(), u"who: Ada\nrole: lead\nname: Bo"_s);
+        QCOMPARE(selection(editor), u"name: Bo"_s);
+        QCOMPARE(edits.size(), 1);
+
+        editor.textView()->undo();
+        QCOMPARE(editor.text(), u"name: Ada\nrole: lead\nname: Bo"_s);
+        editor.findBar()->findChild<QPushButton *>(u"editor-replace-all"_s)->click();
+        QCOMPARE(editor.text(), u"who: Ada\nrole: lead\nwho: Bo"_s);
+        QCOMPARE(edits.last().at(0).toString(), editor.text());
+
+        // A shipped file's text is not replaced.
+        editor.setEditable(false);
+        editor.findBar()->setQuery(u"who"_s);
+        editor.findBar()->findChild<QPushButton *>(u"editor-replace-all"_s)->click();
+        QCOMPARE(editor.text(), u"who: Ada\nrole: lead\nwho: Bo"_s);
+    }
+
+    void findKeysInTheFindFieldReachTheEditor()
+    {
+        SourceEditor editor;
+        editor.show();
+        QApplication::setActiveWindow(&editor);
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        editor.setText(u"ab ab"_s);
+        QTest::keyClick(editor.textView(), Qt::Key_F, Qt::ControlModifier);
+        auto *field = editor.findBar()->findChild<QLineEdit *>(u"editor-find-field"_s);
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        QTest::keyClicks(field, u"ab"_s);
+        QCOMPARE(caret(editor), 2);
+        QTest::keyClick(field, Qt::Key_G, Qt::ControlModifier);
+        QCOMPARE(caret(editor), 5);
+        QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(caret(editor), 2);
+        QTest::keyClick(field, Qt::Key_Escape);
+        QVERIFY(!editor.findBar()->isVisible());
+        QCOMPARE(QApplication::focusWidget(), editor.textView());
+    }
+
+    // Every kind of mark, a wrapped modified line and the find bar with its replace row.
+    void screenshot()
+    {
+        SourceEditor editor;
+        editor.resize(520, 330);
+        editor.setLanguage(SyntaxLanguage::Markdown);
+        const QString wrapped = u"The ferry leaves at dawn, its horn carrying across the "
+                                u"water while the harbour lights go out one by one."_s;
+        editor.setText(u"# Harbour Lights\n\nA **quiet** town.\n"_s + wrapped +
+                       u"\nNew line with `code`.\nLast line.\n"_s);
+        editor.setBaseline(u"# Harbour Lights\nA removed line.\n\nA quiet town.\nThe ferry.\n"
+                           u"Last line.\n"_s);
+        editor.show();
+        QTRY_VERIFY(!editor.gutter()->isDiffPending());
+        placeCaret(editor, 20);
+        editor.performFindAction(FindCommands::ShowReplaceInterface);
+        editor.findBar()->setQuery(u"line"_s);
+        const QStringList paths = Screenshots::save(&editor, u"source-editor"_s);
+        QCOMPARE(paths.size(), 2);
+    }
+};
+
+QTEST_MAIN(tst_SourceEditor)
+#include "tst_SourceEditor.moc"
