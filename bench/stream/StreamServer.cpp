@@ -1,7 +1,8 @@
 // A loopback HTTP server that answers every request with the same agent stream: `count` lines
-// `data: {"delta":"abcde"}`, one write() each. The body ends when the connection closes; with
-// `--chunked` each line is one chunk instead, as cpp-httplib frames a streamed answer.
-// Connections are served one after another. The first line of standard output is the port.
+// `data: {"delta":"abcde"}`, or with `--events FILE` the lines of that file, one write() each.
+// The body ends when the connection closes; with `--chunked` each line is one chunk instead, as
+// cpp-httplib frames a streamed answer. Connections are served one after another. The first
+// line of standard output is the port.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -11,7 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -49,7 +52,32 @@ bool writeAll(int client, const char *data, std::size_t size)
     return true;
 }
 
-void serve(int client, long count, bool chunked)
+// One event line, ending in its line feed, framed as one chunk when `chunked`.
+std::string frame(const std::string &event, bool chunked)
+{
+    if (!chunked)
+        return event;
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", event.size());
+    return size + event + "\r\n";
+}
+
+std::vector<std::string> repeatedEvent(long count, bool chunked)
+{
+    return std::vector<std::string>(static_cast<std::size_t>(count),
+                                    frame("data: {\"delta\":\"abcde\"}\n", chunked));
+}
+
+std::vector<std::string> fileEvents(const char *path, bool chunked)
+{
+    std::vector<std::string> events;
+    std::ifstream file(path, std::ios::binary);
+    for (std::string line; std::getline(file, line);)
+        events.push_back(frame(line + '\n', chunked));
+    return events;
+}
+
+void serve(int client, const std::vector<std::string> &events, bool chunked)
 {
     if (!readRequest(client))
         return;
@@ -58,13 +86,8 @@ void serve(int client, long count, bool chunked)
                              "Connection: close\r\n\r\n";
     if (!writeAll(client, head.data(), head.size()))
         return;
-    static const char event[] = "data: {\"delta\":\"abcde\"}\n";
-    char chunk[64];
-    const int size =
-        chunked ? std::snprintf(chunk, sizeof chunk, "%zx\r\n%s\r\n", sizeof event - 1, event)
-                : std::snprintf(chunk, sizeof chunk, "%s", event);
-    for (long i = 0; i < count; ++i) {
-        if (!writeAll(client, chunk, static_cast<std::size_t>(size)))
+    for (const std::string &event : events) {
+        if (!writeAll(client, event.data(), event.size()))
             return;
     }
     if (chunked)
@@ -75,8 +98,12 @@ void serve(int client, long count, bool chunked)
 
 int main(int argc, char **argv)
 {
-    const long count = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 100000;
-    const bool chunked = argc > 2 && std::strcmp(argv[2], "--chunked") == 0;
+    const bool fromFile = argc > 2 && std::strcmp(argv[1], "--events") == 0;
+    const int options = fromFile ? 3 : 2;
+    const bool chunked = argc > options && std::strcmp(argv[options], "--chunked") == 0;
+    const std::vector<std::string> events =
+        fromFile ? fileEvents(argv[2], chunked)
+                 : repeatedEvent(argc > 1 ? std::strtol(argv[1], nullptr, 10) : 100000, chunked);
     const int listener = socket(AF_INET, SOCK_STREAM, 0);
     const int yes = 1;
     setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
@@ -99,7 +126,7 @@ int main(int argc, char **argv)
             continue;
         // One write per event must mean one segment per event, as a real stream sends them.
         setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-        serve(client, count, chunked);
+        serve(client, events, chunked);
         shutdown(client, SHUT_WR);
         char drain[256];
         while (read(client, drain, sizeof drain) > 0) {

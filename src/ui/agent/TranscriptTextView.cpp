@@ -162,12 +162,16 @@ void TranscriptTextView::flush()
 
     const int scrollValue = verticalScrollBar()->value();
     QTextCursor cursor(document());
+    // One edit block, so the layout runs once for the frame rather than after every insertion
+    // (a table is laid out whole again for each cell).
+    cursor.beginEditBlock();
     if (change == Change::Everything || initial)
         renderEverything(cursor);
     else if (change == Change::LastMessage)
         renderFromLastMessage(cursor);
     else
         renderTail(cursor);
+    cursor.endEditBlock();
     m_rendered = true;
 
     m_pinUntilLaidOut = m_pinUntilLaidOut || initial;

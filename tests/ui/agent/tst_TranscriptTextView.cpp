@@ -79,6 +79,8 @@ private slots:
     void appendedMessagesMatchAFullRender();
     void changesWaitForTheNextFrame();
     void streamingANewReplyLeavesEarlierMessagesAlone();
+    void oneFrameIsOneDocumentChange_data();
+    void oneFrameIsOneDocumentChange();
     void staysAtTheBottomWhileStreaming();
     void keepsThePositionWhenScrolledUp();
     void firstLayoutEndsAtTheBottom();
@@ -196,6 +198,32 @@ void tst_TranscriptTextView::streamingANewReplyLeavesEarlierMessagesAlone()
     conversation.appendToMessageText(2, u" more"_s);
     view.flush();
     QCOMPARE(earlier.selectedText(), u"Earlier question"_s);
+    QCOMPARE(DocumentDump()(*view.document()), fullRender(conversation.messages(), std::nullopt));
+}
+
+// The layout follows every document change, and a table laid out again per cell makes a
+// streamed table cost the square of its cells: a frame's render must reach it as one change.
+void tst_TranscriptTextView::oneFrameIsOneDocumentChange_data()
+{
+    QTest::addColumn<QString>("streamed");
+    QTest::newRow("paragraphs") << u"First line\n\nSecond *line* grows"_s;
+    QTest::newRow("table") << u"| a | b |\n|---|---|\n| 1 | 2 |\n| 3 | 4 |\n| 5"_s;
+    QTest::newRow("list and fence") << u"- one\n- two\n\n```\ncode\nmore"_s;
+}
+
+void tst_TranscriptTextView::oneFrameIsOneDocumentChange()
+{
+    QFETCH(QString, streamed);
+    AgentConversation conversation;
+    conversation.appendMessage(AgentMessage::user(u"Go"_s));
+    conversation.appendMessage(reply(u"Intro\n\n"_s));
+    TranscriptTextView view;
+    QVERIFY(showOn(view, conversation));
+
+    QSignalSpy changes(view.document(), &QTextDocument::contentsChange);
+    conversation.appendToMessageText(1, streamed);
+    view.flush();
+    QCOMPARE(changes.count(), 1);
     QCOMPARE(DocumentDump()(*view.document()), fullRender(conversation.messages(), std::nullopt));
 }
 
