@@ -1,6 +1,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "ui/agent/ModeSelect.h"
 
@@ -34,6 +35,8 @@ private slots:
     void menuHoldsTheModesUnderOneSection();
     void choosingAModeEmitsIt();
     void settingTheModeEmitsNothing();
+    void keyboardOpensTheMenu_data();
+    void keyboardOpensTheMenu();
 };
 
 void tst_ModeSelect::menuHoldsTheModesUnderOneSection()
@@ -73,6 +76,29 @@ void tst_ModeSelect::settingTheModeEmitsNothing()
     QCOMPARE(chosen.size(), 0);
     QCOMPARE(checkedEntries(select), QStringList{u"Agent"_qs});
     QCOMPARE(select.toolTip(), u"Mode: Agent"_qs);
+}
+
+void tst_ModeSelect::keyboardOpensTheMenu_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("space") << int(Qt::Key_Space);
+    QTest::newRow("return") << int(Qt::Key_Return);
+    QTest::newRow("enter") << int(Qt::Key_Enter);
+}
+
+void tst_ModeSelect::keyboardOpensTheMenu()
+{
+    QFETCH(int, key);
+    ModeSelect select;
+    select.show();
+    bool opened = false;
+    // The menu runs its own event loop while open: look at it from inside, then close it.
+    connect(select.menu(), &QMenu::aboutToShow, &select, [&] {
+        opened = true;
+        QTimer::singleShot(0, select.menu(), &QMenu::close);
+    });
+    QTest::keyClick(&select, Qt::Key(key));
+    QTRY_VERIFY(opened);
 }
 
 QTEST_MAIN(tst_ModeSelect)
