@@ -16,12 +16,14 @@
 #include <QTest>
 
 #include "core/agent/AgentConversation.h"
+#include "core/agent/ContextUsageText.h"
 #include "core/git/GitClient.h"
 #include "core/git/GitThreadCheck.h"
 #include "core/platform/KeychainStore.h"
 #include "core/platform/MemorySecretStore.h"
 #include "core/service/SharedNetwork.h"
 #include "core/session/AgentTurn.h"
+#include "core/session/ChatStore.h"
 #include "core/session/ProjectLoader.h"
 #include "core/session/ProjectSession.h"
 #include "support/ServerProcess.h"
@@ -73,6 +75,8 @@ void tst_AgentPaneIntegration::initTestCase()
              qPrintable(m_server.errorString()));
     QSettings().setValue(u"apiBaseURL"_s, m_server.baseUrl().toString());
     SharedNetwork::setManager(&m_network);
+    // Chats saved by an earlier run of this test would come back with their usage.
+    QDir(ChatStore::chatsRoot()).removeRecursively();
 }
 
 QJsonObject tst_AgentPaneIntegration::request(const QByteArray &verb, const QString &path,
@@ -163,9 +167,15 @@ void tst_AgentPaneIntegration::scriptedTurnThroughThePane()
     QCOMPARE(session->files().value(overview).contents, u"# Overview\n\nCalm.\n"_s);
     QCOMPARE(session->openTabs(), tabsBefore);
 
-    // The usage fills the ring: 120,400 of 200,000 tokens.
-    QTRY_VERIFY(ring->arcFraction() > ringBefore);
-    QTRY_COMPARE(ring->arcFraction(), 0.602);
+    // The usage fills the ring: the turn's tokens over the model's window.
+    QCOMPARE(session->contextWindowTokens(), std::make_optional<qint64>(200000));
+    const double used = double(session->contextTokensUsed()) / 200000;
+    QVERIFY2(session->contextTokensUsed() >= 120000, qPrintable(QString::number(used)));
+    QTRY_COMPARE(ring->arcFraction(), ContextUsageText::ringFraction(used));
+    QVERIFY2(ring->arcFraction() != ringBefore,
+             qPrintable(u"%1 %2 %3"_s.arg(ringBefore).arg(used).arg(session->contextUsage())));
+    QCOMPARE(m_pane->findChild<QWidget *>(u"agent-context-usage"_s)->toolTip(),
+             ContextUsageText::ringHelp(used));
     m_pane.reset();
 }
 

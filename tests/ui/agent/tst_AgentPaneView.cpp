@@ -327,6 +327,7 @@ void tst_AgentPaneView::attachingPhotos()
     pane.setFilePicker([&](QWidget *) { return QStringList{photo, notAnImage}; });
 
     pane.findChild<QAbstractButton *>(u"agent-attach"_s)->click();
+    QTRY_VERIFY(!m_session->activeConversation()->pendingAttachments().isEmpty());
     const QList<ChatAttachment> pending = m_session->activeConversation()->pendingAttachments();
     QCOMPARE(pending.size(), 1);
     QCOMPARE(pending[0].name, u"mara.jpg"_s);
@@ -355,6 +356,7 @@ void tst_AgentPaneView::pastedImagesBecomeAttachments()
     ComposerTextEdit *field = pane.composer()->field();
     field->setFocus();
     field->paste();
+    QTRY_VERIFY(!m_session->activeConversation()->pendingAttachments().isEmpty());
     const QList<ChatAttachment> pending = m_session->activeConversation()->pendingAttachments();
     QCOMPARE(pending.size(), 1);
     QCOMPARE(pending[0].mediaType, u"image/jpeg"_s);
@@ -423,6 +425,7 @@ void tst_AgentPaneView::screenshots()
     QMimeData data;
     data.setImageData(photo);
     pane.attachImages(&data);
+    QTRY_VERIFY(!chat->pendingAttachments().isEmpty());
     chat->setComposer(u"Make Mara look like this"_s);
     Screenshots::save(&pane, u"agent-pane-attachments"_s);
 
