@@ -12,8 +12,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Frame and document margins above and below the text.
-constexpr int VerticalPadding = 2 * 2;
+constexpr int DocumentMargin = 2;
+// The document margins above and below the text, and the room the layout keeps below the last
+// line.
+constexpr int VerticalPadding = 2 * DocumentMargin + 2;
 
 } // namespace
 
@@ -25,10 +27,10 @@ ComposerTextEdit::ComposerTextEdit(QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     setTabChangesFocus(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     viewport()->setAutoFillBackground(false);
-    document()->setDocumentMargin(2);
+    document()->setDocumentMargin(DocumentMargin);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         fitHeight();
         if (!m_showing)
@@ -59,8 +61,12 @@ int ComposerTextEdit::visibleLines() const
 void ComposerTextEdit::fitHeight()
 {
     // The plain-text layout measures its height in visual lines, wrapped ones included.
-    const int lines = qBound(MinimumLines, int(document()->size().height()), MaximumLines);
+    const int needed = int(document()->size().height());
+    const int lines = qBound(MinimumLines, needed, MaximumLines);
     setFixedHeight(lines * fontMetrics().lineSpacing() + VerticalPadding);
+    // Past six lines the field scrolls; below, a scroll bar would only take room.
+    setVerticalScrollBarPolicy(needed > MaximumLines ? Qt::ScrollBarAsNeeded
+                                                     : Qt::ScrollBarAlwaysOff);
 }
 
 void ComposerTextEdit::keyPressEvent(QKeyEvent *event)

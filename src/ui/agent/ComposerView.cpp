@@ -177,7 +177,7 @@ QWidget *ComposerView::makeControlRow()
     m_context = context;
     row->addWidget(context);
 
-    m_attach = new SymbolButton(Symbol::Paperclip, 12, 1.4, 22,
+    m_attach = new SymbolButton(Symbol::Paperclip, 17, 1.4, 22,
                                 tr("Attach images — e.g. what a character looks like"), controls);
     m_attach->setObjectName(u"agent-attach"_s);
     connect(m_attach, &SymbolButton::clicked, this, &ComposerView::attachRequested);

@@ -42,6 +42,11 @@ ConversationTabStrip::ConversationTabStrip(ProjectSession &session, QWidget *par
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_row->setAutoFillBackground(false);
+    // As tall as one row of tabs: the strip never grows into the transcript's room.
+    m_scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_scroll->setFixedHeight(m_rowLayout->contentsMargins().top() +
+                             m_rowLayout->contentsMargins().bottom() +
+                             ConversationTab(QUuid()).sizeHint().height());
 
     m_newTab->setObjectName(u"agent-new-tab"_s);
     connect(m_newTab, &SymbolButton::clicked, this, [this] { m_session.newConversation(); });
