@@ -1,5 +1,7 @@
 #include "ui/agent/TranscriptColourRuns.h"
 
+#include <algorithm>
+
 #include <QPalette>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -8,38 +10,40 @@
 #include "core/transcript/TranscriptPalette.h"
 #include "core/transcript/TranscriptProperty.h"
 
-void TranscriptColourRuns::rescanFrom(const QTextDocument &document, int position,
-                                      const QPalette &palette)
+void TranscriptColourRuns::rescanFrom(const QTextDocument &document, int position)
 {
     // Runs of the block before the cut stay: only text after a resting point is replaced.
     const int scanStart = document.findBlock(std::max(0, position - 1)).position();
-    while (!m_selections.isEmpty() && (m_selections.last().cursor.selectionEnd() > scanStart ||
-                                       !m_selections.last().cursor.hasSelection())) {
-        m_selections.removeLast();
+    while (!m_runs.isEmpty() && m_runs.last().end > scanStart)
         m_runs.removeLast();
-    }
     for (QTextBlock block = document.findBlock(scanStart); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const QTextCharFormat chars = fragment.charFormat();
             const int foreground = chars.intProperty(TranscriptProperty::Foreground);
-            const Run run{foreground == int(TranscriptColour::Label) ? 0 : foreground,
+            const Run run{fragment.position(), fragment.position() + fragment.length(),
+                          foreground == int(TranscriptColour::Label) ? 0 : foreground,
                           chars.intProperty(TranscriptProperty::Background)};
-            if (run.foreground == 0 && run.background == 0)
-                continue;
-            QTextCursor cursor(block);
-            cursor.setPosition(fragment.position());
-            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
-            m_selections.append({cursor, format(run, palette)});
-            m_runs.append(run);
+            if (run.foreground != 0 || run.background != 0)
+                m_runs.append(run);
         }
     }
 }
 
-void TranscriptColourRuns::recolour(const QPalette &palette)
+QList<QTextEdit::ExtraSelection> TranscriptColourRuns::selections(QTextDocument &document,
+                                                                  int from, int to,
+                                                                  const QPalette &palette) const
 {
-    for (qsizetype i = 0; i < m_selections.size(); ++i)
-        m_selections[i].format = format(m_runs[i], palette);
+    QList<QTextEdit::ExtraSelection> selections;
+    auto run = std::upper_bound(m_runs.cbegin(), m_runs.cend(), from,
+                                [](int position, const Run &each) { return position < each.end; });
+    for (; run != m_runs.cend() && run->start <= to; ++run) {
+        QTextCursor cursor(&document);
+        cursor.setPosition(run->start);
+        cursor.setPosition(run->end, QTextCursor::KeepAnchor);
+        selections.append({cursor, format(*run, palette)});
+    }
+    return selections;
 }
 
 QTextCharFormat TranscriptColourRuns::format(const Run &run, const QPalette &palette)

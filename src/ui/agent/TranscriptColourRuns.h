@@ -7,24 +7,30 @@ class QPalette;
 class QTextDocument;
 
 // The transcript's text colours as extra selections: a rendered run stores its colour role,
-// and these selections give it the colour of the current palette. Kept per run from a position
-// on, so a render that replaced the end of the text rescans only that end.
+// and these selections give it the colour of the current palette. Runs are kept as plain
+// positions, never as live cursors (the document would move every one of them on each edit),
+// and made into selections only for the part of the text on screen. A render replaces only the
+// end of the text, so the runs before it keep their positions and only that end is rescanned.
 class TranscriptColourRuns {
 public:
     // Forgets the runs from `position` on and reads those of the text from there again.
-    void rescanFrom(const QTextDocument &document, int position, const QPalette &palette);
-    // Gives every run its colour under `palette`.
-    void recolour(const QPalette &palette);
-    const QList<QTextEdit::ExtraSelection> &selections() const { return m_selections; }
+    void rescanFrom(const QTextDocument &document, int position);
+    // Selections for the runs that overlap the characters from `from` to `to`, coloured for
+    // `palette`.
+    QList<QTextEdit::ExtraSelection> selections(QTextDocument &document, int from, int to,
+                                                const QPalette &palette) const;
+    qsizetype count() const { return m_runs.size(); }
 
 private:
     struct Run {
+        int start = 0;
+        int end = 0;
         int foreground = 0; // a TranscriptColour, or 0 for the palette's text colour
         int background = 0; // a TranscriptColour, or 0 for none
     };
 
     static QTextCharFormat format(const Run &run, const QPalette &palette);
 
-    QList<QTextEdit::ExtraSelection> m_selections;
+    // In document order; runs never overlap.
     QList<Run> m_runs;
 };

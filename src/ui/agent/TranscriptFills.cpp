@@ -56,23 +56,26 @@ void paintCellFills(QPainter &painter, QTextTable *table, QAbstractTextDocumentL
 }
 
 void paintFrame(QPainter &painter, QTextFrame *frame, QAbstractTextDocumentLayout &layout,
-                const QPalette &palette)
+                const QRectF &exposed, const QPalette &palette)
 {
+    // A long transcript holds a frame per bubble, code block and table: skip those off screen.
+    if (frame->parentFrame() && !layout.frameBoundingRect(frame).intersects(exposed))
+        return;
     if (auto *table = qobject_cast<QTextTable *>(frame))
         paintCellFills(painter, table, layout, palette);
     else if (frame->frameFormat().hasProperty(TranscriptProperty::RoundedFill))
         paintRoundedFill(painter, frame, layout, palette);
     for (QTextFrame *child : frame->childFrames())
-        paintFrame(painter, child, layout, palette);
+        paintFrame(painter, child, layout, exposed, palette);
 }
 
 } // namespace
 
 void TranscriptFills::paint(QPainter &painter, const QTextDocument &document,
-                            const QPalette &palette)
+                            const QRectF &exposed, const QPalette &palette)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    paintFrame(painter, document.rootFrame(), *document.documentLayout(), palette);
+    paintFrame(painter, document.rootFrame(), *document.documentLayout(), exposed, palette);
     painter.restore();
 }

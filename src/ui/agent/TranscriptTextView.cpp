@@ -47,6 +47,8 @@ TranscriptTextView::TranscriptTextView(QWidget *parent)
     m_frameTimer.setInterval(FrameInterval);
     connect(&m_frameTimer, &QTimer::timeout, this, &TranscriptTextView::flush);
     connect(this, &QTextBrowser::anchorClicked, this, &TranscriptTextView::onLinkClicked);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &TranscriptTextView::applySelections);
 
     m_findBar->hide();
     // Searching as the text is typed starts again from where the current match begins.
@@ -268,13 +270,23 @@ void TranscriptTextView::appendTail(QTextCursor &cursor)
 void TranscriptTextView::recolour(int fromPosition)
 {
     m_revealedCaret.reset(); // the text under the pointer may have changed
-    m_colours.rescanFrom(*document(), fromPosition, palette());
+    m_colours.rescanFrom(*document(), fromPosition);
     applySelections();
 }
 
 void TranscriptTextView::applySelections()
 {
-    QList<ExtraSelection> selections = m_colours.selections();
+    // Colour what is on screen and half a screen around it; scrolling asks again.
+    const int margin = viewport()->height() / 2;
+    const QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    const QPointF top(0, verticalScrollBar()->value() - margin);
+    const QPointF bottom(viewport()->width(),
+                         verticalScrollBar()->value() + viewport()->height() + margin);
+    const int from = std::max(0, layout->hitTest(top, Qt::FuzzyHit));
+    int to = layout->hitTest(bottom, Qt::FuzzyHit);
+    if (to < 0 || bottom.y() >= layout->documentSize().height())
+        to = document()->characterCount();
+    QList<ExtraSelection> selections = m_colours.selections(*document(), from, to, palette());
     if (m_revealedCaret) {
         QTextCursor caret(document());
         caret.setPosition(m_revealedCaret->start);
@@ -400,6 +412,7 @@ void TranscriptTextView::resizeEvent(QResizeEvent *event)
 {
     QTextBrowser::resizeEvent(event);
     keepPinnedUntilLaidOut();
+    applySelections();
     if (m_findBar->isVisible())
         placeFindBar();
 }
@@ -408,8 +421,9 @@ void TranscriptTextView::paintEvent(QPaintEvent *event)
 {
     {
         QPainter painter(viewport());
-        painter.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
-        TranscriptFills::paint(painter, *document(), palette());
+        const QPoint offset(horizontalScrollBar()->value(), verticalScrollBar()->value());
+        painter.translate(-offset);
+        TranscriptFills::paint(painter, *document(), event->rect().translated(offset), palette());
     }
     QTextBrowser::paintEvent(event);
 }
@@ -417,10 +431,8 @@ void TranscriptTextView::paintEvent(QPaintEvent *event)
 void TranscriptTextView::changeEvent(QEvent *event)
 {
     QTextBrowser::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) {
-        m_colours.recolour(palette());
+    if (event->type() == QEvent::PaletteChange)
         applySelections();
-    }
 }
 
 void TranscriptTextView::showEvent(QShowEvent *event)

@@ -88,6 +88,7 @@ private slots:
     void routesItsOwnLinks_data();
     void routesItsOwnLinks();
     void recoloursOnAPaletteChange();
+    void coloursFollowTheScroll();
     void revealsTheCaretUnderThePointer();
     void findsTextWithCtrlF();
     void screenshots();
@@ -340,6 +341,34 @@ void tst_TranscriptTextView::routesItsOwnLinks()
     QVERIFY(point.x() >= 0);
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, point);
     QCOMPARE(requests, QStringList{expected});
+}
+
+// Only the text on screen (and around it) is coloured; scrolling brings the colours along.
+void tst_TranscriptTextView::coloursFollowTheScroll()
+{
+    AgentConversation conversation;
+    for (int i = 0; i < 300; ++i)
+        conversation.appendMessage(reply(u"· Read: scene-%1.fountain\nReply %1."_s.arg(i)));
+    TranscriptTextView view;
+    view.resize(400, 300);
+    view.setConversation(&conversation);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.flush();
+    const auto colouredText = [&view] {
+        QStringList texts;
+        for (const QTextEdit::ExtraSelection &selection : view.extraSelections())
+            texts << selection.cursor.selectedText();
+        return texts;
+    };
+    QVERIFY(view.isAtBottom());
+    QVERIFY(colouredText().contains(u"· Read: scene-299.fountain"_s));
+    QVERIFY(colouredText().size() < 100);
+    QVERIFY(!colouredText().contains(u"· Read: scene-0.fountain"_s));
+
+    view.verticalScrollBar()->setValue(0);
+    QVERIFY(colouredText().contains(u"· Read: scene-0.fountain"_s));
+    QVERIFY(!colouredText().contains(u"· Read: scene-299.fountain"_s));
 }
 
 // Colour roles are resolved when drawn: a palette switch changes the colours, not the text.
