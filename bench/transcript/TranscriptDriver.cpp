@@ -6,7 +6,7 @@
 //                "first=<ms> last=<ms> paints=<n> final=<ms>": milliseconds per 1,000 deltas over
 //                the first and the last 10 % of the deltas, the view's paints meanwhile, and the
 //                time to render and paint what was still pending after the last delta
-//   switch       two 500-message conversations, each in its own view in a QStackedWidget; prints
+//   switch       two 500-message conversations, each in its own view of the pane's transcript stack (TranscriptTabs); prints
 //                "median=<ms> best=<ms>" from setCurrentWidget to the end of the first paint of the
 //                view brought forward, over 21 switches
 #include <algorithm>
@@ -19,7 +19,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QUrl>
 
@@ -32,6 +31,7 @@
 #include "core/base/UserFacingError.h"
 #include "core/service/AgentChatHandle.h"
 #include "core/service/SlateboxAPI.h"
+#include "ui/agent/TranscriptTabs.h"
 #include "ui/agent/TranscriptTextView.h"
 
 using namespace Qt::StringLiterals;
@@ -175,18 +175,17 @@ int runSwitch()
                             TranscriptCorpus::conversation(random, HistoryMessages));
     AgentConversation second(QUuid::createUuid(), std::nullopt, std::nullopt,
                              TranscriptCorpus::conversation(random, HistoryMessages));
-    QStackedWidget stack;
+    // The agent pane's transcript stack: one view per open conversation.
+    const QList<AgentConversation *> open{&first, &second};
+    TranscriptTabs stack;
     stack.resize(WindowWidth, WindowHeight);
-    auto *firstView = new TranscriptTextView(&stack);
-    auto *secondView = new TranscriptTextView(&stack);
-    firstView->setConversation(&first);
-    secondView->setConversation(&second);
-    stack.addWidget(firstView);
-    stack.addWidget(secondView);
+    stack.showConversation(open, &first);
     stack.show();
+    TranscriptTextView *firstView = stack.currentView();
     // Both rendered and shown once before any switch is timed.
     bool shown = waitForPaint(firstView->viewport());
-    stack.setCurrentWidget(secondView);
+    stack.showConversation(open, &second);
+    TranscriptTextView *secondView = stack.currentView();
     shown = waitForPaint(secondView->viewport()) && shown;
     if (!shown) {
         std::fprintf(stderr, "a view never painted\n");
@@ -195,10 +194,11 @@ int runSwitch()
 
     std::vector<double> times;
     for (int i = 0; i < Switches; ++i) {
+        AgentConversation *conversation = i % 2 == 0 ? &first : &second;
         TranscriptTextView *next = i % 2 == 0 ? firstView : secondView;
         QElapsedTimer clock;
         clock.start();
-        stack.setCurrentWidget(next);
+        stack.showConversation(open, conversation);
         if (!waitForPaint(next->viewport())) {
             std::fprintf(stderr, "switch %d never painted\n", i);
             return 1;
