@@ -6,7 +6,8 @@
 //                "first=<ms> last=<ms> paints=<n> final=<ms>": milliseconds per 1,000 deltas over
 //                the first and the last 10 % of the deltas, the view's paints meanwhile, and the
 //                time to render and paint what was still pending after the last delta
-//   switch       two 500-message conversations, each in its own view of the pane's transcript stack (TranscriptTabs); prints
+//   switch       two 500-message conversations, each in its own view of the pane's transcript stack
+//   (TranscriptTabs); prints
 //                "median=<ms> best=<ms>" from setCurrentWidget to the end of the first paint of the
 //                view brought forward, over 21 switches
 #include <algorithm>

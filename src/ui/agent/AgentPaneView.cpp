@@ -87,10 +87,10 @@ AgentPaneView::AgentPaneView(ProjectSession &session, QWidget *parent)
             &AgentPaneView::showActiveConversation);
     connect(&session, &ProjectSession::activeConversationIdChanged, this,
             &AgentPaneView::showActiveConversation);
-    for (auto notice : {&ProjectSession::agentBusyChanged, &ProjectSession::busyConversationIdChanged,
-                        &ProjectSession::agentActivityChanged, &ProjectSession::agentReasoningChanged,
-                        &ProjectSession::liveThinkingCollapsedChanged,
-                        &ProjectSession::expandedThoughtsChanged})
+    for (auto notice :
+         {&ProjectSession::agentBusyChanged, &ProjectSession::busyConversationIdChanged,
+          &ProjectSession::agentActivityChanged, &ProjectSession::agentReasoningChanged,
+          &ProjectSession::liveThinkingCollapsedChanged, &ProjectSession::expandedThoughtsChanged})
         connect(&session, notice, this, turnInputsChanged);
     for (auto notice : {&ProjectSession::activeConversationIdChanged,
                         &ProjectSession::conversationsChanged, &ProjectSession::agentAutoChanged,
@@ -136,8 +136,8 @@ void AgentPaneView::showActiveConversation()
 void AgentPaneView::showTurnInputs()
 {
     m_turnInputsTimer.stop();
-    const bool busyHere = m_session.agentBusy() &&
-                          m_session.busyConversationId() == m_session.activeConversationId();
+    const bool busyHere =
+        m_session.agentBusy() && m_session.busyConversationId() == m_session.activeConversationId();
     m_transcripts->setEditable(!m_session.agentBusy());
     m_transcripts->setActivity(busyHere ? m_session.agentActivity() : std::nullopt);
     m_transcripts->setReasoning(busyHere ? m_session.agentReasoning() : std::nullopt);
@@ -151,8 +151,8 @@ void AgentPaneView::showContextFigures()
     const double usage = m_session.contextUsage();
     m_composer->setContextUsage(usage);
     if (m_showContextUsage) {
-        m_contextPanel->setUsage(usage, m_session.contextBreakdown(),
-                                 m_session.contextTokensUsed(), m_session.contextWindowTokens());
+        m_contextPanel->setUsage(usage, m_session.contextBreakdown(), m_session.contextTokensUsed(),
+                                 m_session.contextWindowTokens());
     }
 }
 

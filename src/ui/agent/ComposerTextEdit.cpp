@@ -37,8 +37,8 @@ ComposerTextEdit::ComposerTextEdit(QWidget *parent)
             emit edited(toPlainText());
     });
     // Wrapping changes the line count when the width changes.
-    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
-            this, &ComposerTextEdit::fitHeight);
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &ComposerTextEdit::fitHeight);
     fitHeight();
 }
 

@@ -18,10 +18,10 @@
 #include "ui/agent/ModeSelect.h"
 #include "ui/agent/ModelSelect.h"
 #include "ui/agent/SlashSuggestionList.h"
-#include "ui/widgets/RoundSymbolButton.h"
-#include "ui/widgets/SymbolButton.h"
 #include "ui/widgets/LabelColours.h"
 #include "ui/widgets/MiniSpinner.h"
+#include "ui/widgets/RoundSymbolButton.h"
+#include "ui/widgets/SymbolButton.h"
 
 using namespace Qt::StringLiterals;
 
@@ -95,8 +95,7 @@ ComposerView::ComposerView(ProjectSession &session, QWidget *parent)
 
     connect(&session, &ProjectSession::activeConversationIdChanged, this,
             &ComposerView::bindConversation);
-    connect(&session, &ProjectSession::conversationsChanged, this,
-            &ComposerView::bindConversation);
+    connect(&session, &ProjectSession::conversationsChanged, this, &ComposerView::bindConversation);
     connect(&session, &ProjectSession::agentBusyChanged, this, &ComposerView::refresh);
     connect(&session, &ProjectSession::busyConversationIdChanged, this, &ComposerView::refresh);
     connect(&session, &ProjectSession::agentModeChanged, this, &ComposerView::refresh);
@@ -113,8 +112,7 @@ QWidget *ComposerView::makeBusyBanner()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     row->addWidget(new MiniSpinner(banner));
-    QLabel *text =
-        captionLabel(tr("Agent is running in another tab — one run at a time."), banner);
+    QLabel *text = captionLabel(tr("Agent is running in another tab — one run at a time."), banner);
     text->setWordWrap(true);
     row->addWidget(text, 1);
     banner->setAccessibleName(text->text());
@@ -264,17 +262,20 @@ void ComposerView::refresh()
 
 bool ComposerView::busyHere() const
 {
-    return m_session.agentBusy() && m_session.busyConversationId() == m_session.activeConversationId();
+    return m_session.agentBusy() &&
+           m_session.busyConversationId() == m_session.activeConversationId();
 }
 
 bool ComposerView::busyElsewhere() const
 {
-    return m_session.agentBusy() && m_session.busyConversationId() != m_session.activeConversationId();
+    return m_session.agentBusy() &&
+           m_session.busyConversationId() != m_session.activeConversationId();
 }
 
 bool ComposerView::canSend() const
 {
-    return !m_session.agentBusy() && m_conversation && !m_conversation->composer().trimmed().isEmpty();
+    return !m_session.agentBusy() && m_conversation &&
+           !m_conversation->composer().trimmed().isEmpty();
 }
 
 void ComposerView::paintEvent(QPaintEvent *)

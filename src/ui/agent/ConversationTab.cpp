@@ -126,7 +126,8 @@ void ConversationTab::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(hasFocus() ? QPen(palette().color(QPalette::Highlight), 1.5) : Qt::NoPen);
-    painter.setBrush(m_active ? LabelColours::faded(LabelColours::quaternary(palette()), 0.8) : Qt::transparent);
+    painter.setBrush(m_active ? LabelColours::faded(LabelColours::quaternary(palette()), 0.8)
+                              : Qt::transparent);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), CornerRadius,
                             CornerRadius);
 }

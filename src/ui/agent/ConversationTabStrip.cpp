@@ -20,8 +20,8 @@ ConversationTabStrip::ConversationTabStrip(ProjectSession &session, QWidget *par
     , m_row(new QWidget)
     , m_rowLayout(new QHBoxLayout(m_row))
     , m_newTab(new SymbolButton(Symbol::Plus, 11, 1.8, 22,
-                               tr("New agent — a fresh context; other tabs keep their history"),
-                               this))
+                                tr("New agent — a fresh context; other tabs keep their history"),
+                                this))
 {
     setObjectName(u"agent-tabs"_s);
     setAccessibleName(tr("Chats"));
@@ -130,13 +130,11 @@ ConversationTab *ConversationTabStrip::makeTab(AgentConversation *conversation)
     tab->setTitle(conversation->title());
     connect(conversation, &AgentConversation::titleChanged, tab,
             [tab, conversation] { tab->setTitle(conversation->title()); });
-    connect(tab, &ConversationTab::clicked, this, [this, id] {
-        m_session.setActiveConversationId(id);
-    });
+    connect(tab, &ConversationTab::clicked, this,
+            [this, id] { m_session.setActiveConversationId(id); });
     connect(tab, &ConversationTab::doubleClicked, this, [this, id] { beginRename(id); });
-    connect(tab, &ConversationTab::closeClicked, this, [this, id] {
-        m_session.closeConversation(id);
-    });
+    connect(tab, &ConversationTab::closeClicked, this,
+            [this, id] { m_session.closeConversation(id); });
     connect(tab, &ConversationTab::menuRequested, this, [this, id](const QPoint &at) {
         QMenu *menu = contextMenuFor(id);
         menu->setAttribute(Qt::WA_DeleteOnClose);

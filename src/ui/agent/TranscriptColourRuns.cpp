@@ -30,8 +30,8 @@ void TranscriptColourRuns::rescanFrom(const QTextDocument &document, int positio
     }
 }
 
-QList<QTextEdit::ExtraSelection> TranscriptColourRuns::selections(QTextDocument &document,
-                                                                  int from, int to,
+QList<QTextEdit::ExtraSelection> TranscriptColourRuns::selections(QTextDocument &document, int from,
+                                                                  int to,
                                                                   const QPalette &palette) const
 {
     QList<QTextEdit::ExtraSelection> selections;

@@ -71,8 +71,8 @@ void paintFrame(QPainter &painter, QTextFrame *frame, QAbstractTextDocumentLayou
 
 } // namespace
 
-void TranscriptFills::paint(QPainter &painter, const QTextDocument &document,
-                            const QRectF &exposed, const QPalette &palette)
+void TranscriptFills::paint(QPainter &painter, const QTextDocument &document, const QRectF &exposed,
+                            const QPalette &palette)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);

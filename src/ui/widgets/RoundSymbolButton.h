@@ -12,8 +12,8 @@ class RoundSymbolButton final : public QAbstractButton {
 
 public:
     // `help` is the tooltip and what a screen reader speaks.
-    RoundSymbolButton(Symbol symbol, int glyphSize, qreal weight, int diameter,
-                      const QString &help, QWidget *parent = nullptr);
+    RoundSymbolButton(Symbol symbol, int glyphSize, qreal weight, int diameter, const QString &help,
+                      QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
 

@@ -6,7 +6,7 @@
 // The drop handler of one tab in a strip that reorders live: when a drag from another tab of
 // the strip enters this one, the dragged item moves over this tab's item at once, so tabs
 // make room while the pointer moves. The strip keeps the dragged item in `dragging`.
-template <typename Item>
+template<typename Item>
 class TabReorderDelegate {
 public:
     using Move = std::function<void(const Item &dragged, const Item &target)>;

@@ -131,8 +131,7 @@ void tst_AgentPaneIntegration::scriptedTurnThroughThePane()
         step({{u"edit"_s,
                QJsonObject{{u"path"_s, overview}, {u"contents"_s, u"# Overview\n\nCalm.\n"_s}}}}),
         step({{u"delta"_s, u"Rewrote the overview"_s}}),
-        step({{u"delta"_s, u" around the harbour."_s}}),
-        step({{u"usage"_s, usage}}),
+        step({{u"delta"_s, u" around the harbour."_s}}), step({{u"usage"_s, usage}}),
         step({{u"done"_s, true}})};
     request("POST", u"/v1/test/agent-turn"_s, {{u"steps"_s, steps}});
 

@@ -1,13 +1,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QDragEnterEvent>
 #include <QGuiApplication>
-#include <QScrollBar>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -68,6 +69,7 @@ private slots:
     void aTurnInAnotherTabBlocksOnlySending();
     void tabMenuEnablement();
     void closeAllLeavesOneFreshTab();
+    void draggingReordersLive();
     void renameInPlace_data();
     void renameInPlace();
     void slashSuggestionsComplete();
@@ -98,9 +100,9 @@ void tst_AgentPaneView::initTestCase()
 
 void tst_AgentPaneView::init()
 {
-    m_session = std::make_unique<ProjectSession>(u"Harbour"_s, u"harbour"_s, u"alice"_s,
-                                                 ProjectType::Film, QList<SidebarSection>(),
-                                                 QStringList());
+    m_session =
+        std::make_unique<ProjectSession>(u"Harbour"_s, u"harbour"_s, u"alice"_s, ProjectType::Film,
+                                         QList<SidebarSection>(), QStringList());
 }
 
 void tst_AgentPaneView::cleanup()
@@ -147,9 +149,9 @@ void tst_AgentPaneView::aTurnInAnotherTabBlocksOnlySending()
     QVERIFY(tab(b->id())->findChild<QWidget *>(u"agent-tab-close"_s)->isVisible());
     QVERIFY(!tab(a->id())->findChild<QWidget *>(u"agent-tab-close"_s)->isVisible());
     std::unique_ptr<QMenu> menu(pane.tabStrip()->contextMenuFor(a->id()));
-    QCOMPARE(menuItems(menu.get()), (QStringList{u"Rename…"_s, u"Regenerate (off)"_s, u"--"_s,
-                                                 u"Close (off)"_s, u"Close Others"_s,
-                                                 u"Close All"_s}));
+    QCOMPARE(menuItems(menu.get()),
+             (QStringList{u"Rename…"_s, u"Regenerate (off)"_s, u"--"_s, u"Close (off)"_s,
+                          u"Close Others"_s, u"Close All"_s}));
 
     // Back on A: the stop button and the activity line; still no Edit links.
     m_session->setActiveConversationId(a->id());
@@ -171,9 +173,8 @@ void tst_AgentPaneView::tabMenuEnablement()
     m_session->activeConversation()->appendMessage(AgentMessage::user(u"Hello"_s));
     m_session->newConversation();
     menu.reset(pane.tabStrip()->contextMenuFor(only));
-    QCOMPARE(menuItems(menu.get()),
-             (QStringList{u"Rename…"_s, u"Regenerate"_s, u"--"_s, u"Close"_s, u"Close Others"_s,
-                          u"Close All"_s}));
+    QCOMPARE(menuItems(menu.get()), (QStringList{u"Rename…"_s, u"Regenerate"_s, u"--"_s, u"Close"_s,
+                                                 u"Close Others"_s, u"Close All"_s}));
 }
 
 void tst_AgentPaneView::closeAllLeavesOneFreshTab()
@@ -189,6 +190,48 @@ void tst_AgentPaneView::closeAllLeavesOneFreshTab()
     QCOMPARE(pane.tabStrip()->tabs().front()->conversationId(), conversation(0)->id());
 }
 
+// A dragged tab takes the place of each tab it passes over; the drop ends the drag, and a drag
+// that ends elsewhere leaves nothing behind to move later.
+void tst_AgentPaneView::draggingReordersLive()
+{
+    const QUuid a = m_session->activeConversationId();
+    const QUuid b = m_session->newConversation()->id();
+    const QUuid c = m_session->newConversation()->id();
+    AgentPaneView &pane = showPane();
+    const auto order = [this] {
+        QList<QUuid> ids;
+        for (const AgentConversation *each : m_session->conversations())
+            ids << each->id();
+        return ids;
+    };
+    const auto dragOver = [](ConversationTab *target) {
+        QMimeData data;
+        data.setText(u"dragged"_s);
+        QDragEnterEvent enter(QPoint(4, 4), Qt::MoveAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(target, &enter);
+        QVERIFY(enter.isAccepted());
+        QCOMPARE(enter.dropAction(), Qt::MoveAction);
+    };
+
+    emit tab(a)->dragStarted();
+    QCOMPARE(pane.tabStrip()->draggingTabId(), std::make_optional(a));
+    dragOver(tab(c));
+    QCOMPARE(order(), (QList<QUuid>{b, c, a}));
+    dragOver(tab(b));
+    QCOMPARE(order(), (QList<QUuid>{a, b, c}));
+    dragOver(tab(a)); // its own tab: nothing moves
+    QCOMPARE(order(), (QList<QUuid>{a, b, c}));
+    QCOMPARE(pane.tabStrip()->tabs(), (QList<ConversationTab *>{tab(a), tab(b), tab(c)}));
+
+    emit tab(a)->dropped();
+    QCOMPARE(pane.tabStrip()->draggingTabId(), std::nullopt);
+    emit tab(b)->dragStarted();
+    emit tab(b)->dragFinished();
+    QCOMPARE(pane.tabStrip()->draggingTabId(), std::nullopt);
+    dragOver(tab(c));
+    QCOMPARE(order(), (QList<QUuid>{a, b, c}));
+}
+
 void tst_AgentPaneView::renameInPlace_data()
 {
     QTest::addColumn<QString>("customTitle");
@@ -196,15 +239,15 @@ void tst_AgentPaneView::renameInPlace_data()
     QTest::addColumn<Qt::Key>("key");
     QTest::addColumn<QString>("expectedDraft");
     QTest::addColumn<QString>("expectedTitle");
-    QTest::newRow("custom title, renamed") << u"Pilot notes"_s << u"Act two"_s << Qt::Key_Return
-                                           << u"Pilot notes"_s << u"Act two"_s;
-    QTest::newRow("first-line title, renamed") << QString() << u"Tone"_s << Qt::Key_Return
-                                               << u"What is the tone?"_s << u"Tone"_s;
+    QTest::newRow("custom title, renamed")
+        << u"Pilot notes"_s << u"Act two"_s << Qt::Key_Return << u"Pilot notes"_s << u"Act two"_s;
+    QTest::newRow("first-line title, renamed")
+        << QString() << u"Tone"_s << Qt::Key_Return << u"What is the tone?"_s << u"Tone"_s;
     QTest::newRow("cleared removes the custom title")
         << u"Pilot notes"_s << QString() << Qt::Key_Return << u"Pilot notes"_s
         << u"What is the tone?"_s;
-    QTest::newRow("escape keeps the title") << u"Pilot notes"_s << u"Other"_s << Qt::Key_Escape
-                                            << u"Pilot notes"_s << u"Pilot notes"_s;
+    QTest::newRow("escape keeps the title")
+        << u"Pilot notes"_s << u"Other"_s << Qt::Key_Escape << u"Pilot notes"_s << u"Pilot notes"_s;
 }
 
 void tst_AgentPaneView::renameInPlace()
@@ -242,8 +285,8 @@ void tst_AgentPaneView::slashSuggestionsComplete()
 {
     FileIndex files;
     for (const QString &path : {u".slatebox/skills/logline.md"_s, u".slatebox/skills/beats.md"_s})
-        files.insert(path, ProjectFile(path, std::nullopt,
-                                       u"---\ndescription: A skill\n---\nBody\n"_s));
+        files.insert(path,
+                     ProjectFile(path, std::nullopt, u"---\ndescription: A skill\n---\nBody\n"_s));
     ProjectSessionAccess::setFiles(*m_session, files);
     AgentPaneView &pane = showPane();
     ComposerTextEdit *field = pane.composer()->field();
@@ -332,12 +375,13 @@ void tst_AgentPaneView::attachingPhotos()
     QCOMPARE(pending.size(), 1);
     QCOMPARE(pending[0].name, u"mara.jpg"_s);
     QCOMPARE(pending[0].mediaType, u"image/jpeg"_s);
-    const QImage stored = QImage::fromData(QByteArray::fromBase64(pending[0].dataBase64.toLatin1()));
+    const QImage stored =
+        QImage::fromData(QByteArray::fromBase64(pending[0].dataBase64.toLatin1()));
     QCOMPARE(stored.size(), QSize(1568, 1176));
     QVERIFY(shown(&pane, u"agent-attachments"_s));
 
-    auto *remove = pane.findChild<QWidget *>(u"agent-attachments"_s)
-                       ->findChild<QAbstractButton *>();
+    auto *remove =
+        pane.findChild<QWidget *>(u"agent-attachments"_s)->findChild<QAbstractButton *>();
     QVERIFY(remove);
     remove->click();
     QVERIFY(m_session->activeConversation()->pendingAttachments().isEmpty());
@@ -369,8 +413,7 @@ void tst_AgentPaneView::ringShowsADotWithoutUsage()
     auto *ring = pane.findChild<ContextUsageRing *>();
     QVERIFY(ring);
     QCOMPARE(ring->arcFraction(), 0.03);
-    QCOMPARE(pane.findChild<QWidget *>(u"agent-context-usage"_s)->toolTip(),
-             u"Context used: 0%"_s);
+    QCOMPARE(pane.findChild<QWidget *>(u"agent-context-usage"_s)->toolTip(), u"Context used: 0%"_s);
 
     pane.findChild<QAbstractButton *>(u"agent-context-usage"_s)->click();
     QVERIFY(pane.showContextUsage());

@@ -319,8 +319,8 @@ void tst_TranscriptTextView::routesItsOwnLinks()
     AgentMessage question = AgentMessage::user(u"Edit me"_s);
     question.id = QUuid(u"22222222-3333-4444-8555-666666666666"_s);
     conversation.appendMessage(question);
-    conversation.appendMessage(
-        reply(u"Done, see [notes](http://127.0.0.1/notes).\n· Thought for 2s\nMore."_s, {u"why"_s}));
+    conversation.appendMessage(reply(
+        u"Done, see [notes](http://127.0.0.1/notes).\n· Thought for 2s\nMore."_s, {u"why"_s}));
     TranscriptTextView view;
     view.resize(400, 400);
     view.setReasoning(u"live reasoning"_s);
