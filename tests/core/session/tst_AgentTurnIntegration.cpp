@@ -30,6 +30,7 @@
 #include "core/session/ProjectLoader.h"
 #include "core/session/ProjectSession.h"
 #include "support/ServerProcess.h"
+#include "support/ServiceRequest.h"
 
 namespace {
 
@@ -118,15 +119,7 @@ QString tst_AgentTurnIntegration::clonePath(const QString &relative) const
 QJsonObject tst_AgentTurnIntegration::request(const QByteArray &verb, const QString &path,
                                               const QJsonObject &body)
 {
-    QNetworkRequest request(m_server.baseUrl().resolved(QUrl(path)));
-    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    std::unique_ptr<QNetworkReply> reply(
-        m_network.sendCustomRequest(request, verb, QJsonDocument(body).toJson()));
-    QEventLoop loop;
-    connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    return QJsonDocument::fromJson(reply->readAll()).object();
+    return ServiceRequest::send(m_network, m_server.baseUrl(), token, verb, path, body);
 }
 
 void tst_AgentTurnIntegration::scriptNextTurn(const QJsonObject &script)

@@ -27,6 +27,7 @@
 #include "core/session/ProjectLoader.h"
 #include "core/session/ProjectSession.h"
 #include "support/ServerProcess.h"
+#include "support/ServiceRequest.h"
 #include "ui/agent/AgentPaneView.h"
 #include "ui/agent/ComposerTextEdit.h"
 #include "ui/agent/ComposerView.h"
@@ -82,15 +83,7 @@ void tst_AgentPaneIntegration::initTestCase()
 QJsonObject tst_AgentPaneIntegration::request(const QByteArray &verb, const QString &path,
                                               const QJsonObject &body)
 {
-    QNetworkRequest request(m_server.baseUrl().resolved(QUrl(path)));
-    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    std::unique_ptr<QNetworkReply> reply(
-        m_network.sendCustomRequest(request, verb, QJsonDocument(body).toJson()));
-    QEventLoop loop;
-    connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    return QJsonDocument::fromJson(reply->readAll()).object();
+    return ServiceRequest::send(m_network, m_server.baseUrl(), token, verb, path, body);
 }
 
 std::unique_ptr<ProjectSession> tst_AgentPaneIntegration::openNewProject(const QString &slug)

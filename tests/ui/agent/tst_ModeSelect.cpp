@@ -4,29 +4,7 @@
 #include <QTimer>
 
 #include "ui/agent/ModeSelect.h"
-
-namespace {
-
-QAction *entry(const ModeSelect &select, const QString &text)
-{
-    for (QAction *action : select.menu()->actions()) {
-        if (action->text() == text && !action->isSeparator())
-            return action;
-    }
-    return nullptr;
-}
-
-QStringList checkedEntries(const ModeSelect &select)
-{
-    QStringList checked;
-    for (const QAction *action : select.menu()->actions()) {
-        if (action->isChecked())
-            checked << action->text();
-    }
-    return checked;
-}
-
-} // namespace
+#include "ui/support/MenuEntries.h"
 
 class tst_ModeSelect : public QObject {
     Q_OBJECT
@@ -48,7 +26,7 @@ void tst_ModeSelect::menuHoldsTheModesUnderOneSection()
     QCOMPARE(actions[0]->text(), u"Mode"_qs);
     QCOMPARE(actions[1]->text(), u"Ask"_qs);
     QCOMPARE(actions[2]->text(), u"Agent"_qs);
-    QCOMPARE(checkedEntries(select), QStringList{u"Ask"_qs});
+    QCOMPARE(MenuEntries::checked(*select.menu()), QStringList{u"Ask"_qs});
     QCOMPARE(select.toolTip(), u"Mode: Ask"_qs);
     QCOMPARE(select.objectName(), u"agent-mode"_qs);
     QVERIFY(select.focusPolicy() & Qt::TabFocus);
@@ -58,14 +36,15 @@ void tst_ModeSelect::choosingAModeEmitsIt()
 {
     ModeSelect select;
     QSignalSpy chosen(&select, &ModeSelect::modeChosen);
-    entry(select, u"Agent"_qs)->trigger();
+    MenuEntries::entry(*select.menu(), u"Agent"_qs)->trigger();
     QCOMPARE(chosen.size(), 1);
     QCOMPARE(chosen.first().first().value<AgentMode>(), AgentMode::Agent);
-    QCOMPARE(checkedEntries(select), QStringList{u"Agent"_qs});
+    QCOMPARE(MenuEntries::checked(*select.menu()), QStringList{u"Agent"_qs});
     QCOMPARE(select.toolTip(), u"Mode: Agent"_qs);
-    entry(select, u"Agent"_qs)->trigger(); // the mode in use: still checked, nothing new
+    MenuEntries::entry(*select.menu(), u"Agent"_qs)
+        ->trigger(); // the mode in use: still checked, nothing new
     QCOMPARE(chosen.size(), 1);
-    QCOMPARE(checkedEntries(select), QStringList{u"Agent"_qs});
+    QCOMPARE(MenuEntries::checked(*select.menu()), QStringList{u"Agent"_qs});
 }
 
 void tst_ModeSelect::settingTheModeEmitsNothing()
@@ -74,7 +53,7 @@ void tst_ModeSelect::settingTheModeEmitsNothing()
     QSignalSpy chosen(&select, &ModeSelect::modeChosen);
     select.setMode(AgentMode::Agent);
     QCOMPARE(chosen.size(), 0);
-    QCOMPARE(checkedEntries(select), QStringList{u"Agent"_qs});
+    QCOMPARE(MenuEntries::checked(*select.menu()), QStringList{u"Agent"_qs});
     QCOMPARE(select.toolTip(), u"Mode: Agent"_qs);
 }
 

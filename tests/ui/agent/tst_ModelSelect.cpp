@@ -6,6 +6,7 @@
 #include "ui/agent/ContextUsageRing.h"
 #include "ui/agent/ModeSelect.h"
 #include "ui/agent/ModelSelect.h"
+#include "ui/support/MenuEntries.h"
 #include "ui/support/Screenshots.h"
 
 namespace {
@@ -13,25 +14,6 @@ namespace {
 AgentModel model(const QString &id, const QString &label, const QString &detail)
 {
     return AgentModel{id, detail.toLower(), label, detail, 200000};
-}
-
-QAction *entry(const ModelSelect &select, const QString &text)
-{
-    for (QAction *action : select.menu()->actions()) {
-        if (action->text() == text && !action->isSeparator())
-            return action;
-    }
-    return nullptr;
-}
-
-QStringList checkedEntries(const ModelSelect &select)
-{
-    QStringList checked;
-    for (const QAction *action : select.menu()->actions()) {
-        if (action->isChecked())
-            checked << action->text();
-    }
-    return checked;
 }
 
 } // namespace
@@ -108,16 +90,16 @@ void tst_ModelSelect::toggles()
     ModelSelect select;
     select.setModelId(modelId);
     select.setAuto(autoOn);
-    QCOMPARE(checkedEntries(select), checkedBefore);
+    QCOMPARE(MenuEntries::checked(*select.menu()), checkedBefore);
     QStringList seen;
     connect(&select, &ModelSelect::modelIdChosen, &select,
             [&seen](const QString &id) { seen << u"model "_qs + id; });
     connect(&select, &ModelSelect::autoChosen, &select,
             [&seen](bool on) { seen << (on ? u"auto true"_qs : u"auto false"_qs); });
     if (!trigger.isEmpty())
-        entry(select, trigger)->trigger();
+        MenuEntries::entry(*select.menu(), trigger)->trigger();
     QCOMPARE(seen, emitted);
-    QCOMPARE(checkedEntries(select), checkedAfter);
+    QCOMPARE(MenuEntries::checked(*select.menu()), checkedAfter);
     QCOMPARE(select.title(), title);
 }
 
