@@ -1,219 +1,165 @@
 #include "ui/app/ProjectWindow.h"
 
-#include <exception>
-#include <utility>
+#include <algorithm>
 
-#include <QCloseEvent>
 #include <QEvent>
-#include <QHeaderView>
 #include <QLabel>
 #include <QSplitter>
-#include <QStackedWidget>
-#include <QTreeWidget>
-#include <QTreeWidgetItem>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariant>
 
-#include <qcoro/qcorotask.h>
-
-#include "core/base/UserFacingError.h"
-#include "core/git/GitTasks.h"
-#include "core/project/LoadedProject.h"
-#include "core/project/ProjectLoader.h"
-#include "core/session/ProjectLoader.h"
+#include "core/app/AgentPaneWidth.h"
+#include "core/platform/SettingsStore.h"
 #include "core/session/ProjectSession.h"
-#include "core/tasks/OffThread.h"
-#include "ui/app/AppCommands.h"
-#include "ui/widgets/AppPalette.h"
+#include "ui/agent/AgentPaneView.h"
+#include "ui/app/FileSidebarView.h"
+#include "ui/editor/EditorPaneView.h"
+#include "ui/widgets/SymbolIcon.h"
 
-namespace {
-
-// A plain function, so the work lambda is never a temporary of a co_await expression.
-QCoro::Task<LoadedProject> readOffThread(const ProjectRef &ref)
+ProjectWindow::ProjectWindow(ProjectSession &session, QWidget *parent)
+    : QWidget(parent)
+    , m_session(session)
 {
-    return OffThread::run([root = ref.localURL(), org = ref.org, slug = ref.slug] {
-        return ProjectLoader::read(root, org, slug);
-    });
+    setObjectName(u"project-content"_qs);
+
+    m_sidebar = new FileSidebarView(session, this);
+    m_sidebar->setMinimumWidth(sidebarMinimumWidth);
+    m_sidebar->setMaximumWidth(sidebarMaximumWidth);
+
+    m_editor = new EditorPaneView(session, this);
+    m_editor->setMinimumWidth(editorMinimumWidth);
+
+    m_agent = new AgentPaneView(session, this);
+    m_agent->setMinimumWidth(AgentPaneWidth::minimum);
+    m_agent->setMaximumWidth(AgentPaneWidth::maximum);
+    m_agent->installEventFilter(this);
+
+    // The editor takes whatever the other two columns leave; they keep their widths as the
+    // window grows or shrinks.
+    m_detail = new QSplitter(Qt::Horizontal, this);
+    m_detail->setObjectName(u"project-detail"_qs);
+    m_detail->setChildrenCollapsible(false);
+    m_detail->addWidget(m_editor);
+    m_detail->addWidget(m_agent);
+    m_detail->setStretchFactor(0, 1);
+    m_detail->setStretchFactor(1, 0);
+
+    m_columns = new QSplitter(Qt::Horizontal, this);
+    m_columns->setObjectName(u"project-columns"_qs);
+    m_columns->setChildrenCollapsible(false);
+    m_columns->addWidget(m_sidebar);
+    m_columns->addWidget(m_detail);
+    m_columns->setStretchFactor(0, 0);
+    m_columns->setStretchFactor(1, 1);
+    // Before the first layout these are only the columns' preferred widths: the splitter keeps
+    // the fixed columns at them and gives the rest to the editor.
+    m_columns->setSizes({sidebarIdealWidth, editorMinimumWidth + AgentPaneWidth::maximum});
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(createToolBar());
+    layout->addWidget(m_columns, 1);
+
+    connect(&session, &ProjectSession::agentVisibleChanged, this,
+            &ProjectWindow::showAgentVisibility);
+    connect(&session, &ProjectSession::windowSubtitleChanged, this,
+            [this] { m_subtitle->setText(m_session.windowSubtitle()); });
+    m_agent->setVisible(session.agentVisible());
+    restoreAgentWidth();
+    showAgentVisibility();
 }
 
-} // namespace
-
-ProjectWindow::ProjectWindow(ProjectRef ref, AppCommands &commands, QWidget *parent)
-    : QMainWindow(parent)
-    , m_ref(std::move(ref))
+QWidget *ProjectWindow::createToolBar()
 {
-    setObjectName(u"project-window"_qs);
-    setAttribute(Qt::WA_DeleteOnClose);
-    resize(1280, 800);
-    setWindowTitle(m_ref.slug);
-    commands.installMenuBar(*this);
+    auto *bar = new QToolBar(this);
+    bar->setObjectName(u"project-toolbar"_qs);
+    bar->setAccessibleName(u"Project"_qs);
+    bar->setMovable(false);
+    bar->setFloatable(false);
 
-    m_status = new QLabel(this);
-    m_status->setObjectName(u"project-status"_qs);
-    m_status->setAlignment(Qt::AlignCenter);
-    m_status->setWordWrap(true);
-    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_status->setMargin(24);
+    m_subtitle = new QLabel(m_session.windowSubtitle(), bar);
+    m_subtitle->setObjectName(u"project-subtitle"_qs);
+    m_subtitle->setForegroundRole(QPalette::PlaceholderText);
+    m_subtitle->setContentsMargins(8, 0, 8, 0);
+    bar->addWidget(m_subtitle);
 
-    m_sidebar = new QTreeWidget(this);
-    m_sidebar->setObjectName(u"file-sidebar"_qs);
-    m_sidebar->setAccessibleName(u"Files"_qs);
-    m_sidebar->setHeaderHidden(true);
-    m_sidebar->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto *spacer = new QWidget(bar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    bar->addWidget(spacer);
 
-    // Where the editor will go: for now it names the file that would be open.
-    m_activeFile = new QLabel(this);
-    m_activeFile->setObjectName(u"active-file"_qs);
-    m_activeFile->setAlignment(Qt::AlignCenter);
-    m_activeFile->setForegroundRole(QPalette::PlaceholderText);
-    m_activeFile->setAutoFillBackground(true);
-    m_activeFile->setBackgroundRole(QPalette::Base);
+    m_agentToggle = new QToolButton(bar);
+    m_agentToggle->setObjectName(u"agent-toggle"_qs);
+    m_agentToggle->setText(u"Agent"_qs);
+    m_agentToggle->setAccessibleName(u"Agent"_qs);
+    m_agentToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_agentToggle->setCheckable(true);
+    m_agentToggle->setAutoRaise(true);
+    connect(m_agentToggle, &QToolButton::clicked, this,
+            [this] { m_session.setAgentVisible(!m_session.agentVisible()); });
+    drawToggleIcon();
+    bar->addWidget(m_agentToggle);
+    return bar;
+}
 
-    auto *project = new QSplitter(Qt::Horizontal, this);
-    project->addWidget(m_sidebar);
-    project->addWidget(m_activeFile);
-    project->setStretchFactor(1, 1);
-    project->setSizes({280, 1000});
-
-    m_pages = new QStackedWidget(this);
-    m_pages->addWidget(m_status);
-    m_pages->addWidget(project);
-    setCentralWidget(m_pages);
-
-    if (!m_ref.isValid()) {
-        showError(m_ref.validationError());
+void ProjectWindow::showAgentVisibility()
+{
+    const bool visible = m_session.agentVisible();
+    m_agentToggle->setChecked(visible);
+    const QString help = visible ? u"Hide agent pane"_qs : u"Show agent pane"_qs;
+    m_agentToggle->setToolTip(help);
+    m_agentToggle->setAccessibleDescription(help);
+    if (visible == !m_agent->isHidden())
         return;
-    }
-    showLoading();
-    QCoro::connect(load(QPointer<ProjectWindow>(this), m_ref), this, [] {});
+    m_agent->setVisible(visible);
+    if (visible)
+        restoreAgentWidth();
 }
 
-ProjectWindow::~ProjectWindow() = default;
-
-ProjectSession *ProjectWindow::session() const
+void ProjectWindow::restoreAgentWidth()
 {
-    return m_session.data();
+    const int width = AgentPaneWidth::stored(*SettingsStore::current());
+    // Until the splitter has been laid out its own width means nothing; the editor's share is
+    // then only a placeholder that the first layout replaces.
+    const int rest =
+        std::max(m_detail->width() - width - m_detail->handleWidth(), editorMinimumWidth);
+    m_detail->setSizes({rest, width});
 }
 
-QCoro::Task<void> ProjectWindow::load(QPointer<ProjectWindow> window, ProjectRef ref)
+void ProjectWindow::rememberAgentWidth()
 {
-    try {
-        co_await GitTasks::fastForwardFromOrigin(ref.localURL());
-    } catch (...) {
-        // Offline, diverged or blocked by local edits: the clone is read as it is.
-    }
-    if (!window)
-        co_return;
-    try {
-        LoadedProject project = co_await readOffThread(ref);
-        if (window)
-            window->showSession(ProjectLoader::fromLoaded(std::move(project), window));
-    } catch (const UserFacingError &error) {
-        if (window)
-            window->showError(error.message());
-    } catch (const std::exception &error) {
-        if (window)
-            window->showError(UserFacingError::describe(error));
-    }
+    // Only a width the user can see counts; a hidden pane or a window not yet shown has none.
+    if (!m_agent->isVisible())
+        return;
+    const int width = AgentPaneWidth::clamped(m_agent->width());
+    SettingsStore &settings = *SettingsStore::current();
+    // Compared with what is stored as it is, so a stored width out of bounds is replaced by
+    // the one laid out.
+    bool isNumber = false;
+    const double stored =
+        settings.value(QString::fromLatin1(AgentPaneWidth::settingsKey)).toDouble(&isNumber);
+    if (!isNumber || stored != width)
+        AgentPaneWidth::store(settings, width);
 }
 
-void ProjectWindow::showLoading()
+void ProjectWindow::drawToggleIcon()
 {
-    m_loading = true;
-    m_failed = false;
-    m_status->setText(u"Opening "_qs + m_ref.org + u'/' + m_ref.slug + u"…"_qs);
-    m_status->setAccessibleName(m_status->text());
-    applyStatusColour();
-    m_pages->setCurrentWidget(m_status);
+    m_agentToggle->setIcon(
+        SymbolIcon::icon(Symbol::SidebarTrailing, palette().color(QPalette::ButtonText), 16));
 }
 
-void ProjectWindow::showError(const QString &message)
+bool ProjectWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    m_failed = true;
-    m_status->setText(message);
-    m_status->setAccessibleName(message);
-    applyStatusColour();
-    m_pages->setCurrentWidget(m_status);
-    finishLoading();
-}
-
-void ProjectWindow::showSession(ProjectSession *session)
-{
-    m_session = session;
-    setWindowTitle(session->windowTitle());
-    connect(session, &ProjectSession::titleChanged, this,
-            [this] { setWindowTitle(m_session->windowTitle()); });
-    connect(session, &ProjectSession::sectionsChanged, this, &ProjectWindow::fillSidebar);
-    connect(session, &ProjectSession::activeTabChanged, this, &ProjectWindow::showActiveFile);
-    fillSidebar();
-    showActiveFile();
-    m_pages->setCurrentIndex(1);
-    emit sessionChanged();
-    finishLoading();
-}
-
-void ProjectWindow::finishLoading()
-{
-    m_loading = false;
-    emit loadFinished();
-}
-
-void ProjectWindow::fillSidebar()
-{
-    m_sidebar->clear();
-    for (const SidebarSection &section : m_session->sections()) {
-        auto *heading = new QTreeWidgetItem(m_sidebar, {section.title});
-        QFont font = heading->font(0);
-        font.setBold(true);
-        heading->setFont(0, font);
-        for (const ProjectFile &file : section.items)
-            addSidebarItem(file, heading);
-    }
-    m_sidebar->expandAll();
-}
-
-void ProjectWindow::showActiveFile()
-{
-    const std::optional<QString> &tab = m_session->activeTab();
-    m_activeFile->setText(tab ? m_session->tabTitle(*tab) : QString());
-    m_activeFile->setAccessibleName(m_activeFile->text());
-}
-
-void ProjectWindow::addSidebarItem(const ProjectFile &file, QTreeWidgetItem *parent)
-{
-    const QString text = file.labelPrefix ? *file.labelPrefix + u' ' + file.name : file.name;
-    auto *item = new QTreeWidgetItem(parent, {text});
-    item->setData(0, Qt::UserRole, file.path);
-    for (const ProjectFile &child : file.children)
-        addSidebarItem(child, item);
-}
-
-void ProjectWindow::applyStatusColour()
-{
-    // Read from the palette in force, so a switch between light and dark re-colours it.
-    const QPalette current = palette();
-    const QColor colour = !m_failed                     ? current.color(QPalette::PlaceholderText)
-                          : AppPalette::isDark(current) ? QColor(0xff, 0x6b, 0x6b)
-                                                        : QColor(0xc6, 0x28, 0x28);
-    QPalette own = m_status->palette();
-    own.setColor(QPalette::WindowText, colour);
-    m_status->setPalette(own);
+    if (watched == m_agent && event->type() == QEvent::Resize)
+        rememberAgentWidth();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ProjectWindow::changeEvent(QEvent *event)
 {
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && m_status)
-        applyStatusColour();
-}
-
-void ProjectWindow::closeEvent(QCloseEvent *event)
-{
-    if (m_session) {
-        // Unsaved edits stay on disk for the next save; the chats are written now rather than
-        // after a debounce that would never fire.
-        m_session->autosaveToDisk();
-        m_session->persistChatNow();
-    }
-    QMainWindow::closeEvent(event);
-    if (event->isAccepted())
-        emit closed();
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_agentToggle)
+        drawToggleIcon();
 }

@@ -1,64 +1,53 @@
 #pragma once
 
-#include <QMainWindow>
-#include <QPointer>
+#include <QWidget>
 
-#include <qcoro/qcorotask.h>
-
-#include "core/project/ProjectRef.h"
-
-class AppCommands;
+class AgentPaneView;
+class EditorPaneView;
+class FileSidebarView;
 class ProjectSession;
 class QLabel;
-class QStackedWidget;
-class QTreeWidget;
-struct ProjectFile;
+class QSplitter;
+class QToolButton;
 
-// The window of one project: it brings the clone up to date and reads it in the background,
-// then shows the project's title and its sidebar (read-only for now). A ref that is not valid is
-// never read; the window says why instead. Closing it writes the dirty files into the clone and
-// stores the chats, so nothing typed is lost.
-class ProjectWindow final : public QMainWindow {
+// A loaded project laid out in three columns: the file sidebar, the editor pane, and the agent
+// pane, which the toolbar's "Agent" button (or the session's agentVisible) hides and shows.
+// The agent pane's width is one setting shared by all project windows: every change of it is
+// written there, and the pane starts from it each time it is shown.
+class ProjectWindow final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ProjectWindow)
 
 public:
-    ProjectWindow(ProjectRef ref, AppCommands &commands, QWidget *parent = nullptr);
-    ~ProjectWindow() override;
+    static constexpr int sidebarMinimumWidth = 200;
+    static constexpr int sidebarIdealWidth = 240;
+    static constexpr int sidebarMaximumWidth = 360;
+    static constexpr int editorMinimumWidth = 380;
 
-    const ProjectRef &ref() const { return m_ref; }
-    // The session the window publishes for the project commands; null until it is loaded.
-    ProjectSession *session() const;
-    bool isLoading() const { return m_loading; }
+    explicit ProjectWindow(ProjectSession &session, QWidget *parent = nullptr);
 
-signals:
-    void sessionChanged();
-    // The load ended, with a session or with an error shown.
-    void loadFinished();
-    // The window accepted its close; it is deleted soon after.
-    void closed();
+    ProjectSession &session() const { return m_session; }
+    FileSidebarView *sidebar() const { return m_sidebar; }
+    EditorPaneView *editorPane() const { return m_editor; }
+    AgentPaneView *agentPane() const { return m_agent; }
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
-    static QCoro::Task<void> load(QPointer<ProjectWindow> window, ProjectRef ref);
-    void showLoading();
-    void showError(const QString &message);
-    void showSession(ProjectSession *session);
-    void fillSidebar();
-    void showActiveFile();
-    void addSidebarItem(const ProjectFile &file, class QTreeWidgetItem *parent);
-    void applyStatusColour();
-    void finishLoading();
+    QWidget *createToolBar();
+    void showAgentVisibility();
+    void restoreAgentWidth();
+    void rememberAgentWidth();
+    void drawToggleIcon();
 
-    ProjectRef m_ref;
-    QPointer<ProjectSession> m_session;
-    bool m_loading = false;
-    bool m_failed = false;
-    QStackedWidget *m_pages = nullptr;
-    QLabel *m_status = nullptr;
-    QTreeWidget *m_sidebar = nullptr;
-    QLabel *m_activeFile = nullptr;
+    ProjectSession &m_session;
+    QLabel *m_subtitle = nullptr;
+    QToolButton *m_agentToggle = nullptr;
+    FileSidebarView *m_sidebar = nullptr;
+    EditorPaneView *m_editor = nullptr;
+    AgentPaneView *m_agent = nullptr;
+    QSplitter *m_columns = nullptr;
+    QSplitter *m_detail = nullptr;
 };

@@ -16,7 +16,7 @@
 #include "core/service/DeepLinkCenter.h"
 #include "core/service/SlateboxAPI.h"
 #include "ui/app/AppCommands.h"
-#include "ui/app/ProjectWindow.h"
+#include "ui/app/ProjectWindowRoot.h"
 #include "ui/app/SettingsWindow.h"
 #include "ui/app/UpdaterController.h"
 #include "ui/app/WelcomeWindow.h"
@@ -46,7 +46,7 @@ SlateboxApp::~SlateboxApp()
     // Windows have no parent (each is a top-level window); they go with the application object.
     // Taken out first: each deletion tells forgetProjectWindow, which edits the map.
     const auto projectWindows = std::exchange(m_projectWindows, {});
-    for (const QPointer<ProjectWindow> &window : projectWindows)
+    for (const QPointer<ProjectWindowRoot> &window : projectWindows)
         delete window.data();
     delete m_settings.data();
     delete m_welcome;
@@ -104,7 +104,7 @@ void SlateboxApp::showSettings()
     bringForward(*m_settings);
 }
 
-ProjectWindow *SlateboxApp::projectWindow(const ProjectRef &ref) const
+ProjectWindowRoot *SlateboxApp::projectWindow(const ProjectRef &ref) const
 {
     return m_projectWindows.value(ref).data();
 }
@@ -121,17 +121,17 @@ ProjectSession *SlateboxApp::focusedSession() const
 
 void SlateboxApp::openProjectWindow(const ProjectRef &ref)
 {
-    if (ProjectWindow *open = projectWindow(ref)) {
+    if (ProjectWindowRoot *open = projectWindow(ref)) {
         bringForward(*open);
         return;
     }
-    auto *window = new ProjectWindow(ref, *m_commands);
+    auto *window = new ProjectWindowRoot(ref, *m_commands);
     m_projectWindows.insert(ref, window);
     connect(window, &QObject::destroyed, this,
             [this, ref, window] { forgetProjectWindow(ref, window); });
-    connect(window, &ProjectWindow::closed, this,
+    connect(window, &ProjectWindowRoot::closed, this,
             [this, ref, window] { forgetProjectWindow(ref, window); });
-    connect(window, &ProjectWindow::sessionChanged, this, [this, window] {
+    connect(window, &ProjectWindowRoot::sessionChanged, this, [this, window] {
         if (m_focusedWindow == window)
             m_commands->setFocusedSession(window->session());
     });
@@ -140,11 +140,11 @@ void SlateboxApp::openProjectWindow(const ProjectRef &ref)
 
 void SlateboxApp::closeProjectWindow(const ProjectRef &ref)
 {
-    if (ProjectWindow *window = projectWindow(ref))
+    if (ProjectWindowRoot *window = projectWindow(ref))
         window->close();
 }
 
-void SlateboxApp::forgetProjectWindow(const ProjectRef &ref, ProjectWindow *window)
+void SlateboxApp::forgetProjectWindow(const ProjectRef &ref, ProjectWindowRoot *window)
 {
     // A newer window of the same ref may already hold the key.
     const auto found = m_projectWindows.constFind(ref);
@@ -184,7 +184,7 @@ void SlateboxApp::followTopLevel(QWidget *window)
     const Qt::WindowType type = window->windowType();
     if (type == Qt::Popup || type == Qt::ToolTip)
         return;
-    setFocusedWindow(qobject_cast<ProjectWindow *>(window));
+    setFocusedWindow(qobject_cast<ProjectWindowRoot *>(window));
 }
 
 void SlateboxApp::followFocusWindow(QWindow *window)
@@ -199,7 +199,7 @@ void SlateboxApp::followFocusWindow(QWindow *window)
     }
 }
 
-void SlateboxApp::setFocusedWindow(ProjectWindow *window)
+void SlateboxApp::setFocusedWindow(ProjectWindowRoot *window)
 {
     m_focusedWindow = window;
     m_commands->setFocusedSession(window ? window->session() : nullptr);

@@ -15,7 +15,7 @@ class AccountSession;
 class AppCommands;
 class AppState;
 class ProjectSession;
-class ProjectWindow;
+class ProjectWindowRoot;
 class QWidget;
 class QWindow;
 class SettingsWindow;
@@ -52,7 +52,7 @@ public:
     // Opens the settings window, or brings it forward.
     void showSettings();
 
-    ProjectWindow *projectWindow(const ProjectRef &ref) const;
+    ProjectWindowRoot *projectWindow(const ProjectRef &ref) const;
     int projectWindowCount() const;
     // The session of the project window that has focus; null when none has.
     ProjectSession *focusedSession() const;
@@ -70,12 +70,12 @@ public:
 private:
     static void openInBrowser(const QUrl &url);
     static void bringForward(QWidget &window);
-    void forgetProjectWindow(const ProjectRef &ref, ProjectWindow *window);
+    void forgetProjectWindow(const ProjectRef &ref, ProjectWindowRoot *window);
     // Follows focus and window activation to the top-level window the user works in.
     void followFocus(QWidget *now);
     void followFocusWindow(QWindow *window);
     void followTopLevel(QWidget *window);
-    void setFocusedWindow(ProjectWindow *window);
+    void setFocusedWindow(ProjectWindowRoot *window);
 
     AccountSession *m_account = nullptr;
     AppState *m_appState = nullptr;
@@ -83,6 +83,6 @@ private:
     UpdaterController *m_updaterController = nullptr;
     WelcomeWindow *m_welcome = nullptr;
     QPointer<SettingsWindow> m_settings;
-    QHash<ProjectRef, QPointer<ProjectWindow>> m_projectWindows;
-    QPointer<ProjectWindow> m_focusedWindow;
+    QHash<ProjectRef, QPointer<ProjectWindowRoot>> m_projectWindows;
+    QPointer<ProjectWindowRoot> m_focusedWindow;
 };

@@ -22,5 +22,9 @@ std::optional<Symbol> symbolNamed(QStringView name)
         return Symbol::StopFill;
     if (name == u"pencil.line")
         return Symbol::PencilLine;
+    if (name == u"sidebar.trailing")
+        return Symbol::SidebarTrailing;
+    if (name == u"exclamationmark.triangle")
+        return Symbol::ExclamationTriangle;
     return std::nullopt;
 }

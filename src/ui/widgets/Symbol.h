@@ -17,6 +17,8 @@ enum class Symbol {
     ArrowUp,
     StopFill,
     PencilLine,
+    SidebarTrailing,
+    ExclamationTriangle,
 };
 
 // The glyph for a symbol name used in core ("bubble.left", "infinity", …), if it is drawn here.

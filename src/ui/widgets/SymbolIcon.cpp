@@ -139,6 +139,30 @@ QPainterPath pencilLine(const Square &s)
     return path;
 }
 
+// A window with its right-hand column marked off.
+QPainterPath sidebarTrailing(const Square &s)
+{
+    QPainterPath path;
+    const qreal corner = s.box.width() * 0.12;
+    path.addRoundedRect(s.rect(0.06, 0.16, 0.94, 0.84), corner, corner);
+    path.moveTo(s.at(0.64, 0.16));
+    path.lineTo(s.at(0.64, 0.84));
+    return path;
+}
+
+QPainterPath exclamationTriangle(const Square &s)
+{
+    QPainterPath path;
+    path.moveTo(s.at(0.5, 0.08));
+    path.lineTo(s.at(0.96, 0.9));
+    path.lineTo(s.at(0.04, 0.9));
+    path.closeSubpath();
+    path.moveTo(s.at(0.5, 0.38));
+    path.lineTo(s.at(0.5, 0.62));
+    path.addEllipse(s.circle(0.5, 0.76, 0.015));
+    return path;
+}
+
 QPainterPath outline(Symbol symbol, const Square &square)
 {
     switch (symbol) {
@@ -162,6 +186,10 @@ QPainterPath outline(Symbol symbol, const Square &square)
         return stopFill(square);
     case Symbol::PencilLine:
         return pencilLine(square);
+    case Symbol::SidebarTrailing:
+        return sidebarTrailing(square);
+    case Symbol::ExclamationTriangle:
+        return exclamationTriangle(square);
     }
     return {};
 }

@@ -24,7 +24,7 @@
 #include "core/session/ProjectSession.h"
 #include "support/ServerProcess.h"
 #include "ui/app/AppCommands.h"
-#include "ui/app/ProjectWindow.h"
+#include "ui/app/ProjectWindowRoot.h"
 #include "ui/app/SlateboxApp.h"
 #include "ui/app/WelcomeWindow.h"
 #include "ui/support/ServiceProject.h"
@@ -85,7 +85,7 @@ private:
         return titles;
     }
     // A project window on a fresh clone, loaded and active.
-    ProjectWindow *openFocusedProject(const QString &slug);
+    ProjectWindowRoot *openFocusedProject(const QString &slug);
 
     ServerProcess m_server;
     std::unique_ptr<SlateboxApp> m_app;
@@ -166,16 +166,16 @@ void tst_AppCommands::updaterIsNotStartedUnderTests()
     QVERIFY(!action(Command::CheckForUpdates)->isEnabled());
 }
 
-ProjectWindow *tst_AppCommands::openFocusedProject(const QString &slug)
+ProjectWindowRoot *tst_AppCommands::openFocusedProject(const QString &slug)
 {
     const ProjectRef ref = ServiceProject::createAndClone(u"alice"_qs, slug);
     if (!ref.isValid())
         return nullptr;
     m_app->openProjectWindow(ref);
-    ProjectWindow *window = m_app->projectWindow(ref);
+    ProjectWindowRoot *window = m_app->projectWindow(ref);
     if (!window)
         return nullptr;
-    QSignalSpy finished(window, &ProjectWindow::loadFinished);
+    QSignalSpy finished(window, &ProjectWindowRoot::loadFinished);
     if (window->isLoading() && !finished.wait(10000))
         return nullptr;
     window->activateWindow();
@@ -192,7 +192,7 @@ void tst_AppCommands::projectCommandsFollowTheFocusedWindow()
     for (Command command : projectCommands)
         QVERIFY2(!action(command)->isEnabled(), qPrintable(action(command)->text()));
 
-    ProjectWindow *window = openFocusedProject(u"harbour"_qs);
+    ProjectWindowRoot *window = openFocusedProject(u"harbour"_qs);
     QVERIFY(window);
     ProjectSession *session = window->session();
     QVERIFY(session);
@@ -224,7 +224,7 @@ void tst_AppCommands::projectCommandsFollowTheFocusedWindow()
 void tst_AppCommands::deleteFailureIsShownNotThrown()
 {
     m_app = std::make_unique<SlateboxApp>();
-    ProjectWindow *window = openFocusedProject(u"lighthouse"_qs);
+    ProjectWindowRoot *window = openFocusedProject(u"lighthouse"_qs);
     QVERIFY(window && window->session());
     const QString path = *window->session()->activeTab();
     Trash::setCurrent(std::make_shared<RefusingTrash>());

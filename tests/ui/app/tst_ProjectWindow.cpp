@@ -1,25 +1,41 @@
-// The project window placeholder against the reference service: a cloned project loads into
-// its title and sidebar; a bad ref or a missing clone shows why; closing writes unsaved text
-// into the clone.
+// The project window against the reference service: a cloned project loads into three columns
+// (sidebar, editor, agent); the agent pane keeps one shared, clamped width and follows the
+// session's agentVisible; a bad ref or a missing clone shows "Can’t open"; Ctrl+S commits and
+// pushes; closing writes unsaved text into the clone.
 #include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <QMenuBar>
+#include <QProcess>
+#include <QProgressBar>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
+#include <QToolButton>
+
+#include <qcoro/qcorotask.h>
 
 #include "core/app/AppState.h"
 #include "core/app/UpdaterModel.h"
+#include "core/git/GitTasks.h"
 #include "core/platform/KeychainStore.h"
 #include "core/platform/MemorySecretStore.h"
+#include "core/platform/MemorySettingsStore.h"
+#include "core/platform/SettingsStore.h"
 #include "core/service/AccountSession.h"
 #include "core/session/ProjectSession.h"
 #include "support/ServerProcess.h"
+#include "ui/agent/AgentPaneView.h"
 #include "ui/app/AppCommands.h"
 #include "ui/app/AppWindows.h"
+#include "ui/app/FileSidebarModel.h"
+#include "ui/app/FileSidebarView.h"
+#include "ui/app/ProjectLoadErrorView.h"
 #include "ui/app/ProjectWindow.h"
+#include "ui/app/ProjectWindowRoot.h"
+#include "ui/app/SlateboxApp.h"
+#include "ui/editor/EditorPaneView.h"
 #include "ui/support/Screenshots.h"
 #include "ui/support/ServiceProject.h"
 
@@ -35,12 +51,27 @@ public:
     void closeWelcomeWindow() override {}
 };
 
-QStringList topLevelTitles(const QTreeWidget &tree)
+QVariant storedAgentWidth()
 {
-    QStringList titles;
-    for (int i = 0; i < tree.topLevelItemCount(); ++i)
-        titles.append(tree.topLevelItem(i)->text(0));
-    return titles;
+    return SettingsStore::current()->value(u"agentPaneWidth"_qs);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What the service holds now: a fresh clone of the project's origin into `folder`.
+QString cloneOriginInto(const QString &clone, const QString &folder)
+{
+    QProcess git;
+    git.start(u"git"_qs, {u"-C"_qs, clone, u"remote"_qs, u"get-url"_qs, u"origin"_qs});
+    if (!git.waitForFinished(10000) || git.exitCode() != 0)
+        return {};
+    const QString url = QString::fromUtf8(git.readAllStandardOutput()).trimmed();
+    QCoro::waitFor(GitTasks::clone(url, folder));
+    return folder;
 }
 
 } // namespace
@@ -49,16 +80,22 @@ class tst_ProjectWindow : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void init();
     void cleanupTestCase();
 
-    void showsTitleAndSidebar();
+    void showsThreeColumns();
+    void agentPaneStartsAtStoredWidth_data();
+    void agentPaneStartsAtStoredWidth();
+    void agentToggleHidesAndRestoresPane();
+    void sectionsStartExpandedInEachWindow();
     void refusesInvalidRefOrMissingClone_data();
     void refusesInvalidRefOrMissingClone();
     void closingWritesUnsavedText();
+    void saveCommitsAndCloseKeepsEdits();
 
 private:
     // Opens a window on `ref` and waits for its load to end.
-    std::unique_ptr<ProjectWindow> openAndWait(const ProjectRef &ref);
+    std::unique_ptr<ProjectWindowRoot> openAndWait(const ProjectRef &ref);
 
     ServerProcess m_server;
     NoWindows m_windows;
@@ -84,50 +121,159 @@ void tst_ProjectWindow::initTestCase()
     QVERIFY(m_harbour.isValid());
 }
 
+void tst_ProjectWindow::init()
+{
+    // Each test starts from settings of its own: no stored pane width.
+    SettingsStore::setCurrent(std::make_shared<MemorySettingsStore>());
+}
+
 void tst_ProjectWindow::cleanupTestCase()
 {
+    SettingsStore::setCurrent(nullptr);
     m_server.stop();
 }
 
-std::unique_ptr<ProjectWindow> tst_ProjectWindow::openAndWait(const ProjectRef &ref)
+std::unique_ptr<ProjectWindowRoot> tst_ProjectWindow::openAndWait(const ProjectRef &ref)
 {
-    auto window = std::make_unique<ProjectWindow>(ref, *m_commands);
+    auto window = std::make_unique<ProjectWindowRoot>(ref, *m_commands);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
-    QSignalSpy finished(window.get(), &ProjectWindow::loadFinished);
+    QSignalSpy finished(window.get(), &ProjectWindowRoot::loadFinished);
     window->show();
     if (window->isLoading())
         finished.wait(10000);
     return window;
 }
 
-void tst_ProjectWindow::showsTitleAndSidebar()
+void tst_ProjectWindow::showsThreeColumns()
 {
-    auto window = std::make_unique<ProjectWindow>(m_harbour, *m_commands);
+    auto window = std::make_unique<ProjectWindowRoot>(m_harbour, *m_commands);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->show();
     // The loading state comes first and says what is being opened.
-    auto *status = window->findChild<QLabel *>(u"project-status"_qs);
-    QVERIFY(status);
+    auto *progress = window->findChild<QProgressBar *>(u"project-loading"_qs);
+    QVERIFY(progress && progress->isVisible());
     QVERIFY(window->isLoading());
-    QCOMPARE(status->text(), u"Opening alice/harbour…"_qs);
+    QCOMPARE(progress->accessibleName(), u"Opening alice/harbour…"_qs);
 
-    QSignalSpy finished(window.get(), &ProjectWindow::loadFinished);
+    QSignalSpy finished(window.get(), &ProjectWindowRoot::loadFinished);
     QVERIFY(finished.wait(10000));
     QVERIFY(window->session());
+    QVERIFY(!progress->isVisible());
     QCOMPARE(window->windowTitle(), u"Harbour Lights"_qs);
     QCOMPARE(window->size(), QSize(1280, 800));
-
-    auto *sidebar = window->findChild<QTreeWidget *>(u"file-sidebar"_qs);
-    QVERIFY(sidebar && sidebar->isVisible());
-    QStringList sectionTitles;
-    for (const SidebarSection &section : window->session()->sections())
-        sectionTitles.append(section.title);
-    QVERIFY(!sectionTitles.isEmpty());
-    QCOMPARE(topLevelTitles(*sidebar), sectionTitles);
-    QVERIFY(!sidebar->findItems(u"script.fountain"_qs, Qt::MatchRecursive).isEmpty());
     QVERIFY(window->menuBar()->actions().size() >= 4);
+    auto *subtitle = window->findChild<QWidget *>(u"project-subtitle"_qs);
+    QVERIFY(subtitle && subtitle->isVisible());
+    QCOMPARE(subtitle->property("text").toString(), u"alice/harbour"_qs);
+
+    // Left to right: sidebar | editor | agent, at their preferred widths.
+    auto *sidebar = window->findChild<FileSidebarView *>(u"file-sidebar"_qs);
+    auto *editor = window->findChild<EditorPaneView *>(u"editor-pane"_qs);
+    auto *agent = window->findChild<AgentPaneView *>(u"agent-pane"_qs);
+    QVERIFY(sidebar && editor && agent);
+    for (QWidget *column : {static_cast<QWidget *>(sidebar), static_cast<QWidget *>(editor),
+                            static_cast<QWidget *>(agent)})
+        QVERIFY2(column->isVisible(), qPrintable(column->objectName()));
+    const auto left = [&](QWidget *w) { return w->mapTo(window.get(), QPoint()).x(); };
+    QVERIFY(left(sidebar) < left(editor));
+    QVERIFY(left(editor) < left(agent));
+    QCOMPARE(sidebar->width(), 240);
+    QCOMPARE(agent->width(), 336);
+    QVERIFY(editor->width() >= 380);
+    QCOMPARE(sidebar->minimumWidth(), 200);
+    QCOMPARE(sidebar->maximumWidth(), 360);
+    QCOMPARE(agent->minimumWidth(), 280);
+    QCOMPARE(agent->maximumWidth(), 520);
+
+    QCOMPARE(sidebar->sidebarModel().rowCount(), int(window->session()->sections().size()));
+    QVERIFY(sidebar->sidebarModel().indexOfPath(*window->session()->activeTab()).isValid());
 
     Screenshots::save(window.get(), u"project-window"_qs);
+}
+
+void tst_ProjectWindow::agentPaneStartsAtStoredWidth_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("nothing stored") << QVariant() << 336;
+    QTest::newRow("too narrow") << QVariant(100) << 280;
+    QTest::newRow("too wide") << QVariant(900) << 520;
+    QTest::newRow("within") << QVariant(410) << 410;
+}
+
+void tst_ProjectWindow::agentPaneStartsAtStoredWidth()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(int, expected);
+    if (stored.isValid())
+        SettingsStore::current()->setValue(u"agentPaneWidth"_qs, stored);
+    auto window = openAndWait(m_harbour);
+    auto *agent = window->findChild<AgentPaneView *>(u"agent-pane"_qs);
+    QVERIFY(agent && agent->isVisible());
+    QCOMPARE(agent->width(), expected);
+
+    // Dragging the divider is written back for every window.
+    auto *detail = window->findChild<QSplitter *>(u"project-detail"_qs);
+    QVERIFY(detail);
+    const int total = detail->sizes().at(0) + detail->sizes().at(1);
+    detail->setSizes({total - 450, 450});
+    QCOMPARE(agent->width(), 450);
+    QCOMPARE(storedAgentWidth().toInt(), 450);
+}
+
+void tst_ProjectWindow::agentToggleHidesAndRestoresPane()
+{
+    auto window = openAndWait(m_harbour);
+    ProjectSession *session = window->session();
+    QVERIFY(session && session->agentVisible());
+    auto *toggle = window->findChild<QToolButton *>(u"agent-toggle"_qs);
+    auto *agent = window->findChild<AgentPaneView *>(u"agent-pane"_qs);
+    auto *editor = window->findChild<EditorPaneView *>(u"editor-pane"_qs);
+    auto *detail = window->findChild<QSplitter *>(u"project-detail"_qs);
+    QVERIFY(toggle && agent && editor && detail);
+    QCOMPARE(toggle->text(), u"Agent"_qs);
+    QCOMPARE(toggle->accessibleName(), u"Agent"_qs);
+    QCOMPARE(toggle->toolTip(), u"Hide agent pane"_qs);
+    QVERIFY(toggle->isChecked());
+
+    // Hidden: the editor takes the whole detail column.
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QVERIFY(!session->agentVisible());
+    QVERIFY(!agent->isVisible());
+    QVERIFY(!toggle->isChecked());
+    QCOMPARE(toggle->toolTip(), u"Show agent pane"_qs);
+    QTRY_COMPARE(editor->width(), detail->width());
+
+    // Another window stored a width meanwhile: showing the pane again starts from it, clamped.
+    SettingsStore::current()->setValue(u"agentPaneWidth"_qs, 900);
+    session->setAgentVisible(true); // as the "Show Agent" menu command does
+    QVERIFY(agent->isVisible());
+    QVERIFY(toggle->isChecked());
+    QCOMPARE(toggle->toolTip(), u"Hide agent pane"_qs);
+    QTRY_COMPARE(agent->width(), 520);
+    QCOMPARE(storedAgentWidth().toInt(), 520);
+}
+
+void tst_ProjectWindow::sectionsStartExpandedInEachWindow()
+{
+    const auto firstSection = [](ProjectWindowRoot &window) {
+        auto *sidebar = window.findChild<FileSidebarView *>(u"file-sidebar"_qs);
+        return std::pair{sidebar, sidebar ? sidebar->model()->index(0, 0) : QModelIndex()};
+    };
+    auto first = openAndWait(m_harbour);
+    auto [sidebar, section] = firstSection(*first);
+    QVERIFY(sidebar && section.isValid());
+    sidebar->collapse(section);
+    QVERIFY(!sidebar->collapsedSections().isEmpty());
+    QVERIFY(first->close());
+    first.reset();
+
+    auto second = openAndWait(m_harbour);
+    auto [again, sectionAgain] = firstSection(*second);
+    QVERIFY(again && sectionAgain.isValid());
+    QVERIFY(again->isExpanded(sectionAgain));
+    QVERIFY(again->collapsedSections().isEmpty());
 }
 
 void tst_ProjectWindow::refusesInvalidRefOrMissingClone_data()
@@ -150,12 +296,16 @@ void tst_ProjectWindow::refusesInvalidRefOrMissingClone()
     auto window = openAndWait(ref);
     QVERIFY(!window->isLoading());
     QVERIFY(!window->session());
-    auto *status = window->findChild<QLabel *>(u"project-status"_qs);
-    QVERIFY(status && status->isVisible());
+    QVERIFY(!window->projectWindow());
+    auto *error = window->findChild<ProjectLoadErrorView *>(u"project-load-error"_qs);
+    QVERIFY(error && error->isVisible());
+    QCOMPARE(error->title(), u"Can’t open "_qs + org + u'/' + slug);
     if (invalid)
-        QCOMPARE(status->text(), ref.validationError());
+        QCOMPARE(error->description(), ref.validationError());
     else
-        QVERIFY2(status->text().contains(u"slatebox.yaml"_qs), qPrintable(status->text()));
+        QVERIFY2(error->description().contains(u"slatebox.yaml"_qs),
+                 qPrintable(error->description()));
+    QVERIFY(!window->findChild<QProgressBar *>(u"project-loading"_qs)->isVisible());
     if (QTest::currentDataTag() == QByteArray("not cloned"))
         Screenshots::save(window.get(), u"project-window-error"_qs);
 }
@@ -170,9 +320,45 @@ void tst_ProjectWindow::closingWritesUnsavedText()
     session->updateContents(path, u"INT. QUAY - NIGHT\n"_qs);
     QVERIFY(window->close());
 
-    QFile file(m_harbour.localURL() + u'/' + path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("INT. QUAY - NIGHT\n"));
+    QCOMPARE(fileBytes(m_harbour.localURL() + u'/' + path), QByteArray("INT. QUAY - NIGHT\n"));
+}
+
+void tst_ProjectWindow::saveCommitsAndCloseKeepsEdits()
+{
+    // The real application object, so the window is the focused one the menu commands act on.
+    auto app = std::make_unique<SlateboxApp>();
+    const ProjectRef ref = ServiceProject::createAndClone(u"alice"_qs, u"lighthouse"_qs);
+    QVERIFY(ref.isValid());
+    app->openProjectWindow(ref);
+    ProjectWindowRoot *window = app->projectWindow(ref);
+    QVERIFY(window);
+    QSignalSpy finished(window, &ProjectWindowRoot::loadFinished);
+    QVERIFY(!window->isLoading() || finished.wait(10000));
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    ProjectSession *session = window->session();
+    QVERIFY(session && session->activeTab());
+    QCOMPARE(app->focusedSession(), session);
+
+    // Typed through the session: the editor pane has no text view of its own yet.
+    const QString path = *session->activeTab();
+    session->updateContents(path, u"EXT. LIGHTHOUSE - DAWN\n"_qs);
+    QVERIFY(session->dirtyPaths().contains(path));
+
+    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(!session->isSaving() && session->dirtyPaths().isEmpty(), 15000);
+    QTemporaryDir fresh;
+    QVERIFY(fresh.isValid());
+    const QString served = cloneOriginInto(ref.localURL(), fresh.path() + u"/served"_qs);
+    QVERIFY(!served.isEmpty());
+    QCOMPARE(fileBytes(served + u'/' + path), QByteArray("EXT. LIGHTHOUSE - DAWN\n"));
+
+    // Edits left unsaved at close reach the clone on disk, not the service.
+    session->updateContents(path, u"EXT. LIGHTHOUSE - DUSK\n"_qs);
+    QSignalSpy closed(window, &ProjectWindowRoot::closed);
+    QVERIFY(window->close());
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(fileBytes(ref.localURL() + u'/' + path), QByteArray("EXT. LIGHTHOUSE - DUSK\n"));
 }
 
 QTEST_MAIN(tst_ProjectWindow)

@@ -15,7 +15,7 @@
 #include "core/service/AgentModel.h"
 #include "core/service/DeepLinkCenter.h"
 #include "support/ServerProcess.h"
-#include "ui/app/ProjectWindow.h"
+#include "ui/app/ProjectWindowRoot.h"
 #include "ui/app/SlateboxApp.h"
 #include "ui/app/WelcomeWindow.h"
 #include "ui/support/ServiceProject.h"
@@ -88,7 +88,7 @@ void tst_SlateboxApp::projectWindowsAreKeyedByRef()
     const ProjectRef other{u"alice"_qs, u"not-cloned"_qs};
 
     m_app->openProjectWindow(harbour);
-    ProjectWindow *first = m_app->projectWindow(harbour);
+    ProjectWindowRoot *first = m_app->projectWindow(harbour);
     QVERIFY(first);
     QVERIFY(first->isVisible());
     m_app->openProjectWindow(harbour);
@@ -100,7 +100,7 @@ void tst_SlateboxApp::projectWindowsAreKeyedByRef()
     QVERIFY(m_app->projectWindow(other) != first);
 
     // Closing forgets the window at once: opening the ref again makes a new one.
-    QSignalSpy loaded(first, &ProjectWindow::loadFinished);
+    QSignalSpy loaded(first, &ProjectWindowRoot::loadFinished);
     if (first->isLoading())
         QVERIFY(loaded.wait(10000));
     m_app->closeProjectWindow(harbour);
@@ -178,7 +178,7 @@ void tst_SlateboxApp::emptyHandOffBringsAWindowForward()
 
 void tst_SlateboxApp::endsWithProjectWindowsOpen()
 {
-    QList<QPointer<ProjectWindow>> windows;
+    QList<QPointer<ProjectWindowRoot>> windows;
     for (const QString &slug : {u"one"_qs, u"two"_qs, u"three"_qs, u"four"_qs}) {
         const ProjectRef ref{u"alice"_qs, slug};
         m_app->openProjectWindow(ref);
@@ -186,7 +186,7 @@ void tst_SlateboxApp::endsWithProjectWindowsOpen()
     }
     QCOMPARE(m_app->projectWindowCount(), 4);
     m_app.reset();
-    for (const QPointer<ProjectWindow> &window : windows)
+    for (const QPointer<ProjectWindowRoot> &window : windows)
         QVERIFY(window.isNull());
 }
 

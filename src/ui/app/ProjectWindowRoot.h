@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <qcoro/qcorotask.h>
+
+#include "core/project/ProjectRef.h"
+
+class AppCommands;
+class ProjectLoadErrorView;
+class ProjectSession;
+class ProjectWindow;
+class QProgressBar;
+class QStackedWidget;
+
+// The window of one project: it brings the clone up to date and reads it in the background
+// (an indeterminate progress bar meanwhile), then lays the project out in a ProjectWindow. A
+// project that cannot be read, or a ref that is not valid, shows "Can’t open org/slug" and the
+// reason instead. Closing it writes the dirty files into the clone and then stores the chats,
+// so nothing typed is lost.
+class ProjectWindowRoot final : public QMainWindow {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ProjectWindowRoot)
+
+public:
+    ProjectWindowRoot(ProjectRef ref, AppCommands &commands, QWidget *parent = nullptr);
+    ~ProjectWindowRoot() override;
+
+    const ProjectRef &ref() const { return m_ref; }
+    // The session the window publishes for the project commands; null until it is loaded.
+    ProjectSession *session() const;
+    // The three columns; null until the session is loaded.
+    ProjectWindow *projectWindow() const { return m_content; }
+    bool isLoading() const { return m_loading; }
+
+signals:
+    void sessionChanged();
+    // The load ended, with a session or with an error shown.
+    void loadFinished();
+    // The window accepted its close; it is deleted soon after.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    static QCoro::Task<void> load(QPointer<ProjectWindowRoot> window, ProjectRef ref);
+    void showLoading();
+    void showError(const QString &message);
+    void showSession(ProjectSession *session);
+    void finishLoading();
+
+    ProjectRef m_ref;
+    QPointer<ProjectSession> m_session;
+    bool m_loading = false;
+    QStackedWidget *m_pages = nullptr;
+    QProgressBar *m_progress = nullptr;
+    ProjectLoadErrorView *m_error = nullptr;
+    ProjectWindow *m_content = nullptr;
+};
