@@ -21,15 +21,20 @@ namespace {
 
 constexpr int Inset = 16;
 
-QCoro::Task<QImage> readImage(std::optional<QString> file)
+QImage readImageFile(const QString &file)
 {
-    if (!file)
-        co_return QImage();
-    co_return co_await QtConcurrent::run([file = *file] {
-        QImageReader reader(file);
-        reader.setAutoTransform(true);
-        return reader.read();
-    });
+    QImageReader reader(file);
+    reader.setAutoTransform(true);
+    return reader.read();
+}
+
+// The file is read off the UI thread. (The future is awaited as a named value: GCC 12 frees a
+// by-value parameter twice in `co_return co_await` over a capturing lambda.)
+QCoro::Task<QImage> readImage(QString file)
+{
+    QFuture<QImage> reading = QtConcurrent::run(readImageFile, file);
+    QImage image = co_await reading;
+    co_return image;
 }
 
 // Paints the image centred, scaled down to fit the inset area and never scaled up.
@@ -81,8 +86,14 @@ ImageFileView::ImageFileView(ProjectSession &session, const QString &path, QWidg
     const std::optional<bool> binary = file != session.files().cend() && !file->isGroup()
                                            ? std::optional(file->isBinary)
                                            : std::nullopt;
-    QCoro::connect(readImage(EditorPaneRules::mediaFilePath(path, binary, session.localURL())),
-                   this, [this](const QImage &image) { show(image); });
+    const std::optional<QString> source =
+        EditorPaneRules::mediaFilePath(path, binary, session.localURL());
+    if (!source) {
+        QMetaObject::invokeMethod(
+            this, [this] { show(QImage()); }, Qt::QueuedConnection);
+        return;
+    }
+    QCoro::connect(readImage(*source), this, [this](const QImage &image) { show(image); });
 }
 
 void ImageFileView::show(const QImage &image)

@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -43,10 +44,12 @@ void MarkdownPreview::setText(const QString &text)
     root.setBottomMargin(14);
     rendered->rootFrame()->setFrameFormat(root);
     rendered->setParent(this);
-    QTextDocument *previous = document();
+    // The first document belongs to the text control, which deletes it itself; the rendered
+    // ones belong to the preview.
+    const QPointer<QTextDocument> previous = document();
     setDocument(rendered.release());
     if (previous && previous->parent() == this)
-        previous->deleteLater();
+        delete previous.data();
     m_colours.rescanFrom(*document(), 0);
     // Lay the whole text out now so the old position is in range again.
     document()->documentLayout()->documentSize();
