@@ -1,11 +1,202 @@
 #include "ui/editor/EditorPaneView.h"
 
-#include "core/session/ProjectSession.h"
+#include <QFrame>
+#include <QGridLayout>
+#include <QVBoxLayout>
 
-// A placeholder until the editor pane is built: an empty column.
+#include "core/editor/EditorEmptyState.h"
+#include "core/editor/EditorPaneRules.h"
+#include "core/session/ProjectSession.h"
+#include "ui/editor/AudioFileView.h"
+#include "ui/editor/EditorTabStrip.h"
+#include "ui/editor/ImageFileView.h"
+#include "ui/editor/MarkdownPreview.h"
+#include "ui/editor/ShippedBanner.h"
+#include "ui/editor/SourceEditor.h"
+#include "ui/editor/ViewModeSwitcher.h"
+#include "ui/widgets/EmptyStateView.h"
+#include "ui/widgets/FilmSymbol.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString manifestPath = u"slatebox.yaml"_s;
+
+// The node at `path` unless it is missing or a folder: only files have a view.
+std::optional<bool> fileIsBinary(const ProjectSession &session, const QString &path)
+{
+    const auto it = session.files().constFind(path);
+    if (it == session.files().cend() || it->isGroup())
+        return std::nullopt;
+    return it->isBinary;
+}
+
+QWidget *emptyState(const EditorEmptyState &state, QWidget *parent)
+{
+    return new EmptyStateView(symbolNamed(state.symbol).value_or(Symbol::Doc), state.title,
+                              state.description, parent);
+}
+
+} // namespace
+
 EditorPaneView::EditorPaneView(ProjectSession &session, QWidget *parent)
     : QWidget(parent)
     , m_session(session)
+    , m_tabs(new EditorTabStrip(session, this))
+    , m_contentLayout(new QVBoxLayout)
 {
-    setObjectName(QStringLiteral("editor-pane"));
+    setObjectName(u"editor-pane"_s);
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_tabs);
+    column->addWidget(divider);
+    column->addLayout(m_contentLayout, 1);
+    m_contentLayout->setContentsMargins(0, 0, 0, 0);
+
+    connect(&session, &ProjectSession::tabsChanged, this, &EditorPaneView::refreshContent);
+    connect(&session, &ProjectSession::filesChanged, this, &EditorPaneView::refreshContent);
+    connect(&session, &ProjectSession::fileAdded, this, &EditorPaneView::refreshContent);
+    connect(&session, &ProjectSession::fileRemoved, this, &EditorPaneView::refreshContent);
+    connect(&session, &ProjectSession::fileContentsChanged, this, [this](const QString &path) {
+        if (path == manifestPath)
+            refreshShipped();
+        refreshPreviewText(path);
+    });
+    refreshContent();
+}
+
+void EditorPaneView::setPreviewed(const QString &path, bool previewed)
+{
+    if (previewed == m_previewedDocs.contains(path))
+        return;
+    if (previewed)
+        m_previewedDocs.insert(path);
+    else
+        m_previewedDocs.remove(path);
+    refreshContent();
+}
+
+EditorContentKind EditorPaneView::currentKind() const
+{
+    const std::optional<QString> &active = m_session.activeTab();
+    if (!active)
+        return EditorContentKind::Empty;
+    return EditorPaneRules::contentKind(active, m_session.isCutTab(*active),
+                                        fileIsBinary(m_session, *active),
+                                        m_previewedDocs.contains(*active));
+}
+
+void EditorPaneView::refreshContent()
+{
+    const EditorContentKind kind = currentKind();
+    const std::optional<QString> path =
+        kind == EditorContentKind::Empty ? std::nullopt : m_session.activeTab();
+    if (m_content && kind == m_kind && path == m_contentPath) {
+        refreshShipped();
+        return;
+    }
+    const bool hadFocus = m_content && m_content->isAncestorOf(focusWidget());
+    if (m_content) {
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_banner = nullptr;
+    m_editor = nullptr;
+    m_preview = nullptr;
+    m_kind = kind;
+    m_contentPath = path;
+    m_content = makeContent(kind, path.value_or(QString()));
+    m_contentLayout->addWidget(m_content);
+    if (hadFocus)
+        m_content->setFocus();
+}
+
+QWidget *EditorPaneView::makeContent(EditorContentKind kind, const QString &path)
+{
+    switch (kind) {
+    case EditorContentKind::Empty:
+        return emptyState(EditorEmptyState::noFileOpen(), this);
+    case EditorContentKind::Cut: {
+        // The cut view takes this place; until then the panel names the deliverable.
+        return new EmptyStateView(FilmSymbol::Kind::Film, m_session.tabTitle(path),
+                                  tr("The cut of this deliverable opens here."), this);
+    }
+    default:
+        return makeFileColumn(kind, path);
+    }
+}
+
+// The shipped banner above the file's view, with the view-mode switcher over the view's
+// top-trailing corner for Markdown files.
+QWidget *EditorPaneView::makeFileColumn(EditorContentKind kind, const QString &path)
+{
+    auto *column = new QWidget(this);
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_banner = new ShippedBanner(m_session, path, column);
+    layout->addWidget(m_banner);
+
+    auto *overlay = new QGridLayout;
+    overlay->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(overlay, 1);
+    overlay->addWidget(makeFileView(kind, path), 0, 0);
+    const bool textual = kind == EditorContentKind::Source || kind == EditorContentKind::Preview;
+    if (kind == EditorContentKind::Preview ||
+        (textual && EditorPaneRules::offersViewModeSwitcher(path))) {
+        auto *corner = new QWidget(column);
+        auto *cornerLayout = new QHBoxLayout(corner);
+        cornerLayout->setContentsMargins(0, 8, 18, 0);
+        auto *switcher = new ViewModeSwitcher(kind == EditorContentKind::Preview, corner);
+        cornerLayout->addWidget(switcher);
+        connect(switcher, &ViewModeSwitcher::previewToggled, this,
+                [this, path](bool preview) { setPreviewed(path, preview); });
+        overlay->addWidget(corner, 0, 0, Qt::AlignTop | Qt::AlignRight);
+    }
+    refreshShipped();
+    return column;
+}
+
+QWidget *EditorPaneView::makeFileView(EditorContentKind kind, const QString &path)
+{
+    switch (kind) {
+    case EditorContentKind::Audio:
+        return new AudioFileView(m_session, path, this);
+    case EditorContentKind::Image:
+        return new ImageFileView(m_session, path, this);
+    case EditorContentKind::Preview:
+        m_preview = new MarkdownPreview(this);
+        refreshPreviewText(path);
+        return m_preview;
+    default:
+        m_editor = new SourceEditor(this);
+        m_editor->bind(&m_session, path);
+        return m_editor;
+    }
+}
+
+void EditorPaneView::refreshShipped()
+{
+    if (!m_contentPath)
+        return;
+    const bool shipped = m_session.isShipped(*m_contentPath);
+    if (m_banner)
+        m_banner->setVisible(shipped);
+    if (m_editor)
+        m_editor->setEditable(!shipped);
+}
+
+void EditorPaneView::refreshPreviewText(const QString &path)
+{
+    if (!m_preview || path != m_contentPath)
+        return;
+    const auto it = m_session.files().constFind(path);
+    m_preview->setText(it == m_session.files().cend() ? QString() : it->contents);
 }

@@ -1,11 +1,25 @@
 #pragma once
 
+#include <optional>
+
+#include <QSet>
+#include <QString>
 #include <QWidget>
 
+#include "core/editor/EditorContentKind.h"
+
+class EditorTabStrip;
 class ProjectSession;
+class QVBoxLayout;
+class ShippedBanner;
+class SourceEditor;
+class MarkdownPreview;
+class ViewModeSwitcher;
 
 // The middle column of a project window: the session's open tabs and the content of the active
-// one (a source editor, a preview, a viewer, the cut, or an empty state).
+// one (a source editor, a preview, a viewer, the cut, or an empty state). The content is made
+// anew only when the active path or the kind of view it needs changes, so an editor keeps its
+// text view (and undo history) while its tab stays active.
 class EditorPaneView final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(EditorPaneView)
@@ -13,6 +27,31 @@ class EditorPaneView final : public QWidget {
 public:
     explicit EditorPaneView(ProjectSession &session, QWidget *parent = nullptr);
 
+    EditorTabStrip *tabStrip() const { return m_tabs; }
+    // The view under the tabs.
+    QWidget *content() const { return m_content; }
+    EditorContentKind contentKind() const { return m_kind; }
+    // Paths shown as a rendered preview rather than in the editor; they last as long as the pane.
+    const QSet<QString> &previewedDocs() const { return m_previewedDocs; }
+    void setPreviewed(const QString &path, bool previewed);
+
 private:
+    void refreshContent();
+    EditorContentKind currentKind() const;
+    QWidget *makeContent(EditorContentKind kind, const QString &path);
+    QWidget *makeFileColumn(EditorContentKind kind, const QString &path);
+    QWidget *makeFileView(EditorContentKind kind, const QString &path);
+    void refreshShipped();
+    void refreshPreviewText(const QString &path);
+
     ProjectSession &m_session;
+    EditorTabStrip *m_tabs;
+    QVBoxLayout *m_contentLayout;
+    QWidget *m_content = nullptr;
+    EditorContentKind m_kind = EditorContentKind::Empty;
+    std::optional<QString> m_contentPath;
+    ShippedBanner *m_banner = nullptr;
+    SourceEditor *m_editor = nullptr;
+    MarkdownPreview *m_preview = nullptr;
+    QSet<QString> m_previewedDocs;
 };

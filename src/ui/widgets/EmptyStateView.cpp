@@ -3,14 +3,31 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "ui/widgets/SymbolGlyph.h"
+
 EmptyStateView::EmptyStateView(FilmSymbol::Kind symbol, const QString &title,
                                const QString &description, QWidget *parent)
+    : EmptyStateView(new FilmSymbol(symbol), title, description, parent)
+{
+    m_symbol = static_cast<FilmSymbol *>(m_art);
+}
+
+EmptyStateView::EmptyStateView(Symbol glyph, const QString &title, const QString &description,
+                               QWidget *parent)
+    : EmptyStateView(new SymbolGlyph(glyph, 40, 2.0), title, description, parent)
+{
+    m_glyph = glyph;
+}
+
+EmptyStateView::EmptyStateView(QWidget *art, const QString &title, const QString &description,
+                               QWidget *parent)
     : QWidget(parent)
-    , m_symbol(new FilmSymbol(symbol, this))
+    , m_art(art)
     , m_title(new QLabel(title, this))
     , m_description(new QLabel(description, this))
 {
-    m_symbol->setAccessibleName(title);
+    m_art->setParent(this);
+    m_art->setAccessibleName(title);
 
     QFont titleFont = m_title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.45);
@@ -26,7 +43,7 @@ EmptyStateView::EmptyStateView(FilmSymbol::Kind symbol, const QString &title,
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(8);
     layout->addStretch();
-    layout->addWidget(m_symbol, 0, Qt::AlignHCenter);
+    layout->addWidget(m_art, 0, Qt::AlignHCenter);
     layout->addSpacing(4);
     layout->addWidget(m_title);
     layout->addWidget(m_description);
@@ -43,5 +60,5 @@ QString EmptyStateView::description() const
 }
 FilmSymbol::Kind EmptyStateView::symbol() const
 {
-    return m_symbol->kind();
+    return m_symbol ? m_symbol->kind() : FilmSymbol::Kind::Film;
 }

@@ -2,7 +2,10 @@
 
 #include <QWidget>
 
+#include <optional>
+
 #include "ui/widgets/FilmSymbol.h"
+#include "ui/widgets/Symbol.h"
 
 class QLabel;
 
@@ -15,13 +18,22 @@ class EmptyStateView final : public QWidget {
 public:
     EmptyStateView(FilmSymbol::Kind symbol, const QString &title, const QString &description,
                    QWidget *parent = nullptr);
+    // The same block over a line glyph rather than the film.
+    EmptyStateView(Symbol glyph, const QString &title, const QString &description,
+                   QWidget *parent = nullptr);
 
     QString title() const;
     QString description() const;
+    // The film's kind; Film for a state drawn with a line glyph.
     FilmSymbol::Kind symbol() const;
+    std::optional<Symbol> glyph() const { return m_glyph; }
 
 private:
-    FilmSymbol *m_symbol;
+    EmptyStateView(QWidget *art, const QString &title, const QString &description, QWidget *parent);
+
+    QWidget *m_art;
+    FilmSymbol *m_symbol = nullptr;
+    std::optional<Symbol> m_glyph;
     QLabel *m_title;
     QLabel *m_description;
 };

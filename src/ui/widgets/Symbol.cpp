@@ -26,5 +26,25 @@ std::optional<Symbol> symbolNamed(QStringView name)
         return Symbol::SidebarTrailing;
     if (name == u"exclamationmark.triangle")
         return Symbol::ExclamationTriangle;
+    if (name == u"doc")
+        return Symbol::Doc;
+    if (name == u"doc.richtext")
+        return Symbol::DocRichText;
+    if (name == u"text.justify.left")
+        return Symbol::TextJustifyLeft;
+    if (name == u"list.bullet.indent")
+        return Symbol::ListBulletIndent;
+    if (name == u"lock.doc")
+        return Symbol::LockDoc;
+    if (name == u"film")
+        return Symbol::Film;
+    if (name == u"circle.fill")
+        return Symbol::CircleFill;
+    if (name == u"lock.fill")
+        return Symbol::LockFill;
+    if (name == u"waveform")
+        return Symbol::Waveform;
+    if (name == u"waveform.slash")
+        return Symbol::WaveformSlash;
     return std::nullopt;
 }

@@ -19,6 +19,16 @@ enum class Symbol {
     PencilLine,
     SidebarTrailing,
     ExclamationTriangle,
+    Doc,
+    DocRichText,
+    TextJustifyLeft,
+    ListBulletIndent,
+    LockDoc,
+    Film,
+    CircleFill,
+    LockFill,
+    Waveform,
+    WaveformSlash,
 };
 
 // The glyph for a symbol name used in core ("bubble.left", "infinity", …), if it is drawn here.

@@ -160,6 +160,122 @@ QPainterPath exclamationTriangle(const Square &s)
     path.moveTo(s.at(0.5, 0.38));
     path.lineTo(s.at(0.5, 0.62));
     path.addEllipse(s.circle(0.5, 0.76, 0.015));
+// A page with a folded corner; the document glyphs draw their lines on it.
+QPainterPath page(const Square &s)
+{
+    QPainterPath path;
+    path.moveTo(s.at(0.2, 0.06));
+    path.lineTo(s.at(0.6, 0.06));
+    path.lineTo(s.at(0.82, 0.28));
+    path.lineTo(s.at(0.82, 0.94));
+    path.lineTo(s.at(0.2, 0.94));
+    path.closeSubpath();
+    path.moveTo(s.at(0.6, 0.06));
+    path.lineTo(s.at(0.6, 0.28));
+    path.lineTo(s.at(0.82, 0.28));
+    return path;
+}
+
+void addLine(QPainterPath &path, const Square &s, qreal x1, qreal x2, qreal y)
+{
+    path.moveTo(s.at(x1, y));
+    path.lineTo(s.at(x2, y));
+}
+
+QPainterPath docRichText(const Square &s)
+{
+    QPainterPath path = page(s);
+    addLine(path, s, 0.34, 0.5, 0.42);
+    addLine(path, s, 0.34, 0.68, 0.58);
+    addLine(path, s, 0.34, 0.6, 0.74);
+    return path;
+}
+
+QPainterPath lockDoc(const Square &s)
+{
+    QPainterPath path = page(s);
+    path.addRect(s.rect(0.36, 0.58, 0.66, 0.8));
+    path.moveTo(s.at(0.41, 0.58));
+    path.arcTo(s.rect(0.41, 0.4, 0.61, 0.66), 180, -180);
+    return path;
+}
+
+QPainterPath textJustifyLeft(const Square &s)
+{
+    QPainterPath path;
+    addLine(path, s, 0.1, 0.9, 0.2);
+    addLine(path, s, 0.1, 0.9, 0.4);
+    addLine(path, s, 0.1, 0.9, 0.6);
+    addLine(path, s, 0.1, 0.55, 0.8);
+    return path;
+}
+
+QPainterPath listBulletIndent(const Square &s)
+{
+    QPainterPath path;
+    const qreal dot = 0.05;
+    path.addEllipse(s.circle(0.14, 0.22, dot));
+    addLine(path, s, 0.3, 0.9, 0.22);
+    path.addEllipse(s.circle(0.34, 0.5, dot));
+    addLine(path, s, 0.5, 0.9, 0.5);
+    path.addEllipse(s.circle(0.34, 0.78, dot));
+    addLine(path, s, 0.5, 0.9, 0.78);
+    return path;
+}
+
+QPainterPath film(const Square &s)
+{
+    QPainterPath path;
+    const qreal corner = s.box.width() * 0.08;
+    path.addRoundedRect(s.rect(0.14, 0.08, 0.86, 0.92), corner, corner);
+    path.moveTo(s.at(0.3, 0.08));
+    path.lineTo(s.at(0.3, 0.92));
+    path.moveTo(s.at(0.7, 0.08));
+    path.lineTo(s.at(0.7, 0.92));
+    addLine(path, s, 0.3, 0.7, 0.5);
+    for (const qreal y : {0.3, 0.5, 0.7}) {
+        addLine(path, s, 0.14, 0.3, y);
+        addLine(path, s, 0.7, 0.86, y);
+    }
+    return path;
+}
+
+QPainterPath circleFill(const Square &s)
+{
+    QPainterPath path;
+    path.addEllipse(s.circle(0.5, 0.5, 0.32));
+    return path;
+}
+
+QPainterPath lockFill(const Square &s)
+{
+    QPainterPath path;
+    const qreal corner = s.box.width() * 0.08;
+    path.addRoundedRect(s.rect(0.18, 0.44, 0.82, 0.92), corner, corner);
+    path.moveTo(s.at(0.3, 0.44));
+    path.lineTo(s.at(0.3, 0.3));
+    path.arcTo(s.rect(0.3, 0.08, 0.7, 0.5), 180, -180);
+    path.lineTo(s.at(0.7, 0.44));
+    return path;
+}
+
+QPainterPath waveform(const Square &s)
+{
+    QPainterPath path;
+    const qreal heights[] = {0.16, 0.36, 0.6, 0.3, 0.74, 0.44, 0.22};
+    for (int i = 0; i < 7; ++i) {
+        const qreal x = 0.14 + i * 0.12;
+        path.moveTo(s.at(x, 0.5 - heights[i] / 2));
+        path.lineTo(s.at(x, 0.5 + heights[i] / 2));
+    }
+    return path;
+}
+
+QPainterPath waveformSlash(const Square &s)
+{
+    QPainterPath path = waveform(s);
+    path.moveTo(s.at(0.1, 0.1));
+    path.lineTo(s.at(0.9, 0.9));
     return path;
 }
 
@@ -190,6 +306,26 @@ QPainterPath outline(Symbol symbol, const Square &square)
         return sidebarTrailing(square);
     case Symbol::ExclamationTriangle:
         return exclamationTriangle(square);
+    case Symbol::Doc:
+        return page(square);
+    case Symbol::DocRichText:
+        return docRichText(square);
+    case Symbol::TextJustifyLeft:
+        return textJustifyLeft(square);
+    case Symbol::ListBulletIndent:
+        return listBulletIndent(square);
+    case Symbol::LockDoc:
+        return lockDoc(square);
+    case Symbol::Film:
+        return film(square);
+    case Symbol::CircleFill:
+        return circleFill(square);
+    case Symbol::LockFill:
+        return lockFill(square);
+    case Symbol::Waveform:
+        return waveform(square);
+    case Symbol::WaveformSlash:
+        return waveformSlash(square);
     }
     return {};
 }
@@ -218,9 +354,13 @@ void paint(QPainter &painter, Symbol symbol, const QRectF &box, const QColor &co
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     // Filled symbols are outlined too, so their corners match the stroked ones.
-    painter.setBrush(symbol == Symbol::StopFill ? QBrush(colour) : QBrush(Qt::NoBrush));
+    const bool filled = symbol == Symbol::StopFill || symbol == Symbol::CircleFill;
+    painter.setBrush(filled ? QBrush(colour) : QBrush(Qt::NoBrush));
     painter.setPen(QPen(colour, weight, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawPath(outline(symbol, Square{square}));
+    // The padlock's body is solid; its shackle stays a stroke.
+    if (symbol == Symbol::LockFill)
+        painter.fillRect(Square{square}.rect(0.18, 0.44, 0.82, 0.92), colour);
     painter.restore();
 }
 

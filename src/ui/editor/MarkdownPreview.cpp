@@ -1,0 +1,82 @@
+#include "ui/editor/MarkdownPreview.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QTextFrame>
+
+#include "core/transcript/TranscriptRenderer.h"
+#include "ui/agent/TranscriptFills.h"
+
+using namespace Qt::StringLiterals;
+
+MarkdownPreview::MarkdownPreview(QWidget *parent)
+    : QTextEdit(parent)
+{
+    setObjectName(u"markdown-preview"_s);
+    setAccessibleName(tr("Preview"));
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    setViewportMargins(0, 0, 0, 0);
+    viewport()->setBackgroundRole(QPalette::Base);
+}
+
+void MarkdownPreview::setText(const QString &text)
+{
+    if (m_rendered == text)
+        return;
+    m_rendered = text;
+    const int scroll = verticalScrollBar()->value();
+    std::unique_ptr<QTextDocument> rendered = TranscriptRenderer::document(text);
+    // The preview's own inset: 16 points across, 14 down, no line-fragment padding.
+    rendered->setDocumentMargin(0);
+    QTextFrameFormat root = rendered->rootFrame()->frameFormat();
+    root.setLeftMargin(16);
+    root.setRightMargin(16);
+    root.setTopMargin(14);
+    root.setBottomMargin(14);
+    rendered->rootFrame()->setFrameFormat(root);
+    rendered->setParent(this);
+    // The first document belongs to the text control, which deletes it itself; the rendered
+    // ones belong to the preview.
+    const QPointer<QTextDocument> previous = document();
+    setDocument(rendered.release());
+    if (previous && previous->parent() == this)
+        delete previous.data();
+    m_colours.rescanFrom(*document(), 0);
+    // Lay the whole text out now so the old position is in range again.
+    document()->documentLayout()->documentSize();
+    verticalScrollBar()->setValue(scroll);
+    applyColours();
+}
+
+void MarkdownPreview::applyColours()
+{
+    setExtraSelections(
+        m_colours.selections(*document(), 0, document()->characterCount(), palette()));
+}
+
+void MarkdownPreview::paintEvent(QPaintEvent *event)
+{
+    {
+        QPainter painter(viewport());
+        const QPoint offset(horizontalScrollBar()->value(), verticalScrollBar()->value());
+        painter.translate(-offset);
+        TranscriptFills::paint(painter, *document(), event->rect().translated(offset), palette());
+    }
+    QTextEdit::paintEvent(event);
+}
+
+void MarkdownPreview::changeEvent(QEvent *event)
+{
+    QTextEdit::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyColours();
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+
+#include "ui/widgets/Symbol.h"
+
+// One drawn symbol at a fixed size in the palette's secondary text colour, for empty states
+// and captions; it follows light and dark.
+class SymbolGlyph final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SymbolGlyph)
+
+public:
+    SymbolGlyph(Symbol symbol, int size, qreal weight, QWidget *parent = nullptr);
+
+    Symbol symbol() const { return m_symbol; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Symbol m_symbol;
+    int m_size;
+    qreal m_weight;
+};

@@ -1,0 +1,283 @@
+#include <QBuffer>
+#include <QEnterEvent>
+#include <QImage>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include "core/session/ProjectSession.h"
+#include "core/session/SessionRepo.h"
+#include "ui/editor/CodeTextView.h"
+#include "ui/editor/EditorPaneView.h"
+#include "ui/editor/EditorTab.h"
+#include "ui/editor/EditorTabStrip.h"
+#include "ui/editor/FileTypeIcon.h"
+#include "ui/editor/ImageFileView.h"
+#include "ui/editor/MarkdownPreview.h"
+#include "ui/editor/ShippedBanner.h"
+#include "ui/editor/SourceEditor.h"
+#include "ui/editor/ViewModeSwitcher.h"
+#include "ui/support/Screenshots.h"
+#include "ui/widgets/EmptyStateView.h"
+#include "ui/widgets/LabelColours.h"
+#include "ui/widgets/SymbolButton.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray pngBytes()
+{
+    QImage image(64, 40, QImage::Format_RGB32);
+    image.fill(QColor(40, 120, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QMap<QString, QByteArray> projectFiles()
+{
+    QMap<QString, QByteArray> files = SessionRepo::defaultProject();
+    files.insert(u"bible/key.png"_s, pngBytes());
+    files.insert(u"bible/KEY.PNG"_s, pngBytes());
+    QByteArray longText = "# Notes\n\n";
+    for (int i = 0; i < 120; ++i)
+        longText += "A paragraph of notes, number " + QByteArray::number(i) + ".\n\n";
+    files.insert(u"bible/notes.markdown"_s, longText);
+    files.insert(u"bible/notes.mdc"_s, "# Rules\n");
+    return files;
+}
+
+QString emptyTitle(const EditorPaneView &pane)
+{
+    auto *empty = qobject_cast<EmptyStateView *>(pane.content());
+    return empty ? empty->title() : QString();
+}
+
+ViewModeSwitcher *switcher(const EditorPaneView &pane)
+{
+    return pane.content()->findChild<ViewModeSwitcher *>(u"markdown-view-mode"_s);
+}
+
+} // namespace
+
+class tst_EditorPaneView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(m_repo.isValid()); }
+
+    void emptyWhenNoTabOrTheFileIsGone()
+    {
+        const auto session = m_repo.open();
+        session->closeAllTabs();
+        session->open(u"bible/world.md"_s);
+        EditorPaneView pane(*session, nullptr);
+        QCOMPARE(pane.contentKind(), EditorContentKind::Source);
+
+        session->close(u"bible/world.md"_s);
+        QCOMPARE(emptyTitle(pane), u"No file open"_s);
+
+        session->open(u"bible/tone.md"_s);
+        QCOMPARE(pane.contentKind(), EditorContentKind::Source);
+        // Deleting the file from the index leaves no file behind the still-open tab.
+        const QString profile = u"characters/mara-quinn/profile.md"_s;
+        session->open(profile);
+        session->deleteItem(profile);
+        session->setOpenTabs({profile});
+        session->setActiveTab(profile);
+        QCOMPARE(emptyTitle(pane), u"No file open"_s);
+    }
+
+    void closeOthersNeedsTwoTabs()
+    {
+        const auto session = m_repo.open();
+        session->closeAllTabs();
+        session->open(u"bible/world.md"_s);
+        EditorPaneView pane(*session, nullptr);
+        std::unique_ptr<QMenu> menu(pane.tabStrip()->contextMenuFor(u"bible/world.md"_s));
+        QStringList texts;
+        for (QAction *action : menu->actions())
+            texts << action->text();
+        QCOMPARE(texts, (QStringList{u"Close"_s, u"Close Others"_s, u"Close All"_s, QString(),
+                                     u"Show in File Manager"_s}));
+        QVERIFY(!menu->actions()[1]->isEnabled());
+
+        session->open(u"bible/tone.md"_s);
+        menu.reset(pane.tabStrip()->contextMenuFor(u"bible/world.md"_s));
+        QVERIFY(menu->actions()[1]->isEnabled());
+        menu->actions()[1]->trigger();
+        QCOMPARE(session->openTabs(), QStringList{u"bible/world.md"_s});
+    }
+
+    void dirtySelectedTabCircleClosesIt()
+    {
+        const auto session = m_repo.open();
+        session->closeAllTabs();
+        const QString world = u"bible/world.md"_s;
+        const QString tone = u"bible/tone.md"_s;
+        session->open(tone);
+        session->open(world);
+        EditorPaneView pane(*session, nullptr);
+        pane.show();
+        session->updateContents(tone, u"# Tone, edited\n"_s);
+        session->updateContents(world, u"# World, edited\n"_s);
+        EditorTab *worldTab = pane.tabStrip()->tabFor(world);
+        EditorTab *toneTab = pane.tabStrip()->tabFor(tone);
+        QCOMPARE(worldTab->closeArea(), TabCloseArea::FilledCircle);
+        QCOMPARE(toneTab->closeArea(), TabCloseArea::Dot);
+        QVERIFY(!toneTab->closeButton()->isVisible());
+
+        QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+        QApplication::sendEvent(toneTab, &enter);
+        QCOMPARE(toneTab->closeArea(), TabCloseArea::Cross);
+        QVERIFY(toneTab->closeButton()->isVisible());
+
+        QVERIFY(worldTab->closeButton()->isVisible());
+        QTest::mouseClick(worldTab->closeButton(), Qt::LeftButton);
+        QCOMPARE(session->openTabs(), QStringList{tone});
+    }
+
+    void iconsFollowTheWrittenExtension()
+    {
+        const auto session = m_repo.open();
+        session->closeAllTabs();
+        session->open(u"bible/KEY.PNG"_s);
+        session->open(u"bible/key.png"_s);
+        EditorPaneView pane(*session, nullptr);
+        EditorTabStrip *strip = pane.tabStrip();
+        QCOMPARE(strip->tabFor(u"bible/KEY.PNG"_s)->icon()->style().symbol, u"doc"_s);
+        QCOMPARE(strip->tabFor(u"bible/KEY.PNG"_s)->icon()->colour(),
+                 LabelColours::secondary(pane.palette()));
+        QCOMPARE(strip->tabFor(u"bible/key.png"_s)->icon()->style().symbol, u"photo"_s);
+        // The viewer follows the binary flag, not the icon.
+        session->setActiveTab(u"bible/KEY.PNG"_s);
+        QCOMPARE(pane.contentKind(), EditorContentKind::Image);
+        auto *viewer = pane.content()->findChild<ImageFileView *>(u"image-viewer"_s);
+        QVERIFY(viewer);
+        QTRY_VERIFY(!viewer->image().isNull());
+        QCOMPARE(viewer->image().size(), QSize(64, 40));
+    }
+
+    void switcherOnlyForMarkdown_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("md") << u"bible/world.md"_s << true;
+        QTest::newRow("markdown") << u"bible/notes.markdown"_s << true;
+        QTest::newRow("mdc") << u"bible/notes.mdc"_s << false;
+        QTest::newRow("fountain") << u"deliverables/s1e02/script.fountain"_s << false;
+    }
+    void switcherOnlyForMarkdown()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, offered);
+        const auto session = m_repo.open();
+        session->open(path);
+        EditorPaneView pane(*session, nullptr);
+        QCOMPARE(switcher(pane) != nullptr, offered);
+    }
+
+    void previewKeepsEditsAndScroll()
+    {
+        const auto session = m_repo.open();
+        const QString notes = u"bible/notes.markdown"_s;
+        session->open(notes);
+        EditorPaneView pane(*session, nullptr);
+        pane.resize(600, 400);
+        pane.show();
+        switcher(pane)->previewButton()->click();
+        QCOMPARE(pane.contentKind(), EditorContentKind::Preview);
+        QVERIFY(pane.previewedDocs().contains(notes));
+        auto *preview = pane.content()->findChild<MarkdownPreview *>(u"markdown-preview"_s);
+        QVERIFY(preview);
+        QVERIFY(preview->verticalScrollBar()->maximum() > 300);
+        preview->verticalScrollBar()->setValue(300);
+
+        // An edit from elsewhere re-renders in place and keeps the reader where they were.
+        const QString edited = session->files()[notes].contents + u"\nAn agent's line.\n"_s;
+        session->setFileContents(notes, edited);
+        QCOMPARE(pane.content()->findChild<MarkdownPreview *>(u"markdown-preview"_s), preview);
+        QCOMPARE(preview->rendered(), std::optional(edited));
+        QCOMPARE(preview->verticalScrollBar()->value(), 300);
+
+        switcher(pane)->markdownButton()->click();
+        QCOMPARE(pane.contentKind(), EditorContentKind::Source);
+        auto *editor = pane.content()->findChild<SourceEditor *>();
+        QCOMPARE(editor->text(), edited);
+    }
+
+    void shippedBannerThenRevision()
+    {
+        SessionRepo repo(shippedProject());
+        QVERIFY(repo.isValid());
+        const auto session = repo.open();
+        const QString script = u"deliverables/s1e01/script.fountain"_s;
+        session->open(script);
+        EditorPaneView pane(*session, nullptr);
+        pane.resize(640, 320);
+        pane.show();
+        auto *banner = pane.content()->findChild<ShippedBanner *>(u"shipped-banner"_s);
+        QVERIFY(banner && banner->isVisible());
+        auto *editor = pane.content()->findChild<SourceEditor *>();
+        QVERIFY(!editor->isEditable());
+        Screenshots::save(&pane, u"editor-pane-shipped"_s);
+
+        banner->revisionButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!banner->isVisible(), 10000);
+        QVERIFY(editor->isEditable());
+        QVERIFY(!session->isShipped(script));
+    }
+
+    void screenshots()
+    {
+        const auto session = m_repo.open();
+        session->closeAllTabs();
+        for (const QString &path :
+             {u"slatebox.yaml"_s, u"bible/world.md"_s, u"bible/key.png"_s, u"bible/notes.markdown"_s})
+            session->open(path);
+        EditorPaneView pane(*session, nullptr);
+        pane.resize(720, 420);
+        pane.show();
+
+        session->setActiveTab(u"bible/world.md"_s);
+        session->updateContents(
+            u"bible/world.md"_s,
+            u"# World\n\nA harbour town, seen from the ferry.\n\nNew line.\n"_s);
+        QTest::qWait(300); // the gutter's diff runs off the UI thread
+        Screenshots::save(&pane, u"editor-pane-markdown"_s);
+
+        session->setActiveTab(u"slatebox.yaml"_s);
+        Screenshots::save(&pane, u"editor-pane-yaml"_s);
+
+        session->setActiveTab(u"bible/key.png"_s);
+        auto *viewer = pane.content()->findChild<ImageFileView *>(u"image-viewer"_s);
+        QTRY_VERIFY(!viewer->image().isNull());
+        Screenshots::save(&pane, u"editor-pane-image"_s);
+
+        session->setActiveTab(u"bible/notes.markdown"_s);
+        pane.setPreviewed(u"bible/notes.markdown"_s, true);
+        Screenshots::save(&pane, u"editor-pane-preview"_s);
+
+        session->closeAllTabs();
+        Screenshots::save(&pane, u"editor-pane-empty"_s);
+    }
+
+private:
+    static QMap<QString, QByteArray> shippedProject()
+    {
+        QMap<QString, QByteArray> files = SessionRepo::defaultProject();
+        files.insert(u"slatebox.yaml"_s, SampleProject::harbourManifest("    status: shipped\n"));
+        return files;
+    }
+
+    SessionRepo m_repo{projectFiles()};
+};
+
+QTEST_MAIN(tst_EditorPaneView)
+#include "tst_EditorPaneView.moc"
