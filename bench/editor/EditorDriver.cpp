@@ -5,7 +5,9 @@
 //   "ours_line=<ms> ours_marks=<ms> peer=<ms>"
 // medians from sending the key press to: the end of the repaint of the text and the gutter
 // (ours_line), the end of the gutter's repaint after the diff of the new text is in place
-// (ours_marks, which includes the gutter's debounce), and the end of the bare view's repaint.
+// (ours_marks, which includes the gutter's debounce), and the end of the bare view's repaint;
+// also the time the key press itself takes in ours (ours_press), before anything is painted,
+// and how long the last repaints of ours' text and gutter took (text_paint, gutter_paint).
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -90,6 +92,9 @@ int lineOfPress(int i)
 }
 
 struct OursTimes {
+    std::vector<double> press;
+    std::vector<double> textPaint;
+    std::vector<double> gutterPaint;
     std::vector<double> line;
     std::vector<double> marks;
 };
@@ -116,6 +121,7 @@ OursTimes timeOurs(const QString &base, const QString &current)
         settle(30);
         const qint64 start = app()->now();
         pressKey(view);
+        const qint64 pressed = app()->now();
         const bool painted = runUntil([&] {
             return app()->lastPaint(view->viewport()) > start && app()->lastPaint(gutter) > start;
         });
@@ -128,7 +134,10 @@ OursTimes timeOurs(const QString &base, const QString &current)
             std::exit(1);
         }
         if (i >= WarmUps) {
+            times.press.push_back(ms(pressed - start));
             times.line.push_back(ms(lineDone - start));
+            times.textPaint.push_back(ms(app()->lastPaintLength(view->viewport())));
+            times.gutterPaint.push_back(ms(app()->lastPaintLength(gutter)));
             times.marks.push_back(ms(app()->lastPaint(gutter) - start));
         }
     }
@@ -170,7 +179,10 @@ int main(int argc, char **argv)
 
     const std::vector<double> peer = timePeer(current);
     const OursTimes ours = timeOurs(base, current);
-    std::printf("ours_line=%.3f ours_marks=%.3f peer=%.3f marks_delay=%d\n", median(ours.line),
-                median(ours.marks), median(peer), LineNumberGutterView::EditDelay);
+    std::printf("ours_line=%.3f ours_marks=%.3f peer=%.3f marks_delay=%d ours_press=%.3f "
+                "text_paint=%.3f gutter_paint=%.3f\n",
+                median(ours.line), median(ours.marks), median(peer),
+                LineNumberGutterView::EditDelay, median(ours.press), median(ours.textPaint),
+                median(ours.gutterPaint));
     return 0;
 }
