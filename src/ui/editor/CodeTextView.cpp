@@ -1,8 +1,11 @@
 #include "ui/editor/CodeTextView.h"
 
+#include <algorithm>
+
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QTextBlock>
+#include <QTextCursor>
 
 #include "core/editor/SyntaxHighlighter.h"
 #include "ui/editor/FindKeys.h"
@@ -23,6 +26,9 @@ CodeTextView::CodeTextView(QWidget *parent)
     setUndoRedoEnabled(true);
     document()->setDocumentMargin(TextInset);
     applyFont();
+    // Connected first, so that the source text is up to date for everyone else's slots.
+    connect(document(), &QTextDocument::contentsChange, this,
+            &CodeTextView::carryChangeToSourceText);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this,
             &CodeTextView::highlightCurrentLine);
     highlightCurrentLine();
@@ -36,6 +42,31 @@ std::optional<SyntaxLanguage> CodeTextView::language() const
 void CodeTextView::setLanguage(std::optional<SyntaxLanguage> language)
 {
     m_highlighter->setLanguage(language);
+}
+
+void CodeTextView::replaceSourceText(const QString &text)
+{
+    m_replacingSourceText = true;
+    QTextCursor all(document());
+    all.select(QTextCursor::Document);
+    all.insertText(text);
+    m_replacingSourceText = false;
+    m_sourceText = LineBreakText(text);
+}
+
+// Reads only the changed run of the document, so that typing costs the same in a long file.
+void CodeTextView::carryChangeToSourceText(int position, int removed, int added)
+{
+    if (m_replacingSourceText)
+        return;
+    // The run may be reported to reach past the end, over the document's closing block.
+    const int length = document()->characterCount() - 1;
+    added = std::clamp(added, 0, std::max(length - position, 0));
+    QTextCursor run(document());
+    run.setPosition(position);
+    run.setPosition(position + added, QTextCursor::KeepAnchor);
+    if (m_sourceText.replace(position, removed, run.selectedText()))
+        emit sourceTextEdited();
 }
 
 void CodeTextView::setGutterWidth(int width)

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 
+#include "core/editor/LineBreakText.h"
 #include "core/editor/SyntaxLanguage.h"
 
 class SyntaxHighlighter;
@@ -32,6 +33,12 @@ public:
     void setLanguage(std::optional<SyntaxLanguage> language);
     SyntaxHighlighter *highlighter() const { return m_highlighter; }
 
+    // The text with the file's own line breaks, which the document does not keep: it holds one
+    // block per line whatever ended the line.
+    const QString &sourceText() const { return m_sourceText.text(); }
+    // Replaces the whole text as one undoable edit; `sourceText` becomes `text` exactly.
+    void replaceSourceText(const QString &text);
+
     // Room on the left for the gutter, which lies over it.
     void setGutterWidth(int width);
     int gutterWidth() const { return viewportMargins().left(); }
@@ -50,6 +57,8 @@ public slots:
 
 signals:
     void textFinderActionRequested(int action);
+    // An edit in the view changed `sourceText` (a `replaceSourceText` is not one).
+    void sourceTextEdited();
 
 protected:
     bool event(QEvent *event) override;
@@ -59,6 +68,9 @@ protected:
 private:
     void applyFont();
     void highlightCurrentLine();
+    void carryChangeToSourceText(int position, int removed, int added);
 
     SyntaxHighlighter *m_highlighter;
+    LineBreakText m_sourceText;
+    bool m_replacingSourceText = false;
 };

@@ -91,7 +91,7 @@ void LineNumberGutterView::computeDiff()
         m_computeAgain = true;
         return;
     }
-    QString current = m_textView->toPlainText();
+    QString current = m_textView->sourceText();
     if (m_baseline == m_diffBase && current == m_diffCurrent)
         return;
     m_computing = true;

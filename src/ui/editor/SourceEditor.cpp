@@ -30,7 +30,7 @@ SourceEditor::SourceEditor(QWidget *parent)
     m_findBar->hide();
     setFocusProxy(m_textView);
 
-    connect(m_textView->document(), &QTextDocument::contentsChanged, this, &SourceEditor::noteEdit);
+    connect(m_textView, &CodeTextView::sourceTextEdited, this, &SourceEditor::noteEdit);
     connect(m_textView, &CodeTextView::textFinderActionRequested, this,
             &SourceEditor::performFindAction);
     connect(m_findBar, &SourceFindBar::findActionRequested, this, &SourceEditor::performFindAction);
@@ -42,18 +42,18 @@ SourceEditor::SourceEditor(QWidget *parent)
     connect(m_findBar, &SourceFindBar::closed, m_textView, [this] { m_textView->setFocus(); });
 }
 
+const QString &SourceEditor::text() const
+{
+    return m_textView->sourceText();
+}
+
 void SourceEditor::setText(const QString &text)
 {
-    if (text == m_text)
+    if (text == this->text())
         return;
     const int start = m_textView->textCursor().selectionStart();
-    m_applyingOutsideText = true;
     // One undoable step, so the outside change can be taken back like an edit.
-    QTextCursor all(m_textView->document());
-    all.select(QTextCursor::Document);
-    all.insertText(text);
-    m_applyingOutsideText = false;
-    m_text = m_textView->toPlainText();
+    m_textView->replaceSourceText(text);
     QTextCursor caret = m_textView->textCursor();
     caret.setPosition(std::min<int>(start, m_textView->document()->characterCount() - 1));
     m_textView->setTextCursor(caret);
@@ -61,13 +61,7 @@ void SourceEditor::setText(const QString &text)
 
 void SourceEditor::noteEdit()
 {
-    if (m_applyingOutsideText)
-        return;
-    QString text = m_textView->toPlainText();
-    if (text == m_text)
-        return;
-    m_text = std::move(text);
-    emit textEdited(m_text);
+    emit textEdited(text());
 }
 
 bool SourceEditor::isEditable() const
@@ -109,15 +103,12 @@ void SourceEditor::bind(ProjectSession *session, const QString &path)
     disconnect(this, &SourceEditor::textEdited, nullptr, nullptr);
     m_session = session;
     m_path = path;
-    m_boundText.reset();
     setLanguage(SyntaxLanguages::detect(path));
     refreshFromSession();
     refreshBaseline();
 
-    connect(this, &SourceEditor::textEdited, session, [this](const QString &text) {
-        m_boundText = text;
-        m_session->updateContents(m_path, text);
-    });
+    connect(this, &SourceEditor::textEdited, session,
+            [this](const QString &text) { m_session->updateContents(m_path, text); });
     connect(session, &ProjectSession::fileContentsChanged, this, &SourceEditor::refreshFromSession);
     connect(session, &ProjectSession::baselineChanged, this, [this](const QString &changed) {
         if (changed == m_path)
@@ -129,13 +120,7 @@ void SourceEditor::bind(ProjectSession *session, const QString &path)
 // Any file's change may be the manifest's, which decides whether this one is shipped.
 void SourceEditor::refreshFromSession()
 {
-    const QString &contents = m_session->files().value(m_path).contents;
-    // Compared with what the session last held rather than with the view's text, which may
-    // differ in its line breaks ("\r\n" becomes "\n") and must not be replaced for that.
-    if (contents != m_boundText) {
-        m_boundText = contents;
-        setText(contents);
-    }
+    setText(m_session->files().value(m_path).contents);
     setEditable(!m_session->isShipped(m_path));
 }
 
@@ -184,7 +169,7 @@ void SourceEditor::performFindAction(int action)
 void SourceEditor::findMatch(bool backwards, bool fromSelectionStart)
 {
     const QList<TextSearch::Match> matches =
-        TextSearch::matches(m_text, m_findBar->query(), m_findBar->options());
+        TextSearch::matches(searchText(), m_findBar->query(), m_findBar->options());
     if (matches.isEmpty()) {
         m_findBar->showCount(0);
         return;
@@ -223,14 +208,15 @@ void SourceEditor::replaceCurrent()
     const QTextCursor cursor = m_textView->textCursor();
     const TextSearch::Match selected{cursor.selectionStart(),
                                      cursor.selectionEnd() - cursor.selectionStart()};
+    const QString current = searchText();
     const QList<TextSearch::Match> matches =
-        TextSearch::matches(m_text, m_findBar->query(), m_findBar->options());
+        TextSearch::matches(current, m_findBar->query(), m_findBar->options());
     if (!matches.contains(selected)) {
         findMatch(false);
         return;
     }
     const QString replacement = TextSearch::replacementFor(
-        m_text, selected, m_findBar->query(), m_findBar->replacement(), m_findBar->options());
+        current, selected, m_findBar->query(), m_findBar->replacement(), m_findBar->options());
     replaceRange(int(selected.start), int(selected.start + selected.length), replacement);
     findMatch(false);
 }
@@ -239,10 +225,11 @@ void SourceEditor::replaceAll()
 {
     if (!isEditable())
         return;
-    const QString replaced = TextSearch::replaceAll(m_text, m_findBar->query(),
+    const QString current = searchText();
+    const QString replaced = TextSearch::replaceAll(current, m_findBar->query(),
                                                     m_findBar->replacement(), m_findBar->options());
-    if (replaced != m_text)
-        replaceRange(0, int(m_text.size()), replaced);
+    if (replaced != current)
+        replaceRange(0, int(current.size()), replaced);
     updateCount();
 }
 
@@ -259,5 +246,10 @@ void SourceEditor::replaceRange(int start, int end, const QString &text)
 void SourceEditor::updateCount()
 {
     m_findBar->showCount(
-        TextSearch::matches(m_text, m_findBar->query(), m_findBar->options()).size());
+        TextSearch::matches(searchText(), m_findBar->query(), m_findBar->options()).size());
+}
+
+QString SourceEditor::searchText() const
+{
+    return m_textView->toPlainText();
 }

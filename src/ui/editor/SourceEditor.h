@@ -31,7 +31,8 @@ public:
     LineNumberGutterView *gutter() const { return m_gutter; }
     SourceFindBar *findBar() const { return m_findBar; }
 
-    const QString &text() const { return m_text; }
+    // The file's text, with its own line breaks.
+    const QString &text() const;
     void setText(const QString &text);
     bool isEditable() const;
     void setEditable(bool editable);
@@ -59,14 +60,12 @@ private:
     void replaceAll();
     void replaceRange(int start, int end, const QString &text);
     void updateCount();
+    // The text as the view holds it, whose positions are the view's: one "\n" per line break.
+    QString searchText() const;
 
     CodeTextView *m_textView;
     LineNumberGutterView *m_gutter;
     SourceFindBar *m_findBar;
-    QString m_text;
-    // Set while an outside change is written into the view: it is no user edit.
-    bool m_applyingOutsideText = false;
     QPointer<ProjectSession> m_session;
     QString m_path;
-    std::optional<QString> m_boundText; // the file's text as last read from or written to it
 };

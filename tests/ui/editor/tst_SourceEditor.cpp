@@ -106,6 +106,68 @@ private slots:
         QTRY_VERIFY(editor.gutter()->diff().deletions.contains(0));
     }
 
+    // The view's document keeps one paragraph per line whatever ended it; the session must
+    // still receive the file's own line breaks, and only the line that was typed in changes.
+    void typingKeepsTheFileLineBreaks_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<qsizetype>("changedLine");
+        QTest::newRow("crlf") << QByteArray("# Notes\r\n\r\nOne.\r\nTwo.\r\n") << 10 << u"X"_s
+                              << u"# Notes\r\n\r\nOXne.\r\nTwo.\r\n"_s << qsizetype(3);
+        // The line diff cuts lines at "\n" only: to it this text is one line.
+        QTest::newRow("lone cr") << QByteArray("# Notes\r\rOne.\rTwo.") << 10 << u"X"_s
+                                 << u"# Notes\r\rOXne.\rTwo."_s << qsizetype(1);
+        QTest::newRow("mixed") << QByteArray("a\r\nb\nc\rd\r\n") << 5 << u"X"_s
+                               << u"a\r\nb\ncX\rd\r\n"_s << qsizetype(3);
+        QTest::newRow("new crlf line") << QByteArray("one\r\ntwo\r\n") << 3 << u"\n"_s
+                                       << u"one\r\n\r\ntwo\r\n"_s << qsizetype(2);
+        QTest::newRow("no break") << QByteArray("single") << 6 << u"!"_s << u"single!"_s
+                                  << qsizetype(1);
+    }
+    void typingKeepsTheFileLineBreaks()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, position);
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        QFETCH(qsizetype, changedLine);
+        const QString path = u"bible/notes.md"_s;
+        QMap<QString, QByteArray> files = SessionRepo::defaultProject();
+        files.insert(path, file);
+        SessionRepo repo(files);
+        QVERIFY(repo.isValid());
+        const auto session = repo.open();
+        SourceEditor editor;
+        editor.resize(500, 300);
+        editor.show();
+
+        // Opening, and binding again, write nothing back.
+        editor.bind(session.get(), path);
+        editor.bind(session.get(), path);
+        QCOMPARE(session->files().value(path).contents, QString::fromUtf8(file));
+        QVERIFY(session->dirtyPaths().isEmpty());
+        QCOMPARE(editor.text(), QString::fromUtf8(file));
+
+        placeCaret(editor, position);
+        if (typed == u"\n"_s)
+            QTest::keyClick(editor.textView(), Qt::Key_Return);
+        else
+            QTest::keyClicks(editor.textView(), typed);
+        QCOMPARE(session->files().value(path).contents, expected);
+        QCOMPARE(editor.text(), expected);
+
+        // The gutter compares against the committed text with the same line breaks.
+        QTRY_COMPARE(editor.baseline(), std::optional<QString>(QString::fromUtf8(file)));
+        QTRY_VERIFY(!editor.gutter()->isDiffPending());
+        const LineDiff::Mark mark =
+            typed == u"\n"_s ? LineDiff::Mark::Added : LineDiff::Mark::Modified;
+        QCOMPARE(editor.gutter()->diff().marks,
+                 (QHash<qsizetype, LineDiff::Mark>{{changedLine, mark}}));
+    }
+
     void findsWithCaseAndRegularExpressions()
     {
         SourceEditor editor;
