@@ -160,6 +160,9 @@ QPainterPath exclamationTriangle(const Square &s)
     path.moveTo(s.at(0.5, 0.38));
     path.lineTo(s.at(0.5, 0.62));
     path.addEllipse(s.circle(0.5, 0.76, 0.015));
+    return path;
+}
+
 // A page with a folded corner; the document glyphs draw their lines on it.
 QPainterPath page(const Square &s)
 {
