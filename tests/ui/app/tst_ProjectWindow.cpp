@@ -4,7 +4,10 @@
 // pushes; closing writes unsaved text into the clone.
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QMenuBar>
+#include <QNetworkAccessManager>
 #include <QProcess>
 #include <QProgressBar>
 #include <QSignalSpy>
@@ -16,6 +19,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "core/agent/AgentConversation.h"
 #include "core/app/AppState.h"
 #include "core/app/UpdaterModel.h"
 #include "core/git/GitTasks.h"
@@ -26,6 +30,7 @@
 #include "core/service/AccountSession.h"
 #include "core/session/ProjectSession.h"
 #include "support/ServerProcess.h"
+#include "support/ServiceRequest.h"
 #include "ui/agent/AgentPaneView.h"
 #include "ui/app/AppCommands.h"
 #include "ui/app/AppWindows.h"
@@ -35,7 +40,11 @@
 #include "ui/app/ProjectWindow.h"
 #include "ui/app/ProjectWindowRoot.h"
 #include "ui/app/SlateboxApp.h"
+#include "ui/editor/CodeTextView.h"
 #include "ui/editor/EditorPaneView.h"
+#include "ui/editor/GutterFragment.h"
+#include "ui/editor/LineNumberGutterView.h"
+#include "ui/editor/SourceEditor.h"
 #include "ui/support/Screenshots.h"
 #include "ui/support/ServiceProject.h"
 
@@ -107,7 +116,7 @@ private:
 
 void tst_ProjectWindow::initTestCase()
 {
-    QVERIFY2(m_server.start({u"--user"_qs, u"alice="_qs + token}),
+    QVERIFY2(m_server.start({u"--user"_qs, u"alice="_qs + token, u"--test-hooks"_qs}),
              qPrintable(m_server.errorString()));
     qputenv("SLATEBOX_API_BASE_URL", m_server.baseUrl().toString().toUtf8());
     KeychainStore::setSecretStore(std::make_shared<MemorySecretStore>());
@@ -323,6 +332,9 @@ void tst_ProjectWindow::closingWritesUnsavedText()
     QCOMPARE(fileBytes(m_harbour.localURL() + u'/' + path), QByteArray("INT. QUAY - NIGHT\n"));
 }
 
+// The whole editing loop in the real window: typing marks the gutter, Ctrl+S commits to the
+// service and clears the marks, an agent edit replaces the open text under the caret, and edits
+// left at close are on disk.
 void tst_ProjectWindow::saveCommitsAndCloseKeepsEdits()
 {
     // The real application object, so the window is the focused one the menu commands act on.
@@ -339,26 +351,67 @@ void tst_ProjectWindow::saveCommitsAndCloseKeepsEdits()
     ProjectSession *session = window->session();
     QVERIFY(session && session->activeTab());
     QCOMPARE(app->focusedSession(), session);
-
-    // Typed through the session: the editor pane has no text view of its own yet.
     const QString path = *session->activeTab();
-    session->updateContents(path, u"EXT. LIGHTHOUSE - DAWN\n"_qs);
+    auto *editor = window->findChild<SourceEditor *>();
+    QVERIFY(editor);
+    QTRY_VERIFY(!editor->gutter()->isDiffPending());
+    const auto marked = [editor] {
+        for (const GutterFragment &fragment : editor->gutter()->visibleFragments()) {
+            if (fragment.mark || fragment.deletionAbove || fragment.deletionBelow)
+                return true;
+        }
+        return false;
+    };
+    QVERIFY(!marked());
+
+    // Typed as a person would, at the top of the file.
+    CodeTextView *text = editor->textView();
+    text->setFocus();
+    text->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(text, u"Dawn. "_qs);
     QVERIFY(session->dirtyPaths().contains(path));
+    QTRY_VERIFY(marked());
+    const QString typed = session->files().value(path).contents;
+    QVERIFY(typed.startsWith(u"Dawn. "_qs));
 
     QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
     QTRY_VERIFY_WITH_TIMEOUT(!session->isSaving() && session->dirtyPaths().isEmpty(), 15000);
+    QTRY_VERIFY(!marked());
     QTemporaryDir fresh;
     QVERIFY(fresh.isValid());
     const QString served = cloneOriginInto(ref.localURL(), fresh.path() + u"/served"_qs);
     QVERIFY(!served.isEmpty());
-    QCOMPARE(fileBytes(served + u'/' + path), QByteArray("EXT. LIGHTHOUSE - DAWN\n"));
+    QCOMPARE(fileBytes(served + u'/' + path), typed.toUtf8());
+
+    // An agent edit of the open file: the text is replaced, the caret stays where it was.
+    QTextCursor caret = text->textCursor();
+    caret.setPosition(3);
+    text->setTextCursor(caret);
+    const QString edited = u"Dusk. "_qs + typed.mid(6) + u"The end.\n"_qs;
+    const QJsonObject editEvent{
+        {u"edit"_qs, QJsonObject{{u"path"_qs, path}, {u"contents"_qs, edited}}}};
+    const QJsonArray steps{QJsonObject{{u"event"_qs, editEvent}},
+                           QJsonObject{{u"event"_qs, QJsonObject{{u"delta"_qs, u"Done."_qs}}}},
+                           QJsonObject{{u"event"_qs, QJsonObject{{u"done"_qs, true}}}}};
+    QNetworkAccessManager network;
+    ServiceRequest::send(network, m_server.baseUrl(), token, "POST", u"/v1/test/agent-turn"_qs,
+                         {{u"steps"_qs, steps}});
+    session->setAgentMode(AgentMode::Agent);
+    session->activeConversation()->setComposer(u"End it at dusk"_qs);
+    session->sendComposer();
+    QTRY_VERIFY_WITH_TIMEOUT(!session->agentBusy() && editor->text() == edited, 15000);
+    QCOMPARE(text->toPlainText(), edited);
+    QCOMPARE(text->textCursor().position(), 3);
+    QCOMPARE(session->openTabs(), QStringList{path});
 
     // Edits left unsaved at close reach the clone on disk, not the service.
-    session->updateContents(path, u"EXT. LIGHTHOUSE - DUSK\n"_qs);
+    QTest::keyClicks(text, u"Gulls. "_qs);
+    const QString unsaved = session->files().value(path).contents;
+    QVERIFY(unsaved.contains(u"Gulls. "_qs));
     QSignalSpy closed(window, &ProjectWindowRoot::closed);
     QVERIFY(window->close());
     QCOMPARE(closed.count(), 1);
-    QCOMPARE(fileBytes(ref.localURL() + u'/' + path), QByteArray("EXT. LIGHTHOUSE - DUSK\n"));
+    QCOMPARE(fileBytes(ref.localURL() + u'/' + path), unsaved.toUtf8());
 }
 
 QTEST_MAIN(tst_ProjectWindow)
