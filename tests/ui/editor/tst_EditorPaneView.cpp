@@ -15,7 +15,9 @@
 #include "ui/editor/EditorTab.h"
 #include "ui/editor/EditorTabStrip.h"
 #include "ui/editor/FileTypeIcon.h"
+#include "ui/editor/GutterFragment.h"
 #include "ui/editor/ImageFileView.h"
+#include "ui/editor/LineNumberGutterView.h"
 #include "ui/editor/MarkdownPreview.h"
 #include "ui/editor/ShippedBanner.h"
 #include "ui/editor/SourceEditor.h"
@@ -226,6 +228,15 @@ private slots:
         QVERIFY(banner && banner->isVisible());
         auto *editor = pane.content()->findChild<SourceEditor *>();
         QVERIFY(!editor->isEditable());
+        // Read-only, but still compared with its baseline (once the session's own has come).
+        QTRY_VERIFY(editor->baseline().has_value());
+        editor->setBaseline(u"FADE IN:\n"_s);
+        const auto marked = [editor] {
+            const QList<GutterFragment> fragments = editor->gutter()->visibleFragments();
+            return std::any_of(fragments.cbegin(), fragments.cend(),
+                               [](const GutterFragment &fragment) { return bool(fragment.mark); });
+        };
+        QTRY_VERIFY(marked());
         Screenshots::save(&pane, u"editor-pane-shipped"_s);
 
         banner->revisionButton()->click();
@@ -238,8 +249,8 @@ private slots:
     {
         const auto session = m_repo.open();
         session->closeAllTabs();
-        for (const QString &path :
-             {u"slatebox.yaml"_s, u"bible/world.md"_s, u"bible/key.png"_s, u"bible/notes.markdown"_s})
+        for (const QString &path : {u"slatebox.yaml"_s, u"bible/world.md"_s, u"bible/key.png"_s,
+                                    u"bible/notes.markdown"_s})
             session->open(path);
         EditorPaneView pane(*session, nullptr);
         pane.resize(720, 420);
