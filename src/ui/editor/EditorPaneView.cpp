@@ -1,5 +1,6 @@
 #include "ui/editor/EditorPaneView.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QVBoxLayout>
@@ -13,6 +14,7 @@
 #include "ui/editor/MarkdownPreview.h"
 #include "ui/editor/ShippedBanner.h"
 #include "ui/editor/SourceEditor.h"
+#include "ui/editor/SourceFindBar.h"
 #include "ui/editor/ViewModeSwitcher.h"
 #include "ui/widgets/EmptyStateView.h"
 #include "ui/widgets/FilmSymbol.h"
@@ -110,6 +112,7 @@ void EditorPaneView::refreshContent()
     m_banner = nullptr;
     m_editor = nullptr;
     m_preview = nullptr;
+    m_switcherCorner = nullptr;
     m_kind = kind;
     m_contentPath = path;
     m_content = makeContent(kind, path.value_or(QString()));
@@ -159,6 +162,10 @@ QWidget *EditorPaneView::makeFileColumn(EditorContentKind kind, const QString &p
         connect(switcher, &ViewModeSwitcher::previewToggled, this,
                 [this, path](bool preview) { setPreviewed(path, preview); });
         overlay->addWidget(corner, 0, 0, Qt::AlignTop | Qt::AlignRight);
+        m_switcherCorner = corner;
+        if (m_editor)
+            m_editor->findBar()->installEventFilter(this);
+        placeSwitcherBelowFindBar();
     }
     refreshShipped();
     return column;
@@ -180,6 +187,26 @@ QWidget *EditorPaneView::makeFileView(EditorContentKind kind, const QString &pat
         m_editor->bind(&m_session, path);
         return m_editor;
     }
+}
+
+bool EditorPaneView::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (m_editor && watched == m_editor->findBar() &&
+        (type == QEvent::Show || type == QEvent::Hide || type == QEvent::Resize))
+        placeSwitcherBelowFindBar();
+    return QWidget::eventFilter(watched, event);
+}
+
+// The switcher floats over the text's corner; an open find bar pushes it down rather than hiding
+// the bar's own buttons.
+void EditorPaneView::placeSwitcherBelowFindBar()
+{
+    if (!m_switcherCorner)
+        return;
+    const SourceFindBar *bar = m_editor ? m_editor->findBar() : nullptr;
+    const int below = bar && !bar->isHidden() ? bar->sizeHint().height() : 0;
+    m_switcherCorner->layout()->setContentsMargins(0, 8 + below, 18, 0);
 }
 
 void EditorPaneView::refreshShipped()

@@ -35,6 +35,9 @@ public:
     const QSet<QString> &previewedDocs() const { return m_previewedDocs; }
     void setPreviewed(const QString &path, bool previewed);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void refreshContent();
     EditorContentKind currentKind() const;
@@ -43,6 +46,7 @@ private:
     QWidget *makeFileView(EditorContentKind kind, const QString &path);
     void refreshShipped();
     void refreshPreviewText(const QString &path);
+    void placeSwitcherBelowFindBar();
 
     ProjectSession &m_session;
     EditorTabStrip *m_tabs;
@@ -53,5 +57,7 @@ private:
     ShippedBanner *m_banner = nullptr;
     SourceEditor *m_editor = nullptr;
     MarkdownPreview *m_preview = nullptr;
+    // The corner that holds the view-mode switcher; null when there is none.
+    QWidget *m_switcherCorner = nullptr;
     QSet<QString> m_previewedDocs;
 };

@@ -2,12 +2,14 @@
 // (sidebar, editor, agent); the agent pane keeps one shared, clamped width and follows the
 // session's agentVisible; a bad ref or a missing clone shows "Can’t open"; Ctrl+S commits and
 // pushes; closing writes unsaved text into the clone.
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMenuBar>
 #include <QNetworkAccessManager>
+#include <QPainter>
 #include <QProcess>
 #include <QProgressBar>
 #include <QSignalSpy>
@@ -36,6 +38,7 @@
 #include "ui/app/AppWindows.h"
 #include "ui/app/FileSidebarModel.h"
 #include "ui/app/FileSidebarView.h"
+#include "ui/app/FindCommands.h"
 #include "ui/app/ProjectLoadErrorView.h"
 #include "ui/app/ProjectWindow.h"
 #include "ui/app/ProjectWindowRoot.h"
@@ -43,8 +46,12 @@
 #include "ui/editor/CodeTextView.h"
 #include "ui/editor/EditorPaneView.h"
 #include "ui/editor/GutterFragment.h"
+#include "ui/editor/ImageFileView.h"
 #include "ui/editor/LineNumberGutterView.h"
+#include "ui/editor/ShippedBanner.h"
 #include "ui/editor/SourceEditor.h"
+#include "ui/editor/SourceFindBar.h"
+#include "ui/editor/ViewModeSwitcher.h"
 #include "ui/support/Screenshots.h"
 #include "ui/support/ServiceProject.h"
 
@@ -83,6 +90,42 @@ QString cloneOriginInto(const QString &clone, const QString &folder)
     return folder;
 }
 
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A small key frame for the bible: a dusk gradient over a dark quay.
+QByteArray keyFramePng()
+{
+    QImage image(480, 270, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, 0, 270);
+    sky.setColorAt(0, QColor(0x2B, 0x3A, 0x67));
+    sky.setColorAt(0.7, QColor(0xE0, 0x8E, 0x5A));
+    painter.fillRect(image.rect(), sky);
+    painter.fillRect(QRect(0, 200, 480, 70), QColor(0x1B, 0x1F, 0x2A));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Marks the clone's first deliverable as shipped in its manifest.
+bool shipFirstDeliverable(const QString &clone)
+{
+    const QString manifestPath = clone + u"/slatebox.yaml"_qs;
+    QString manifest = QString::fromUtf8(fileBytes(manifestPath));
+    const qsizetype kind = manifest.indexOf(u"\n    kind: "_qs);
+    if (kind < 0)
+        return false;
+    manifest.insert(manifest.indexOf(u'\n', kind + 1) + 1, u"    status: shipped\n"_qs);
+    return writeFile(manifestPath, manifest.toUtf8());
+}
+
 } // namespace
 
 class tst_ProjectWindow : public QObject {
@@ -101,6 +144,7 @@ private slots:
     void refusesInvalidRefOrMissingClone();
     void closingWritesUnsavedText();
     void saveCommitsAndCloseKeepsEdits();
+    void screenshotsOfEachContent();
 
 private:
     // Opens a window on `ref` and waits for its load to end.
@@ -412,6 +456,69 @@ void tst_ProjectWindow::saveCommitsAndCloseKeepsEdits()
     QVERIFY(window->close());
     QCOMPARE(closed.count(), 1);
     QCOMPARE(fileBytes(ref.localURL() + u'/' + path), unsaved.toUtf8());
+}
+
+// The window as a user sees it with each kind of content: markdown with changes in its gutter,
+// the find bar, the preview, YAML, an image, and a shipped file under its banner.
+void tst_ProjectWindow::screenshotsOfEachContent()
+{
+    const ProjectRef ref = ServiceProject::createAndClone(u"alice"_qs, u"ferry"_qs);
+    QVERIFY(ref.isValid());
+    const QString keyFrame = u"bible/key-frame.png"_qs;
+    QVERIFY(writeFile(ref.localURL() + u'/' + keyFrame, keyFramePng()));
+    QVERIFY(shipFirstDeliverable(ref.localURL()));
+    auto window = openAndWait(ref);
+    ProjectSession *session = window->session();
+    QVERIFY(session);
+    EditorPaneView *pane = window->projectWindow()->editorPane();
+
+    // One line modified, two added and one removed since the last commit.
+    const QString bible = u"bible/overview.md"_qs;
+    session->open(bible);
+    QString text = session->files().value(bible).contents;
+    text.replace(u"Quiet, salt-worn"_qs, u"Quiet and salt-worn"_qs);
+    text.replace(u"## World\n"_qs, u"## World\n\nThe ferry runs twice a day.\n"_qs);
+    text.remove(u"## Logline\n\n"_qs);
+    session->updateContents(bible, text);
+    auto *editor = pane->content()->findChild<SourceEditor *>();
+    QVERIFY(editor);
+    QTRY_VERIFY(!editor->gutter()->isDiffPending() && !editor->gutter()->diff().marks.isEmpty());
+    Screenshots::save(window.get(), u"project-window-markdown"_qs);
+
+    editor->performFindAction(FindCommands::ShowFindInterface);
+    editor->findBar()->setQuery(u"harbour"_qs);
+    QVERIFY(editor->findBar()->isVisible());
+    // The view-mode switcher moves below the bar instead of covering its buttons.
+    const auto rectIn = [&window](const QWidget *widget) {
+        return QRect(widget->mapTo(window.get(), QPoint()), widget->size());
+    };
+    auto *switcher = pane->content()->findChild<ViewModeSwitcher *>(u"markdown-view-mode"_qs);
+    QVERIFY(switcher);
+    QTRY_VERIFY(!rectIn(switcher).intersects(rectIn(editor->findBar())));
+    Screenshots::save(window.get(), u"project-window-find"_qs);
+
+    pane->setPreviewed(bible, true);
+    Screenshots::save(window.get(), u"project-window-preview"_qs);
+
+    session->open(u"characters/mara-quinn/appearance.yaml"_qs);
+    Screenshots::save(window.get(), u"project-window-yaml"_qs);
+
+    session->open(keyFrame);
+    auto *viewer = pane->content()->findChild<ImageFileView *>(u"image-viewer"_qs);
+    QVERIFY(viewer);
+    QTRY_VERIFY(!viewer->image().isNull());
+    Screenshots::save(window.get(), u"project-window-image"_qs);
+
+    const QStringList paths = session->files().keys();
+    const auto script = std::find_if(paths.cbegin(), paths.cend(), [](const QString &path) {
+        return path.endsWith(u"/script.fountain"_qs);
+    });
+    QVERIFY(script != paths.cend());
+    session->open(*script);
+    auto *banner = pane->content()->findChild<ShippedBanner *>(u"shipped-banner"_qs);
+    QVERIFY(banner);
+    QTRY_VERIFY(banner->isVisible());
+    Screenshots::save(window.get(), u"project-window-shipped"_qs);
 }
 
 QTEST_MAIN(tst_ProjectWindow)
