@@ -129,7 +129,7 @@ OursTimes timeOurs(const QString &base, const QString &current)
             std::max(app()->lastPaint(view->viewport()), app()->lastPaint(gutter));
         const bool marked =
             runUntil([&] { return diffAt > start && app()->lastPaint(gutter) > diffAt; });
-        if (!painted || !marked || gutter->diffCurrent() != editor.text()) {
+        if (!painted || !marked || !gutter->isDiffOf(editor.text())) {
             std::fprintf(stderr, "press %d: no repaint or no diff of the new text\n", i);
             std::exit(1);
         }

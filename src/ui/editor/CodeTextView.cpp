@@ -52,6 +52,7 @@ void CodeTextView::replaceSourceText(const QString &text)
     all.insertText(text);
     m_replacingSourceText = false;
     m_sourceText = LineBreakText(text);
+    ++m_sourceRevision;
 }
 
 // Reads only the changed run of the document, so that typing costs the same in a long file.
@@ -65,8 +66,10 @@ void CodeTextView::carryChangeToSourceText(int position, int removed, int added)
     QTextCursor run(document());
     run.setPosition(position);
     run.setPosition(position + added, QTextCursor::KeepAnchor);
-    if (m_sourceText.replace(position, removed, run.selectedText()))
+    if (m_sourceText.replace(position, removed, run.selectedText())) {
+        ++m_sourceRevision;
         emit sourceTextEdited();
+    }
 }
 
 void CodeTextView::setGutterWidth(int width)

@@ -36,6 +36,9 @@ public:
     // The text with the file's own line breaks, which the document does not keep: it holds one
     // block per line whatever ended the line.
     const QString &sourceText() const { return m_sourceText.text(); }
+    // Counts every change of `sourceText`, so that a reader can tell a new text from the one it
+    // last saw without keeping a copy (a kept copy would make the next keystroke copy the text).
+    quint64 sourceRevision() const { return m_sourceRevision; }
     // Replaces the whole text as one undoable edit; `sourceText` becomes `text` exactly.
     void replaceSourceText(const QString &text);
 
@@ -73,4 +76,5 @@ private:
     SyntaxHighlighter *m_highlighter;
     LineBreakText m_sourceText;
     bool m_replacingSourceText = false;
+    quint64 m_sourceRevision = 0;
 };

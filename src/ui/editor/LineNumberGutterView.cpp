@@ -36,10 +36,25 @@ MarkColours markColours(const QPalette &palette)
     return colours;
 }
 
-QCoro::Task<LineDiff::Result> diffLater(std::optional<QString> base, QString current)
+struct DiffOutcome {
+    TextFingerprint text;
+    // Absent when the text turned out to be the one the previous diff was made from.
+    std::optional<LineDiff::Result> diff;
+};
+
+// The text is released on the worker as soon as it is compared, so that the editor's copy is
+// again the only one when the next key is pressed.
+QCoro::Task<DiffOutcome> diffLater(std::optional<QString> base, QString current,
+                                   std::optional<TextFingerprint> unchangedIf)
 {
-    return OffThread::run([base = std::move(base), current = std::move(current)] {
-        return LineDiff::compute(base ? std::optional<QStringView>(*base) : std::nullopt, current);
+    return OffThread::run([base = std::move(base), current = std::move(current),
+                           unchangedIf]() mutable {
+        const QString text = std::move(current);
+        DiffOutcome outcome{TextFingerprint::of(text), std::nullopt};
+        if (outcome.text != unchangedIf)
+            outcome.diff =
+                LineDiff::compute(base ? std::optional<QStringView>(*base) : std::nullopt, text);
+        return outcome;
     });
 }
 
@@ -91,21 +106,29 @@ void LineNumberGutterView::computeDiff()
         m_computeAgain = true;
         return;
     }
-    QString current = m_textView->sourceText();
-    if (m_baseline == m_diffBase && current == m_diffCurrent)
+    const quint64 revision = m_textView->sourceRevision();
+    const bool sameBase = m_diffRevision && m_baseline == m_diffBase;
+    if (sameBase && revision == m_diffRevision)
         return;
     m_computing = true;
     std::optional<QString> base = m_baseline;
-    QCoro::connect(diffLater(base, current), this, [this, base, current](LineDiff::Result result) {
-        m_computing = false;
-        m_diffBase = base;
-        m_diffCurrent = current;
-        m_diff = std::move(result);
-        update();
-        emit diffChanged();
-        if (std::exchange(m_computeAgain, false))
-            computeDiff();
-    });
+    // Edits that ended where they began leave the diff as it is.
+    const std::optional<TextFingerprint> unchangedIf =
+        sameBase ? std::optional(m_diffText) : std::nullopt;
+    QCoro::connect(diffLater(base, m_textView->sourceText(), unchangedIf), this,
+                   [this, base, revision](DiffOutcome outcome) {
+                       m_computing = false;
+                       m_diffBase = base;
+                       m_diffRevision = revision;
+                       m_diffText = outcome.text;
+                       if (outcome.diff) {
+                           m_diff = std::move(*outcome.diff);
+                           update();
+                           emit diffChanged();
+                       }
+                       if (std::exchange(m_computeAgain, false))
+                           computeDiff();
+                   });
 }
 
 void LineNumberGutterView::invalidateLineNumbers()

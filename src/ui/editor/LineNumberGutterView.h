@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "core/editor/LineDiff.h"
+#include "core/editor/TextFingerprint.h"
 #include "ui/editor/GutterFragment.h"
 
 class CodeTextView;
@@ -19,7 +20,9 @@ class CodeTextView;
 //
 // The diff is not computed on the keystroke path: an edit restarts a short timer, and when it
 // fires the diff of (baseline, text) runs on the thread pool unless that pair is the one the
-// current diff was made from. A new baseline is compared at once.
+// current diff was made from. A new baseline is compared at once. The text the diff was made
+// from is remembered by its fingerprint, not kept: a kept copy would make the next keystroke
+// copy the whole text.
 class LineNumberGutterView final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LineNumberGutterView)
@@ -38,7 +41,7 @@ public:
     // The last diff and the pair it was made from.
     const LineDiff::Result &diff() const { return m_diff; }
     const std::optional<QString> &diffBase() const { return m_diffBase; }
-    const QString &diffCurrent() const { return m_diffCurrent; }
+    bool isDiffOf(QStringView text) const { return m_diffText == TextFingerprint::of(text); }
     // Whether a diff is waiting for its timer or running.
     bool isDiffPending() const { return m_diffTimer.isActive() || m_computing; }
 
@@ -66,7 +69,9 @@ private:
     QTimer m_diffTimer;
     std::optional<QString> m_baseline;
     std::optional<QString> m_diffBase;
-    QString m_diffCurrent;
+    TextFingerprint m_diffText;
+    // The text view's revision the diff was made from; none before the first diff.
+    std::optional<quint64> m_diffRevision;
     LineDiff::Result m_diff;
     bool m_computing = false;
     bool m_computeAgain = false;
