@@ -30,3 +30,24 @@ report() {
     ratio=$(echo "$ours / $peer" | bc -l)
     printf '%s: ours=%s%s peer=%s%s ratio=%.2f budget=%s\n' "$name" "$ours" "$unit" "$peer" "$unit" "$ratio" "$budget"
 }
+
+# generate_load_project FOLDER [OPTION...]: (re)writes the load benchmark's synthetic clone
+# unless FOLDER already holds the one this generator version writes with these options.
+generate_load_project() {
+    local folder=$1; shift
+    local gen=$SLATEBOX_BENCH_BUILD/bench/load/slatebox-bench-load-gen stamp
+    stamp="$("$gen" --version) $*"
+    if [ ! -d "$folder" ] || [ "$(cat "$folder.version" 2>/dev/null)" != "$stamp" ]; then
+        rm -rf "$folder" "$folder.version"
+        "$gen" "$@" "$folder"
+        echo "$stamp" >"$folder.version"
+    fi
+}
+
+# read_all_files FOLDER: the peer of a project load, every file of FOLDER read with cat.
+read_all_files() { find "$1" -type f -print0 | xargs -0 cat >/dev/null; }
+
+# closed_loopback_port: a loopback port nothing listens on, for a service that must not answer.
+closed_loopback_port() {
+    python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
