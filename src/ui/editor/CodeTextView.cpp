@@ -8,15 +8,19 @@
 #include <QTextCursor>
 
 #include "core/editor/SyntaxHighlighter.h"
+#include "ui/editor/CodeDocumentLayout.h"
 #include "ui/editor/FindKeys.h"
 
 using namespace Qt::StringLiterals;
 
 CodeTextView::CodeTextView(QWidget *parent)
     : QPlainTextEdit(parent)
-    // The editor's document layout is in place by now, as the highlighter needs.
-    , m_highlighter(new SyntaxHighlighter(document(), std::nullopt))
 {
+    auto *text = new QTextDocument(this);
+    text->setDocumentLayout(new CodeDocumentLayout(text));
+    setDocument(text);
+    // After the layout, which the highlighter needs in place.
+    m_highlighter = new SyntaxHighlighter(document(), std::nullopt);
     setObjectName(u"file-editor"_s);
     setAccessibleName(tr("File Text"));
     setFrameShape(QFrame::NoFrame);

@@ -73,7 +73,7 @@ private:
     void highlightCurrentLine();
     void carryChangeToSourceText(int position, int removed, int added);
 
-    SyntaxHighlighter *m_highlighter;
+    SyntaxHighlighter *m_highlighter = nullptr;
     LineBreakText m_sourceText;
     bool m_replacingSourceText = false;
     quint64 m_sourceRevision = 0;
