@@ -4,6 +4,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontDatabase>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextBlock>
@@ -76,18 +77,23 @@ LineNumberGutterView::LineNumberGutterView(CodeTextView *textView)
             [this] { scheduleDiff(EditDelay); });
     connect(textView, &QPlainTextEdit::blockCountChanged, this,
             &LineNumberGutterView::invalidateLineNumbers);
-    connect(textView, &QPlainTextEdit::updateRequest, this, [this] { update(); });
-    connect(textView, &QPlainTextEdit::cursorPositionChanged, this, [this] { update(); });
+    connect(textView, &QPlainTextEdit::updateRequest, this,
+            &LineNumberGutterView::followTextUpdate);
+    connect(textView, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        // Only a move to another line changes which number is the current one.
+        if (std::exchange(m_currentLine, currentLineNumber()) != m_currentLine)
+            update();
+    });
     textView->installEventFilter(this);
 
     invalidateLineNumbers();
-    scheduleDiff(0);
 }
 
 void LineNumberGutterView::setBaseline(const std::optional<QString> &baseline)
 {
-    if (m_baseline == baseline)
+    if (m_baselineKnown && m_baseline == baseline)
         return;
+    m_baselineKnown = true;
     m_baseline = baseline;
     scheduleDiff(0);
 }
@@ -100,7 +106,7 @@ void LineNumberGutterView::scheduleDiff(int delay)
 // One diff runs at a time; edits meanwhile ask for another run with the text as it is then.
 void LineNumberGutterView::computeDiff()
 {
-    if (!m_textView)
+    if (!m_textView || !m_baselineKnown)
         return;
     if (m_computing) {
         m_computeAgain = true;
@@ -161,7 +167,7 @@ qsizetype LineNumberGutterView::currentLineNumber() const
     return m_textView->document()->findBlock(start).blockNumber() + 1;
 }
 
-QList<GutterFragment> LineNumberGutterView::visibleFragments() const
+QList<GutterFragment> LineNumberGutterView::visibleFragments(std::optional<QRect> within) const
 {
     QList<GutterFragment> fragments;
     if (!m_textView)
@@ -170,13 +176,13 @@ QList<GutterFragment> LineNumberGutterView::visibleFragments() const
     const QTextDocument *document = m_textView->document();
     const bool empty = document->isEmpty();
     const qsizetype lineCount = document->blockCount();
-    const int viewHeight = m_textView->viewport()->height();
+    const QRect area = within.value_or(QRect(0, 0, width(), m_textView->viewport()->height()));
     for (QTextBlock block = m_textView->firstVisibleTextBlock(); block.isValid();
          block = block.next()) {
         const QRectF blockRect = m_textView->blockGeometry(block);
-        if (blockRect.top() > viewHeight)
+        if (blockRect.top() > area.bottom())
             break;
-        if (!block.isVisible())
+        if (!block.isVisible() || blockRect.bottom() < area.top())
             continue;
         const qsizetype number = block.blockNumber() + 1;
         const QTextLayout *layout = block.layout();
@@ -206,12 +212,21 @@ QList<GutterFragment> LineNumberGutterView::visibleFragments() const
     return fragments;
 }
 
-void LineNumberGutterView::paintEvent(QPaintEvent *)
+// Typing repaints only the typed line's rows of the text; the gutter repaints the same rows.
+void LineNumberGutterView::followTextUpdate(const QRect &rect, int dy)
+{
+    if (dy != 0 || rect.height() >= height())
+        update();
+    else
+        update(0, rect.y(), width(), rect.height());
+}
+
+void LineNumberGutterView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Base));
+    painter.fillRect(event->rect(), palette().color(QPalette::Base));
     painter.setRenderHint(QPainter::Antialiasing);
-    for (const GutterFragment &fragment : visibleFragments())
+    for (const GutterFragment &fragment : visibleFragments(event->rect()))
         paintFragment(painter, fragment);
 }
 

@@ -34,9 +34,11 @@ public:
 
     explicit LineNumberGutterView(CodeTextView *textView);
 
-    // The file's text at the last commit; absent for a file new since then.
+    // The file's text at the last commit; absent for a file new since then. Until a baseline is
+    // set, nothing is marked: a file whose baseline is still being read is not a new file.
     const std::optional<QString> &baseline() const { return m_baseline; }
     void setBaseline(const std::optional<QString> &baseline);
+    bool isBaselineKnown() const { return m_baselineKnown; }
 
     // The last diff and the pair it was made from.
     const LineDiff::Result &diff() const { return m_diff; }
@@ -47,8 +49,9 @@ public:
 
     // Fits the width to the line count and repaints.
     void invalidateLineNumbers();
-    // What is drawn for the fragments in view, top to bottom.
-    QList<GutterFragment> visibleFragments() const;
+    // What is drawn for the fragments in view, top to bottom; with `within`, only for those
+    // that reach into it.
+    QList<GutterFragment> visibleFragments(std::optional<QRect> within = std::nullopt) const;
 
 signals:
     // A new diff is in place.
@@ -62,17 +65,20 @@ private:
     void scheduleDiff(int delay);
     void computeDiff();
     void placeOverTextView();
+    void followTextUpdate(const QRect &rect, int dy);
     qsizetype currentLineNumber() const;
     void paintFragment(QPainter &painter, const GutterFragment &fragment) const;
 
     QPointer<CodeTextView> m_textView;
     QTimer m_diffTimer;
     std::optional<QString> m_baseline;
+    bool m_baselineKnown = false;
     std::optional<QString> m_diffBase;
     TextFingerprint m_diffText;
     // The text view's revision the diff was made from; none before the first diff.
     std::optional<quint64> m_diffRevision;
     LineDiff::Result m_diff;
+    qsizetype m_currentLine = 0;
     bool m_computing = false;
     bool m_computeAgain = false;
 };

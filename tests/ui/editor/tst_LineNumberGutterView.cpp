@@ -119,6 +119,18 @@ private slots:
         QVERIFY(!described.contains(u"·~^"_s));
     }
 
+    // A baseline still being read is not a new file: nothing is marked until it comes.
+    void marksNothingUntilTheBaselineIsKnown()
+    {
+        Editor editor;
+        editor.view.setPlainText(u"a\nb"_s);
+        QVERIFY(editor.settle());
+        QCOMPARE(describe(editor.gutter->visibleFragments()), u"1 2"_s);
+        editor.gutter->setBaseline(std::nullopt);
+        QVERIFY(editor.settle());
+        QCOMPARE(describe(editor.gutter->visibleFragments()), u"1+ 2+"_s);
+    }
+
     void currentLineFollowsTheCaret()
     {
         Editor editor;
