@@ -104,9 +104,8 @@ void SourceEditor::bind(ProjectSession *session, const QString &path)
     m_session = session;
     m_path = path;
     setLanguage(SyntaxLanguages::detect(path));
-    refreshFromSession();
-    refreshBaseline();
 
+    // Listening before asking: a baseline read that is done at once is told at once.
     connect(this, &SourceEditor::textEdited, session,
             [this](const QString &text) { m_session->updateContents(m_path, text); });
     connect(session, &ProjectSession::fileContentsChanged, this, &SourceEditor::refreshFromSession);
@@ -115,6 +114,8 @@ void SourceEditor::bind(ProjectSession *session, const QString &path)
             refreshBaseline();
     });
     connect(session, &ProjectSession::baselineEpochChanged, this, &SourceEditor::refreshBaseline);
+    refreshFromSession();
+    refreshBaseline();
 }
 
 // Any file's change may be the manifest's, which decides whether this one is shipped.

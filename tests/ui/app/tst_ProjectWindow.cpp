@@ -398,7 +398,7 @@ void tst_ProjectWindow::saveCommitsAndCloseKeepsEdits()
     const QString path = *session->activeTab();
     auto *editor = window->findChild<SourceEditor *>();
     QVERIFY(editor);
-    QTRY_VERIFY(!editor->gutter()->isDiffPending());
+    QTRY_VERIFY(editor->gutter()->isBaselineKnown() && !editor->gutter()->isDiffPending());
     const auto marked = [editor] {
         for (const GutterFragment &fragment : editor->gutter()->visibleFragments()) {
             if (fragment.mark || fragment.deletionAbove || fragment.deletionBelow)
