@@ -6,27 +6,44 @@
 
 namespace {
 
-// Below U+0300 no code unit starts or extends a multi-unit cluster, except CR before LF; such
-// text (most prose and code) is counted by its length without asking the boundary finder.
-bool isSimple(QStringView text)
+// Below U+0300 no code unit starts or extends a multi-unit cluster, except CR before LF.
+bool isSimpleUnit(QChar c)
 {
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x300 || c == u'\r')
-            return false;
-    }
-    return true;
+    return c.unicode() < 0x300 && c != u'\r';
 }
 
-} // namespace
-
-qsizetype Graphemes::count(QStringView text)
+bool isSimple(QStringView text)
 {
-    if (isSimple(text))
-        return text.size();
+    return std::all_of(text.begin(), text.end(), isSimpleUnit);
+}
+
+qsizetype countWithFinder(QStringView text)
+{
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
     qsizetype clusters = 0;
     while (finder.toNextBoundary() != -1)
         ++clusters;
+    return clusters;
+}
+
+} // namespace
+
+// Two simple units in a row always have a cluster boundary between them, so the text is cut
+// there and only the pieces around other units go to the boundary finder: one accented word or
+// dash in a long file no longer sends the whole file through it.
+qsizetype Graphemes::count(QStringView text)
+{
+    qsizetype clusters = 0;
+    qsizetype pieceStart = 0;
+    for (qsizetype cut = 1; cut <= text.size(); ++cut) {
+        const bool safeCut =
+            cut == text.size() || (isSimpleUnit(text[cut - 1]) && isSimpleUnit(text[cut]));
+        if (!safeCut)
+            continue;
+        const QStringView piece = text.sliced(pieceStart, cut - pieceStart);
+        clusters += piece.size() == 1 && isSimpleUnit(piece[0]) ? 1 : countWithFinder(piece);
+        pieceStart = cut;
+    }
     return clusters;
 }
 
