@@ -1,6 +1,7 @@
 #include "ui/widgets/ErrorLabel.h"
 
 #include <QEvent>
+#include <QTextLayout>
 
 #include "ui/widgets/AppPalette.h"
 
@@ -20,24 +21,67 @@ ErrorLabel::ErrorLabel(QWidget *parent)
 
 void ErrorLabel::setMessage(const std::optional<QString> &message)
 {
-    setText(message.value_or(QString()));
-    setAccessibleName(text());
-    setVisible(message.has_value() && !message->isEmpty());
+    m_message = message.value_or(QString());
+    setAccessibleName(m_message);
+    showFittingText();
+    setVisible(!m_message.isEmpty());
 }
 
 void ErrorLabel::setMaximumLines(int lines)
 {
     m_maximumLines = lines;
     applyLineLimit();
+    showFittingText();
+}
+
+void ErrorLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    showFittingText();
+}
+
+void ErrorLabel::showFittingText()
+{
+    const QString fitting = fittingText();
+    setText(fitting);
+    setToolTip(fitting == m_message ? QString() : m_message);
+}
+
+// The message cut after its last whole line within the limit, that line ending in "…".
+QString ErrorLabel::fittingText() const
+{
+    const int width = contentsRect().width();
+    if (m_maximumLines <= 0 || width <= 0)
+        return m_message;
+    QTextLayout layout(m_message, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int lastStart = 0;
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (++lines == m_maximumLines)
+            lastStart = line.textStart();
+    }
+    layout.endLayout();
+    if (lines <= m_maximumLines)
+        return m_message;
+    const QString last =
+        fontMetrics().elidedText(m_message.mid(lastStart).simplified(), Qt::ElideRight, width);
+    return m_message.left(lastStart) + last;
 }
 
 void ErrorLabel::changeEvent(QEvent *event)
 {
     QLabel::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange) {
         applyColour();
-    else if (event->type() == QEvent::FontChange)
+    } else if (event->type() == QEvent::FontChange) {
         applyLineLimit();
+        showFittingText();
+    }
 }
 
 void ErrorLabel::applyColour()

@@ -450,6 +450,13 @@ void tst_WelcomeWindow::cloneFailureShowsMessageAndCanRetry()
     QVERIFY(error->isVisible());
     QVERIFY(!error->text().isEmpty());
     QVERIFY(error->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+    // git's message, with the clone's path in it, is longer than the bar's two lines: it ends in
+    // "…" rather than being cut through a line, and is whole in the tooltip and accessible name.
+    const QString whole = *welcome->projects().errorMessage();
+    QCOMPARE(error->accessibleName(), whole);
+    QTRY_VERIFY(error->text().endsWith(u'…'));
+    QCOMPARE(error->toolTip(), whole);
+    QVERIFY(error->height() >= 2 * error->fontMetrics().lineSpacing());
     QVERIFY(welcome->effects.isEmpty());
     QCOMPARE(row.data(ProjectListModel::ButtonLabelRole).toString(), u"Clone"_qs);
     Screenshots::save(welcome->window.get(), u"welcome-error"_qs);
