@@ -93,7 +93,6 @@ void ConversationTabStrip::sync()
             ++it;
             continue;
         }
-        m_dropHandlers.remove(it.key());
         if (m_renamingTabId == it.key())
             m_renamingTabId.reset();
         // A closed tab may be the source of the drag in progress: delete it once that is over.
@@ -144,17 +143,10 @@ ConversationTab *ConversationTabStrip::makeTab(AgentConversation *conversation)
             [this, id](const QString &draft) { commitRename(id, draft); });
     connect(tab, &ConversationTab::renameCancelled, this, &ConversationTabStrip::cancelRename);
 
-    auto handler = std::make_shared<TabReorderDelegate<QUuid>>(
-        id, m_draggingTabId, [this](const QUuid &dragged, const QUuid &target) {
-            m_session.moveConversation(dragged, target);
-        });
-    m_dropHandlers.insert(id, handler);
-    connect(tab, &ConversationTab::dragStarted, this, [this, id] { m_draggingTabId = id; });
-    connect(tab, &ConversationTab::dragEntered, this, [handler] { handler->dropEntered(); });
-    connect(tab, &ConversationTab::dropped, this, [handler] { handler->performDrop(); });
-    // A drag that ends outside every tab must not leave a stale item behind, or a later text
-    // drag over the strip would move that tab again.
-    connect(tab, &ConversationTab::dragFinished, this, [this] { m_draggingTabId.reset(); });
+    connectTabReordering(this, tab, id, m_draggingTabId,
+                         [this](const QUuid &dragged, const QUuid &target) {
+                             m_session.moveConversation(dragged, target);
+                         });
     return tab;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <optional>
 
 #include <QHash>
@@ -52,7 +51,6 @@ private:
     QHBoxLayout *m_rowLayout;
     SymbolButton *m_newTab;
     QHash<QUuid, ConversationTab *> m_tabs;
-    QHash<QUuid, std::shared_ptr<TabReorderDelegate<QUuid>>> m_dropHandlers;
     std::optional<QUuid> m_renamingTabId;
     std::optional<QUuid> m_draggingTabId;
 };

@@ -89,7 +89,6 @@ void EditorTabStrip::sync()
             ++it;
             continue;
         }
-        m_dropHandlers.remove(it.key());
         // A closed tab may be the source of the drag in progress: delete it once that is over.
         it.value()->hide();
         it.value()->deleteLater();
@@ -135,16 +134,10 @@ EditorTab *EditorTabStrip::makeTab(const QString &path)
         menu->popup(at);
     });
 
-    auto handler = std::make_shared<TabReorderDelegate<QString>>(
-        path, m_draggingTab, [this](const QString &dragged, const QString &target) {
-            m_session.moveTab(dragged, target);
-        });
-    m_dropHandlers.insert(path, handler);
-    connect(tab, &EditorTab::dragStarted, this, [this, path] { m_draggingTab = path; });
-    connect(tab, &EditorTab::dragEntered, this, [handler] { handler->dropEntered(); });
-    connect(tab, &EditorTab::dropped, this, [handler] { handler->performDrop(); });
-    // A drag that ends outside every tab must not leave a stale path behind.
-    connect(tab, &EditorTab::dragFinished, this, [this] { m_draggingTab.reset(); });
+    connectTabReordering(this, tab, path, m_draggingTab,
+                         [this](const QString &dragged, const QString &target) {
+                             m_session.moveTab(dragged, target);
+                         });
     return tab;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <optional>
 
 #include <QHash>
@@ -45,6 +44,5 @@ private:
     QWidget *m_row;
     QHBoxLayout *m_rowLayout;
     QHash<QString, EditorTab *> m_tabs;
-    QHash<QString, std::shared_ptr<TabReorderDelegate<QString>>> m_dropHandlers;
     std::optional<QString> m_draggingTab;
 };

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+#include <QObject>
 
 // The drop handler of one tab in a strip that reorders live: when a drag from another tab of
 // the strip enters this one, the dragged item moves over this tab's item at once, so tabs
@@ -38,3 +41,19 @@ private:
     std::optional<Item> &m_dragging;
     Move m_move;
 };
+
+// Wires one tab of `strip` to a drop handler of its own: the tab's drag start and end set and
+// clear `dragging`, and a drag entering it moves the dragged item there. The handler lives as
+// long as these connections, that is as long as the tab.
+template<typename Item, typename Tab>
+void connectTabReordering(QObject *strip, Tab *tab, const Item &item, std::optional<Item> &dragging,
+                          typename TabReorderDelegate<Item>::Move move)
+{
+    auto handler = std::make_shared<TabReorderDelegate<Item>>(item, dragging, std::move(move));
+    QObject::connect(tab, &Tab::dragStarted, strip, [&dragging, item] { dragging = item; });
+    QObject::connect(tab, &Tab::dragEntered, strip, [handler] { handler->dropEntered(); });
+    QObject::connect(tab, &Tab::dropped, strip, [handler] { handler->performDrop(); });
+    // A drag that ends outside every tab must not leave a stale item behind, or a later text
+    // drag over the strip would move that tab again.
+    QObject::connect(tab, &Tab::dragFinished, strip, [&dragging] { dragging.reset(); });
+}
