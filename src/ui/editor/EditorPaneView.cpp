@@ -8,6 +8,7 @@
 #include "core/editor/EditorEmptyState.h"
 #include "core/editor/EditorPaneRules.h"
 #include "core/session/ProjectSession.h"
+#include "ui/cut/CutView.h"
 #include "ui/editor/AudioFileView.h"
 #include "ui/editor/EditorTabStrip.h"
 #include "ui/editor/ImageFileView.h"
@@ -17,7 +18,6 @@
 #include "ui/editor/SourceFindBar.h"
 #include "ui/editor/ViewModeSwitcher.h"
 #include "ui/widgets/EmptyStateView.h"
-#include "ui/widgets/FilmSymbol.h"
 
 using namespace Qt::StringLiterals;
 
@@ -126,11 +126,8 @@ QWidget *EditorPaneView::makeContent(EditorContentKind kind, const QString &path
     switch (kind) {
     case EditorContentKind::Empty:
         return emptyState(EditorEmptyState::noFileOpen(), this);
-    case EditorContentKind::Cut: {
-        // The cut view takes this place; until then the panel names the deliverable.
-        return new EmptyStateView(FilmSymbol::Kind::Film, m_session.tabTitle(path),
-                                  tr("The cut of this deliverable opens here."), this);
-    }
+    case EditorContentKind::Cut:
+        return new CutView(m_session, path, this);
     default:
         return makeFileColumn(kind, path);
     }

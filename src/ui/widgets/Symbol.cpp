@@ -20,6 +20,14 @@ std::optional<Symbol> symbolNamed(QStringView name)
         return Symbol::ArrowUp;
     if (name == u"stop.fill")
         return Symbol::StopFill;
+    if (name == u"play.fill")
+        return Symbol::PlayFill;
+    if (name == u"pause.fill")
+        return Symbol::PauseFill;
+    if (name == u"pin.fill")
+        return Symbol::PinFill;
+    if (name == u"arrow.triangle.merge")
+        return Symbol::ArrowTriangleMerge;
     if (name == u"pencil.line")
         return Symbol::PencilLine;
     if (name == u"sidebar.trailing")

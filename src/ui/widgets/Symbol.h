@@ -29,6 +29,10 @@ enum class Symbol {
     LockFill,
     Waveform,
     WaveformSlash,
+    PlayFill,
+    PauseFill,
+    PinFill,
+    ArrowTriangleMerge,
 };
 
 // The glyph for a symbol name used in core ("bubble.left", "infinity", …), if it is drawn here.

@@ -21,6 +21,14 @@ SymbolButton::SymbolButton(Symbol symbol, int glyphSize, qreal weight, int frame
     drawIcon();
 }
 
+void SymbolButton::setSymbol(Symbol symbol, const QString &help)
+{
+    m_symbol = symbol;
+    setToolTip(help);
+    setAccessibleName(help);
+    drawIcon();
+}
+
 void SymbolButton::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::PaletteChange)

@@ -14,6 +14,10 @@ public:
     SymbolButton(Symbol symbol, int glyphSize, qreal weight, int frame, const QString &help,
                  QWidget *parent = nullptr);
 
+    Symbol symbol() const { return m_symbol; }
+    // Another glyph and help text, as a play button that becomes a pause button.
+    void setSymbol(Symbol symbol, const QString &help);
+
 protected:
     void changeEvent(QEvent *event) override;
 

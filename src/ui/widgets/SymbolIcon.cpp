@@ -125,6 +125,53 @@ QPainterPath stopFill(const Square &s)
     return path;
 }
 
+QPainterPath playFill(const Square &s)
+{
+    QPainterPath path;
+    path.moveTo(s.at(0.22, 0.12));
+    path.lineTo(s.at(0.86, 0.5));
+    path.lineTo(s.at(0.22, 0.88));
+    path.closeSubpath();
+    return path;
+}
+
+QPainterPath pauseFill(const Square &s)
+{
+    QPainterPath path;
+    const qreal corner = s.box.width() * 0.06;
+    path.addRoundedRect(s.rect(0.2, 0.12, 0.4, 0.88), corner, corner);
+    path.addRoundedRect(s.rect(0.6, 0.12, 0.8, 0.88), corner, corner);
+    return path;
+}
+
+// A drawing pin seen from the side: round head, collar, needle.
+QPainterPath pinFill(const Square &s)
+{
+    QPainterPath path;
+    path.addEllipse(s.circle(0.5, 0.3, 0.2));
+    path.addRect(s.rect(0.36, 0.46, 0.64, 0.56));
+    path.moveTo(s.at(0.5, 0.56));
+    path.lineTo(s.at(0.5, 0.92));
+    return path;
+}
+
+// Two paths that join into one going up.
+QPainterPath arrowTriangleMerge(const Square &s)
+{
+    QPainterPath path;
+    path.moveTo(s.at(0.22, 0.9));
+    path.lineTo(s.at(0.22, 0.7));
+    path.quadTo(s.at(0.22, 0.5), s.at(0.5, 0.42));
+    path.moveTo(s.at(0.78, 0.9));
+    path.lineTo(s.at(0.78, 0.7));
+    path.quadTo(s.at(0.78, 0.5), s.at(0.5, 0.42));
+    path.lineTo(s.at(0.5, 0.12));
+    path.moveTo(s.at(0.32, 0.3));
+    path.lineTo(s.at(0.5, 0.12));
+    path.lineTo(s.at(0.68, 0.3));
+    return path;
+}
+
 QPainterPath pencilLine(const Square &s)
 {
     QPainterPath path;
@@ -329,6 +376,14 @@ QPainterPath outline(Symbol symbol, const Square &square)
         return waveform(square);
     case Symbol::WaveformSlash:
         return waveformSlash(square);
+    case Symbol::PlayFill:
+        return playFill(square);
+    case Symbol::PauseFill:
+        return pauseFill(square);
+    case Symbol::PinFill:
+        return pinFill(square);
+    case Symbol::ArrowTriangleMerge:
+        return arrowTriangleMerge(square);
     }
     return {};
 }
@@ -357,7 +412,9 @@ void paint(QPainter &painter, Symbol symbol, const QRectF &box, const QColor &co
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     // Filled symbols are outlined too, so their corners match the stroked ones.
-    const bool filled = symbol == Symbol::StopFill || symbol == Symbol::CircleFill;
+    const bool filled = symbol == Symbol::StopFill || symbol == Symbol::CircleFill ||
+                        symbol == Symbol::PlayFill || symbol == Symbol::PauseFill ||
+                        symbol == Symbol::PinFill;
     painter.setBrush(filled ? QBrush(colour) : QBrush(Qt::NoBrush));
     painter.setPen(QPen(colour, weight, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawPath(outline(symbol, Square{square}));

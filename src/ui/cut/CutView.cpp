@@ -1,0 +1,392 @@
+#include "ui/cut/CutView.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScrollArea>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "core/base/ProjectLayout.h"
+#include "core/cut/CutPlayback.h"
+#include "core/cut/SceneGroup.h"
+#include "core/project/ProjectTree.h"
+#include "core/service/SlateboxAPI.h"
+#include "core/session/ProjectSession.h"
+#include "ui/cut/CutFonts.h"
+#include "ui/cut/CutSlate.h"
+#include "ui/cut/InsertCard.h"
+#include "ui/cut/ShotCard.h"
+#include "ui/widgets/EmptyStateView.h"
+#include "ui/widgets/FilmSymbol.h"
+#include "ui/widgets/LabelColours.h"
+#include "ui/widgets/SymbolButton.h"
+
+namespace {
+
+// The slider counts milliseconds: a QSlider holds integers only.
+constexpr double SliderScale = 1000.0;
+
+QFrame *divider(Qt::Orientation orientation, QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    return line;
+}
+
+} // namespace
+
+CutView::CutView(ProjectSession &session, const QString &deliverable, QWidget *parent)
+    : QWidget(parent)
+    , m_session(session)
+    , m_deliverable(deliverable)
+{
+    setObjectName(u"cut-view"_qs);
+    setAccessibleName(u"Cut"_qs);
+    setFocusPolicy(Qt::StrongFocus);
+
+    m_pages = new QStackedWidget(this);
+    auto *empty =
+        new EmptyStateView(FilmSymbol::Kind::Film, u"No shots yet"_qs,
+                           u"Ask the agent to break the script down into shots.yaml."_qs, m_pages);
+    empty->setObjectName(u"cut-empty"_qs);
+    m_pages->addWidget(empty);
+    m_pages->addWidget(makeContent());
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pages);
+
+    m_tick.setInterval(CutPlayback::TickMilliseconds);
+    m_tick.setTimerType(Qt::PreciseTimer);
+    connect(&m_tick, &QTimer::timeout, this, [this] {
+        if (m_clock.tick(timeline().total()))
+            refreshPlayhead();
+    });
+    connect(&session, &ProjectSession::fileContentsChanged, this, [this](const QString &path) {
+        if (path == shotsPath())
+            refreshOutline();
+        else if (path == ProjectLayout::lockFile)
+            refreshStatuses();
+    });
+    connect(&session, &ProjectSession::filesChanged, this, &CutView::refreshOutline);
+    refreshOutline();
+}
+
+CutView::~CutView() = default;
+
+QString CutView::shotsPath() const
+{
+    return m_deliverable + u"/shots.yaml"_qs;
+}
+
+QString CutView::shotsText() const
+{
+    return m_session.files().value(shotsPath()).contents;
+}
+
+const CutTimeline &CutView::timeline()
+{
+    return m_outline.timeline(shotsText());
+}
+
+CutTakes::PinnedCas CutView::pinnedCas() const
+{
+    return
+        [session = &m_session](const QString &inputHash) { return session->pinnedCas(inputHash); };
+}
+
+std::optional<Take> CutView::displayTake(const QString &shotId) const
+{
+    return CutTakes::displayTake(m_takesByShot.value(shotId), pinnedCas());
+}
+
+bool CutView::isPinnedTake(const Take &take) const
+{
+    return CutTakes::isPinnedTake(take, pinnedCas());
+}
+
+ShotCard *CutView::cardFor(const QString &shotId) const
+{
+    return m_cards.value(shotId);
+}
+
+void CutView::setTakes(const QString &shotId, const QList<Take> &takes)
+{
+    m_takesByShot.insert(shotId, takes);
+    if (ShotCard *card = cardFor(shotId))
+        card->setStatus(CutTakes::cardStatus(takes, pinnedCas()));
+    refreshPlayhead();
+}
+
+// ---- Layout --------------------------------------------------------------------------------
+
+QWidget *CutView::makeContent()
+{
+    auto *content = new QWidget(m_pages);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *player = new QWidget(content);
+    auto *playerLayout = new QVBoxLayout(player);
+    playerLayout->setContentsMargins(16, 16, 16, 16);
+    playerLayout->setSpacing(12);
+    m_slate = new CutSlate(player);
+    playerLayout->addWidget(m_slate, 1);
+    playerLayout->addWidget(makeControlRow(), 0, Qt::AlignHCenter);
+    column->addWidget(player, 1);
+    column->addWidget(divider(Qt::Horizontal, content));
+
+    m_filmstrip = new QScrollArea(content);
+    m_filmstrip->setObjectName(u"cut-filmstrip"_qs);
+    m_filmstrip->setAccessibleName(u"Filmstrip"_qs);
+    m_filmstrip->setFixedHeight(FilmstripHeight);
+    m_filmstrip->setFrameShape(QFrame::NoFrame);
+    m_filmstrip->setWidgetResizable(true);
+    m_filmstrip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_filmstrip->setFocusPolicy(Qt::NoFocus);
+    m_filmstrip->setBackgroundRole(QPalette::Window);
+    column->addWidget(m_filmstrip);
+    return content;
+}
+
+QWidget *CutView::makeControlRow()
+{
+    auto *row = new QWidget(this);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    m_play = new SymbolButton(Symbol::PlayFill, 13, 1.4, 24, u"Play"_qs, row);
+    m_play->setObjectName(u"cut-play"_qs);
+    connect(m_play, &SymbolButton::clicked, this, [this] {
+        m_clock.togglePlay(timeline().total());
+        refreshPlayhead();
+    });
+    m_slider = new QSlider(Qt::Horizontal, row);
+    m_slider->setObjectName(u"cut-playhead"_qs);
+    m_slider->setAccessibleName(u"Playhead"_qs);
+    m_slider->setMinimumWidth(220);
+    connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
+        const double seconds = value / SliderScale;
+        if (std::abs(seconds - m_clock.playhead()) * SliderScale < 1)
+            return;
+        m_clock.setPlayhead(seconds);
+        refreshPlayhead();
+    });
+    m_timecode = new QLabel(row);
+    m_timecode->setObjectName(u"cut-timecode"_qs);
+    m_timecode->setFont(CutFonts::monospaced(CutFonts::caption()));
+    QPalette secondary = m_timecode->palette();
+    secondary.setColor(QPalette::WindowText, LabelColours::secondary(secondary));
+    m_timecode->setPalette(secondary);
+    layout->addWidget(m_play);
+    layout->addWidget(m_slider);
+    layout->addWidget(m_timecode);
+    return row;
+}
+
+// ---- Outline and filmstrip ---------------------------------------------------------------
+
+void CutView::refreshOutline()
+{
+    const QString text = shotsText();
+    const bool empty = m_outline.timeline(text).entries().isEmpty();
+    m_pages->setCurrentIndex(empty ? 0 : 1);
+    if (m_filmstripText == text)
+        return;
+    m_filmstripText = text;
+    rebuildFilmstrip();
+    refreshPlayhead();
+    startLoadingTakes();
+}
+
+void CutView::rebuildFilmstrip()
+{
+    m_cards.clear();
+    auto *strip = new QWidget;
+    strip->setBackgroundRole(QPalette::Window);
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(20);
+    const QString text = shotsText();
+    const QList<SceneGroup> groups =
+        m_outline.timeline(text).groupedByScene(m_outline.scenes(text));
+    QWidget *previous = nullptr;
+    const auto chain = [&previous](QWidget *next) {
+        if (previous)
+            QWidget::setTabOrder(previous, next);
+        previous = next;
+    };
+    for (const SceneGroup &group : groups) {
+        if (group.insert) {
+            const std::optional<QString> slug = ProjectTree::deliverableSlug(*group.insert);
+            const auto entry = slug ? m_session.manifestEntry(*slug) : std::nullopt;
+            auto *card = new InsertCard(*group.insert, entry ? entry->title : *group.insert,
+                                        m_session.isShipped(*group.insert), strip);
+            connect(card, &InsertCard::opened, this,
+                    [this, ref = *group.insert] { m_session.open(ref); });
+            row->addWidget(card, 0, Qt::AlignTop);
+            chain(card);
+            continue;
+        }
+        auto *column = new QWidget(strip);
+        auto *columnLayout = new QVBoxLayout(column);
+        columnLayout->setContentsMargins(0, 0, 0, 0);
+        columnLayout->setSpacing(6);
+        auto *header = new QLabel(column);
+        header->setFont(CutFonts::caption(QFont::Medium));
+        header->setForegroundRole(QPalette::PlaceholderText);
+        header->setText(header->fontMetrics().elidedText(group.slugline.value_or(group.sceneId),
+                                                         Qt::ElideRight, 480));
+        columnLayout->addWidget(header);
+        auto *cards = new QHBoxLayout;
+        cards->setSpacing(8);
+        for (const CutTimeline::Entry &entry : group.entries) {
+            auto *card = new ShotCard(entry, column);
+            card->setStatus(CutTakes::cardStatus(m_takesByShot.value(entry.id()), pinnedCas()));
+            connect(card, &ShotCard::selected, this, [this, id = entry.id()] { selectShot(id); });
+            m_cards.insert(entry.id(), card);
+            cards->addWidget(card);
+            chain(card);
+        }
+        cards->addStretch();
+        columnLayout->addLayout(cards);
+        row->addWidget(column, 0, Qt::AlignTop);
+    }
+    row->addStretch();
+    m_filmstrip->setWidget(strip);
+}
+
+void CutView::refreshStatuses()
+{
+    for (auto it = m_cards.cbegin(); it != m_cards.cend(); ++it)
+        it.value()->setStatus(CutTakes::cardStatus(m_takesByShot.value(it.key()), pinnedCas()));
+    refreshPlayhead();
+}
+
+// ---- Playhead ------------------------------------------------------------------------------
+
+void CutView::refreshPlayhead()
+{
+    const CutTimeline &cut = timeline();
+    const double total = cut.total();
+    const bool playing = m_clock.isPlaying();
+    m_play->setSymbol(playing ? Symbol::PauseFill : Symbol::PlayFill,
+                      playing ? u"Pause"_qs : u"Play"_qs);
+    {
+        const QSignalBlocker quiet(m_slider);
+        m_slider->setRange(0, int(std::max(total, 0.1) * SliderScale));
+        m_slider->setValue(int(m_clock.playhead() * SliderScale));
+    }
+    m_timecode->setText(CutPlayback::timecode(m_clock.playhead()) + u" / "_qs +
+                        CutPlayback::timecode(total));
+
+    const std::optional<CutTimeline::Entry> current =
+        cut.entryAt(CutPlayback::clampedPlayhead(m_clock.playhead(), total));
+    for (auto it = m_cards.cbegin(); it != m_cards.cend(); ++it)
+        it.value()->setCurrent(current && current->id() == it.key());
+    m_slate->showText(current);
+}
+
+void CutView::selectShot(const QString &shotId)
+{
+    for (const CutTimeline::Entry &entry : timeline().entries()) {
+        if (entry.id() != shotId)
+            continue;
+        m_selectedShotId = shotId;
+        m_clock.setPlayhead(entry.start);
+        refreshPlayhead();
+        if (ShotCard *card = cardFor(shotId))
+            m_filmstrip->ensureWidgetVisible(card, 12, 0);
+        return;
+    }
+}
+
+void CutView::stepShot(int direction)
+{
+    const CutTimeline &cut = timeline();
+    const QList<CutTimeline::Entry> &entries = cut.entries();
+    const std::optional<CutTimeline::Entry> current =
+        cut.entryAt(CutPlayback::clampedPlayhead(m_clock.playhead(), cut.total()));
+    if (!current)
+        return;
+    const qsizetype index = entries.indexOf(*current) + direction;
+    if (index >= 0 && index < entries.size())
+        selectShot(entries[index].id());
+}
+
+void CutView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->modifiers() & ~Qt::KeypadModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Space:
+        m_clock.togglePlay(timeline().total());
+        refreshPlayhead();
+        return;
+    case Qt::Key_Left:
+        stepShot(-1);
+        return;
+    case Qt::Key_Right:
+        stepShot(1);
+        return;
+    case Qt::Key_Home:
+        m_clock.setPlayhead(0);
+        refreshPlayhead();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void CutView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_tick.start();
+}
+
+void CutView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_tick.stop();
+}
+
+// ---- Takes ---------------------------------------------------------------------------------
+
+void CutView::startLoadingTakes()
+{
+    const int generation = ++m_loadGeneration;
+    m_loading = true;
+    QCoro::connect(loadAllTakes(QPointer<CutView>(this), shotsText(), generation), this, [] {});
+}
+
+// One shot at a time, in order; a failed lookup keeps that shot's earlier takes. A newer outline
+// starts a new run, and this one stops at its next step.
+QCoro::Task<void> CutView::loadAllTakes(QPointer<CutView> view, QString shots, int generation)
+{
+    QStringList ids;
+    for (const CutTimeline::Entry &entry : view->timeline().entries())
+        ids.append(entry.id());
+    for (const QString &id : ids) {
+        try {
+            QCoro::Task<TakeLookup> lookup = SlateboxAPI::current().lookupTakes(shots, id);
+            const TakeLookup found = co_await std::move(lookup);
+            if (!view || view->m_loadGeneration != generation)
+                co_return;
+            view->setTakes(id, found.takes);
+        } catch (const std::exception &) {
+            if (!view || view->m_loadGeneration != generation)
+                co_return;
+        }
+    }
+    if (view && view->m_loadGeneration == generation) {
+        view->m_loading = false;
+        emit view->takesLoaded();
+    }
+}

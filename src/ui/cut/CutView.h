@@ -1,0 +1,102 @@
+#pragma once
+
+#include <optional>
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include "core/base/Take.h"
+#include "core/cut/CutTakes.h"
+#include "core/cut/CutTimeline.h"
+#include "core/cut/PlayheadClock.h"
+#include "core/cut/ShotsOutlineCache.h"
+
+class CutSlate;
+class ProjectSession;
+class QLabel;
+class QScrollArea;
+class QSlider;
+class QStackedWidget;
+class ShotCard;
+class SymbolButton;
+
+// The cut of one deliverable: its shots.yaml laid out as one programme, with the slate and its
+// controls above a filmstrip of the shots grouped by scene, each card saying how far its shot
+// is rendered. The takes of every shot are looked up from the service one shot at a time, again
+// whenever the outline changes. Space plays and pauses, Left and Right step between shots,
+// Home goes back to the start.
+class CutView final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CutView)
+    Q_MOC_INCLUDE("core/session/ProjectSession.h")
+
+public:
+    static constexpr int FilmstripHeight = 122;
+
+    CutView(ProjectSession &session, const QString &deliverable, QWidget *parent = nullptr);
+    ~CutView() override;
+
+    const QString &deliverable() const { return m_deliverable; }
+    QString shotsPath() const;
+    const CutTimeline &timeline();
+    PlayheadClock &clock() { return m_clock; }
+    const std::optional<QString> &selectedShotId() const { return m_selectedShotId; }
+    const QHash<QString, QList<Take>> &takesByShot() const { return m_takesByShot; }
+    // Replaces the takes of one shot, as a lookup or the inspector does.
+    void setTakes(const QString &shotId, const QList<Take> &takes);
+    std::optional<Take> displayTake(const QString &shotId) const;
+    bool isPinnedTake(const Take &take) const;
+    ShotCard *cardFor(const QString &shotId) const;
+    CutSlate *slate() const { return m_slate; }
+    bool isLoadingTakes() const { return m_loading; }
+
+    // Selecting a shot moves the playhead to its start.
+    void selectShot(const QString &shotId);
+
+signals:
+    // Every lookup of the current outline is done.
+    void takesLoaded();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    QWidget *makeContent();
+    QWidget *makeControlRow();
+    void refreshOutline();
+    void rebuildFilmstrip();
+    void refreshStatuses();
+    void refreshPlayhead();
+    void stepShot(int direction);
+    void startLoadingTakes();
+    static QCoro::Task<void> loadAllTakes(QPointer<CutView> view, QString shots, int generation);
+    QString shotsText() const;
+    CutTakes::PinnedCas pinnedCas() const;
+
+    ProjectSession &m_session;
+    QString m_deliverable;
+    ShotsOutlineCache m_outline;
+    PlayheadClock m_clock;
+    QTimer m_tick;
+    std::optional<QString> m_selectedShotId;
+    QHash<QString, QList<Take>> m_takesByShot;
+    std::optional<QString> m_filmstripText;
+    int m_loadGeneration = 0;
+    bool m_loading = false;
+
+    QStackedWidget *m_pages = nullptr;
+    CutSlate *m_slate = nullptr;
+    SymbolButton *m_play = nullptr;
+    QSlider *m_slider = nullptr;
+    QLabel *m_timecode = nullptr;
+    QScrollArea *m_filmstrip = nullptr;
+    QHash<QString, ShotCard *> m_cards;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+// A deliverable spliced into the cut: the header "Insert", a card outlined in the accent colour
+// with the merge glyph and the deliverable's title, and whether it has shipped. A click or
+// Return opens its own cut.
+class InsertCard final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(InsertCard)
+
+public:
+    InsertCard(const QString &ref, const QString &title, bool shipped, QWidget *parent = nullptr);
+
+    const QString &ref() const { return m_ref; }
+    QSize sizeHint() const override;
+
+signals:
+    void opened();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QString m_ref;
+    QString m_title;
+    bool m_shipped;
+};

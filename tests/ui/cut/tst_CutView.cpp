@@ -1,0 +1,221 @@
+#include <QDir>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <qcoro/qcorotask.h>
+
+#include "core/app/AppState.h"
+#include "core/app/UpdaterModel.h"
+#include "core/cut/CutPlayback.h"
+#include "core/platform/KeychainStore.h"
+#include "core/platform/MemorySecretStore.h"
+#include "core/platform/MemorySettingsStore.h"
+#include "core/platform/SettingsStore.h"
+#include "core/service/AccountSession.h"
+#include "core/service/RenderBody.h"
+#include "core/service/SlateboxAPI.h"
+#include "core/session/ProjectSession.h"
+#include "support/ServerProcess.h"
+#include "ui/app/AppCommands.h"
+#include "ui/app/AppWindows.h"
+#include "ui/app/ProjectWindow.h"
+#include "ui/app/ProjectWindowRoot.h"
+#include "ui/cut/CutSlate.h"
+#include "ui/cut/CutView.h"
+#include "ui/cut/ShotCard.h"
+#include "ui/editor/EditorPaneView.h"
+#include "ui/support/Screenshots.h"
+#include "ui/support/ServiceProject.h"
+
+namespace {
+
+const QString token = u"alice-token-1"_qs;
+const QString deliverable = u"deliverables/s1e01"_qs;
+
+class NoWindows final : public AppWindows {
+public:
+    void openProjectWindow(const ProjectRef &) override {}
+    void closeProjectWindow(const ProjectRef &) override {}
+    void showWelcomeWindow() override {}
+    void closeWelcomeWindow() override {}
+};
+
+// Renders one shot on the service and waits until the render is done.
+bool renderShot(const ProjectRef &ref, const QString &shots, const QString &shotId)
+{
+    RenderBody body;
+    body.org = ref.org;
+    body.slug = ref.slug;
+    body.deliverable = u"s1e01"_qs;
+    body.shots = shots;
+    body.shotId = shotId;
+    const Take started = QCoro::waitFor(SlateboxAPI::current().createRender(body));
+    return QTest::qWaitFor(
+        [&started] {
+            return QCoro::waitFor(SlateboxAPI::current().render(started.id)).status == u"succeeded";
+        },
+        20000);
+}
+
+} // namespace
+
+class tst_CutView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void showsEveryShotUnrenderedAndTheTextSlate();
+    void aRenderedShotShowsAsProxy();
+    void keysMoveThePlayheadAndPlaybackStopsAtTheEnd();
+    void anOutlineWithoutShotsShowsTheEmptyState();
+
+private:
+    // A project window on `m_ref` with the deliverable's cut open.
+    std::unique_ptr<ProjectWindowRoot> openCut();
+    static CutView *cutOf(ProjectWindowRoot &window);
+
+    ServerProcess m_server;
+    NoWindows m_windows;
+    AccountSession *m_account = nullptr;
+    AppState *m_appState = nullptr;
+    AppCommands *m_commands = nullptr;
+    ProjectRef m_ref;
+};
+
+void tst_CutView::initTestCase()
+{
+    QVERIFY2(m_server.start({u"--user"_qs, u"alice="_qs + token, u"--render-seconds"_qs, u"1"_qs}),
+             qPrintable(m_server.errorString()));
+    qputenv("SLATEBOX_API_BASE_URL", m_server.baseUrl().toString().toUtf8());
+    KeychainStore::setSecretStore(std::make_shared<MemorySecretStore>());
+    KeychainStore::saveDeviceToken(token);
+    SettingsStore::setCurrent(std::make_shared<MemorySettingsStore>());
+    QVERIFY(QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)));
+    m_account = new AccountSession([](const QUrl &) {}, this);
+    m_appState = new AppState(this);
+    m_commands = new AppCommands(*m_account, *m_appState, UpdaterModel::shared(), m_windows, this);
+    m_ref = ServiceProject::createAndClone(u"alice"_qs, u"reel"_qs);
+    QVERIFY(m_ref.isValid());
+}
+
+void tst_CutView::cleanupTestCase()
+{
+    SettingsStore::setCurrent(nullptr);
+    m_server.stop();
+}
+
+std::unique_ptr<ProjectWindowRoot> tst_CutView::openCut()
+{
+    auto window = std::make_unique<ProjectWindowRoot>(m_ref, *m_commands);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    QSignalSpy finished(window.get(), &ProjectWindowRoot::loadFinished);
+    window->show();
+    if (window->isLoading())
+        finished.wait(10000);
+    if (ProjectSession *session = window->session())
+        session->open(deliverable);
+    return window;
+}
+
+CutView *tst_CutView::cutOf(ProjectWindowRoot &window)
+{
+    if (!window.projectWindow())
+        return nullptr;
+    return qobject_cast<CutView *>(window.projectWindow()->editorPane()->content());
+}
+
+void tst_CutView::showsEveryShotUnrenderedAndTheTextSlate()
+{
+    auto window = openCut();
+    CutView *cut = cutOf(*window);
+    QVERIFY(cut);
+    QTRY_VERIFY(!cut->isLoadingTakes());
+    const QList<CutTimeline::Entry> &entries = cut->timeline().entries();
+    QVERIFY(entries.size() >= 2);
+    for (const CutTimeline::Entry &entry : entries) {
+        ShotCard *card = cut->cardFor(entry.id());
+        QVERIFY2(card && card->isVisible(), qPrintable(entry.id()));
+        QCOMPARE(card->status(), ShotDisplayStatus::Unrendered);
+        QCOMPARE(card->isCurrent(), entry.id() == entries.first().id());
+        QCOMPARE(card->accessibleName(), u"Shot "_qs + entry.id());
+    }
+    QVERIFY(!cut->slate()->isShowingVideo());
+    auto *timecode = cut->findChild<QLabel *>(u"cut-timecode"_qs);
+    QCOMPARE(timecode->text(), u"00:00 / "_qs + CutPlayback::timecode(cut->timeline().total()));
+    Screenshots::save(window.get(), u"cut-view-unrendered"_qs);
+}
+
+void tst_CutView::aRenderedShotShowsAsProxy()
+{
+    const QString shots = [this] {
+        auto window = openCut();
+        CutView *cut = cutOf(*window);
+        return cut ? window->session()->files().value(cut->shotsPath()).contents : QString();
+    }();
+    QVERIFY(!shots.isEmpty());
+    auto probe = openCut();
+    const QString first = cutOf(*probe)->timeline().entries().first().id();
+    probe.reset();
+    QVERIFY(renderShot(m_ref, shots, first));
+
+    auto window = openCut();
+    CutView *cut = cutOf(*window);
+    QVERIFY(cut);
+    QTRY_VERIFY_WITH_TIMEOUT(!cut->isLoadingTakes(), 10000);
+    QCOMPARE(cut->cardFor(first)->status(), ShotDisplayStatus::Proxy);
+    const std::optional<Take> shown = cut->displayTake(first);
+    QVERIFY(shown && shown->status == u"succeeded");
+    QVERIFY(!cut->isPinnedTake(*shown));
+    Screenshots::save(window.get(), u"cut-view-proxy"_qs);
+}
+
+void tst_CutView::keysMoveThePlayheadAndPlaybackStopsAtTheEnd()
+{
+    auto window = openCut();
+    CutView *cut = cutOf(*window);
+    QVERIFY(cut);
+    const QList<CutTimeline::Entry> entries = cut->timeline().entries();
+    cut->setFocus();
+    QTest::keyClick(cut, Qt::Key_Right);
+    QCOMPARE(cut->clock().playhead(), entries[1].start);
+    QVERIFY(cut->cardFor(entries[1].id())->isCurrent());
+    QCOMPARE(cut->selectedShotId(), std::optional(entries[1].id()));
+    QTest::keyClick(cut, Qt::Key_Left);
+    QCOMPARE(cut->clock().playhead(), entries[0].start);
+    QTest::keyClick(cut, Qt::Key_Left); // already the first
+    QCOMPARE(cut->clock().playhead(), entries[0].start);
+
+    // Played near the end, the tick stops at the total; Space there starts over.
+    const double total = cut->timeline().total();
+    cut->clock().setPlayhead(total - 0.25);
+    QTest::keyClick(cut, Qt::Key_Space);
+    QVERIFY(cut->clock().isPlaying());
+    QTRY_VERIFY(!cut->clock().isPlaying());
+    QCOMPARE(cut->clock().playhead(), total);
+    QVERIFY(cut->cardFor(entries.last().id())->isCurrent());
+    QTest::keyClick(cut, Qt::Key_Space);
+    QCOMPARE(cut->clock().playhead(), 0.0);
+    QVERIFY(cut->clock().isPlaying());
+    QTest::keyClick(cut, Qt::Key_Space);
+    QTest::keyClick(cut, Qt::Key_Home);
+    QCOMPARE(cut->clock().playhead(), 0.0);
+}
+
+void tst_CutView::anOutlineWithoutShotsShowsTheEmptyState()
+{
+    auto window = openCut();
+    CutView *cut = cutOf(*window);
+    QVERIFY(cut);
+    window->session()->updateContents(cut->shotsPath(), QString());
+    auto *empty = cut->findChild<QWidget *>(u"cut-empty"_qs);
+    QVERIFY(empty);
+    QTRY_VERIFY(empty->isVisible());
+    Screenshots::save(window.get(), u"cut-view-empty"_qs);
+}
+
+QTEST_MAIN(tst_CutView)
+#include "tst_CutView.moc"
