@@ -1,5 +1,7 @@
 #include "ui/cut/CutView.h"
 
+#include <chrono>
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -9,19 +11,22 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <qcoro/qcorosignal.h>
+
 #include "core/base/ProjectLayout.h"
-#include "core/cut/CutPlayback.h"
 #include "core/cut/SceneGroup.h"
 #include "core/project/ProjectTree.h"
+#include "core/service/MediaCache.h"
 #include "core/service/SlateboxAPI.h"
 #include "core/session/ProjectSession.h"
 #include "ui/cut/CutFonts.h"
 #include "ui/cut/CutSlate.h"
 #include "ui/cut/InsertCard.h"
+#include "ui/cut/MediaShotPlayer.h"
 #include "ui/cut/ShotCard.h"
+#include "ui/cut/SlatePlayback.h"
 #include "ui/widgets/EmptyStateView.h"
 #include "ui/widgets/FilmSymbol.h"
-#include "ui/widgets/LabelColours.h"
 #include "ui/widgets/SymbolButton.h"
 
 namespace {
@@ -44,6 +49,7 @@ CutView::CutView(ProjectSession &session, const QString &deliverable, QWidget *p
     : QWidget(parent)
     , m_session(session)
     , m_deliverable(deliverable)
+    , m_players([this](const QUrl &url) { return std::make_shared<MediaShotPlayer>(url); })
 {
     setObjectName(u"cut-view"_qs);
     setAccessibleName(u"Cut"_qs);
@@ -120,6 +126,20 @@ void CutView::setTakes(const QString &shotId, const QList<Take> &takes)
     if (ShotCard *card = cardFor(shotId))
         card->setStatus(CutTakes::cardStatus(takes, pinnedCas()));
     refreshPlayhead();
+    startLoadingThumbnails();
+}
+
+QImage CutView::thumbnail(const QString &shotId) const
+{
+    const std::optional<Take> take = displayTake(shotId);
+    const std::optional<QString> key = take ? CutTakes::mediaKey(*take) : std::nullopt;
+    return key ? m_thumbnails.value(*key) : QImage();
+}
+
+void CutView::showThumbnails()
+{
+    for (auto it = m_cards.cbegin(); it != m_cards.cend(); ++it)
+        it.value()->setThumbnail(thumbnail(it.key()));
 }
 
 // ---- Layout --------------------------------------------------------------------------------
@@ -136,6 +156,7 @@ QWidget *CutView::makeContent()
     playerLayout->setContentsMargins(16, 16, 16, 16);
     playerLayout->setSpacing(12);
     m_slate = new CutSlate(player);
+    m_playback = new SlatePlayback(*m_slate, this);
     playerLayout->addWidget(m_slate, 1);
     playerLayout->addWidget(makeControlRow(), 0, Qt::AlignHCenter);
     column->addWidget(player, 1);
@@ -180,9 +201,7 @@ QWidget *CutView::makeControlRow()
     m_timecode = new QLabel(row);
     m_timecode->setObjectName(u"cut-timecode"_qs);
     m_timecode->setFont(CutFonts::monospaced(CutFonts::caption()));
-    QPalette secondary = m_timecode->palette();
-    secondary.setColor(QPalette::WindowText, LabelColours::secondary(secondary));
-    m_timecode->setPalette(secondary);
+    m_timecode->setForegroundRole(QPalette::PlaceholderText);
     layout->addWidget(m_play);
     layout->addWidget(m_slider);
     layout->addWidget(m_timecode);
@@ -248,6 +267,7 @@ void CutView::rebuildFilmstrip()
         for (const CutTimeline::Entry &entry : group.entries) {
             auto *card = new ShotCard(entry, column);
             card->setStatus(CutTakes::cardStatus(m_takesByShot.value(entry.id()), pinnedCas()));
+            card->setThumbnail(thumbnail(entry.id()));
             connect(card, &ShotCard::selected, this, [this, id = entry.id()] { selectShot(id); });
             m_cards.insert(entry.id(), card);
             cards->addWidget(card);
@@ -289,7 +309,38 @@ void CutView::refreshPlayhead()
         cut.entryAt(CutPlayback::clampedPlayhead(m_clock.playhead(), total));
     for (auto it = m_cards.cbegin(); it != m_cards.cend(); ++it)
         it.value()->setCurrent(current && current->id() == it.key());
-    m_slate->showText(current);
+    showShot(current);
+}
+
+CutPlayback::EntryMedia CutView::entryMedia() const
+{
+    return [this](const CutTimeline::Entry &entry) -> std::optional<QUrl> {
+        const std::optional<Take> take = displayTake(entry.id());
+        return take ? CutPlayback::mediaURL(*take, &MediaCache::localURL) : std::nullopt;
+    };
+}
+
+// The video of the shot's display take at the playhead's offset into the shot, with the next
+// shot's player made ready meanwhile; the text slate when there is nothing to play.
+void CutView::showShot(const std::optional<CutTimeline::Entry> &entry)
+{
+    const std::optional<Take> take = entry ? displayTake(entry->id()) : std::nullopt;
+    const std::optional<QUrl> url =
+        take ? CutPlayback::mediaURL(*take, &MediaCache::localURL) : std::nullopt;
+    if (url != m_activeUrl) {
+        m_activeUrl = url;
+        m_players.pauseAll(url);
+    }
+    if (!url) {
+        m_playback->teardown();
+        m_slate->showText(entry);
+        return;
+    }
+    const auto player = std::static_pointer_cast<MediaShotPlayer>(m_players.player(*url, false));
+    m_playback->show(player, m_clock.isPlaying(), m_clock.playhead() - entry->start);
+    m_slate->showBadge(CutPlayback::proxyBadgeText(*take), isPinnedTake(*take));
+    if (const std::optional<QUrl> next = CutPlayback::nextTakeUrl(*entry, timeline(), entryMedia()))
+        m_players.player(*next, true);
 }
 
 void CutView::selectShot(const QString &shotId)
@@ -388,5 +439,45 @@ QCoro::Task<void> CutView::loadAllTakes(QPointer<CutView> view, QString shots, i
     if (view && view->m_loadGeneration == generation) {
         view->m_loading = false;
         emit view->takesLoaded();
+    }
+}
+
+void CutView::startLoadingThumbnails()
+{
+    const int generation = ++m_thumbnailGeneration;
+    QCoro::connect(loadThumbnails(QPointer<CutView>(this), generation), this, [] {});
+}
+
+// One entry at a time: the first frame of each display take whose media has no thumbnail yet.
+// A frame that does not come is skipped, and tried again on the next run.
+QCoro::Task<void> CutView::loadThumbnails(QPointer<CutView> view, int generation)
+{
+    constexpr int MaximumWidth = 384;
+    const QList<CutTimeline::Entry> entries = view->timeline().entries();
+    for (const CutTimeline::Entry &entry : entries) {
+        if (!view || view->m_thumbnailGeneration != generation)
+            co_return;
+        const std::optional<Take> take = view->displayTake(entry.id());
+        const std::optional<QString> key = take ? CutTakes::mediaKey(*take) : std::nullopt;
+        if (!key || view->m_thumbnails.contains(*key))
+            continue;
+        const std::optional<QUrl> url = CutPlayback::mediaURL(*take, &MediaCache::localURL);
+        if (!url)
+            continue;
+        MediaShotPlayer grabber(*url);
+        grabber.setMuted(true);
+        grabber.preroll();
+        const std::optional<QImage> frame =
+            co_await qCoro(&grabber, &MediaShotPlayer::frameArrived, std::chrono::seconds(10));
+        if (!view)
+            co_return;
+        if (!frame || frame->isNull())
+            continue;
+        view->m_thumbnails.insert(*key,
+                                  frame->width() > MaximumWidth
+                                      ? frame->scaledToWidth(MaximumWidth, Qt::SmoothTransformation)
+                                      : *frame);
+        view->showThumbnails();
+        emit view->thumbnailsChanged();
     }
 }

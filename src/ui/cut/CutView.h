@@ -12,9 +12,11 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/base/Take.h"
+#include "core/cut/CutPlayback.h"
 #include "core/cut/CutTakes.h"
 #include "core/cut/CutTimeline.h"
 #include "core/cut/PlayheadClock.h"
+#include "core/cut/ShotPlayerCache.h"
 #include "core/cut/ShotsOutlineCache.h"
 
 class CutSlate;
@@ -24,6 +26,7 @@ class QScrollArea;
 class QSlider;
 class QStackedWidget;
 class ShotCard;
+class SlatePlayback;
 class SymbolButton;
 
 // The cut of one deliverable: its shots.yaml laid out as one programme, with the slate and its
@@ -54,7 +57,12 @@ public:
     bool isPinnedTake(const Take &take) const;
     ShotCard *cardFor(const QString &shotId) const;
     CutSlate *slate() const { return m_slate; }
+    SlatePlayback *playback() const { return m_playback; }
+    // The media URL of the display take of the shot under the playhead.
+    const std::optional<QUrl> &activeTakeUrl() const { return m_activeUrl; }
     bool isLoadingTakes() const { return m_loading; }
+    // The thumbnail of the shot's display take, if it was made.
+    QImage thumbnail(const QString &shotId) const;
 
     // Selecting a shot moves the playhead to its start.
     void selectShot(const QString &shotId);
@@ -62,6 +70,7 @@ public:
 signals:
     // Every lookup of the current outline is done.
     void takesLoaded();
+    void thumbnailsChanged();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -75,9 +84,14 @@ private:
     void rebuildFilmstrip();
     void refreshStatuses();
     void refreshPlayhead();
+    void showShot(const std::optional<CutTimeline::Entry> &entry);
+    CutPlayback::EntryMedia entryMedia() const;
     void stepShot(int direction);
     void startLoadingTakes();
     static QCoro::Task<void> loadAllTakes(QPointer<CutView> view, QString shots, int generation);
+    void startLoadingThumbnails();
+    static QCoro::Task<void> loadThumbnails(QPointer<CutView> view, int generation);
+    void showThumbnails();
     QString shotsText() const;
     CutTakes::PinnedCas pinnedCas() const;
 
@@ -90,10 +104,16 @@ private:
     QHash<QString, QList<Take>> m_takesByShot;
     std::optional<QString> m_filmstripText;
     int m_loadGeneration = 0;
+    int m_thumbnailGeneration = 0;
+    // First frames of takes, by media key, at most 384 pixels wide; never evicted.
+    QHash<QString, QImage> m_thumbnails;
     bool m_loading = false;
+    ShotPlayerCache m_players;
+    std::optional<QUrl> m_activeUrl;
 
     QStackedWidget *m_pages = nullptr;
     CutSlate *m_slate = nullptr;
+    SlatePlayback *m_playback = nullptr;
     SymbolButton *m_play = nullptr;
     QSlider *m_slider = nullptr;
     QLabel *m_timecode = nullptr;

@@ -24,6 +24,7 @@
 #include "ui/app/ProjectWindowRoot.h"
 #include "ui/cut/CutSlate.h"
 #include "ui/cut/CutView.h"
+#include "ui/cut/ProxyBadge.h"
 #include "ui/cut/ShotCard.h"
 #include "ui/editor/EditorPaneView.h"
 #include "ui/support/Screenshots.h"
@@ -170,7 +171,24 @@ void tst_CutView::aRenderedShotShowsAsProxy()
     const std::optional<Take> shown = cut->displayTake(first);
     QVERIFY(shown && shown->status == u"succeeded");
     QVERIFY(!cut->isPinnedTake(*shown));
+
+    // The playhead is on that shot: the slate plays its take's first frame, badged as a proxy.
+    QVERIFY(cut->activeTakeUrl().has_value());
+    QTRY_VERIFY_WITH_TIMEOUT(cut->slate()->isShowingVideo() && !cut->slate()->frame().isNull(),
+                             15000);
+    QVERIFY(cut->slate()->badge()->isVisible());
+    QCOMPARE(cut->slate()->badge()->text(), CutPlayback::proxyBadgeText(*shown));
+    // Its card shows the take's first frame, no wider than 384 pixels.
+    QTRY_VERIFY_WITH_TIMEOUT(!cut->thumbnail(first).isNull(), 15000);
+    QVERIFY(cut->thumbnail(first).width() <= 384);
+    QVERIFY(cut->thumbnail(cut->timeline().entries().last().id()).isNull());
     Screenshots::save(window.get(), u"cut-view-proxy"_qs);
+
+    // The next shot has nothing to play: stepping there shows its text slate.
+    cut->setFocus();
+    QTest::keyClick(cut, Qt::Key_Right);
+    QVERIFY(!cut->slate()->isShowingVideo());
+    QVERIFY(!cut->activeTakeUrl());
 }
 
 void tst_CutView::keysMoveThePlayheadAndPlaybackStopsAtTheEnd()

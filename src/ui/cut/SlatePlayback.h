@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+
+#include <QMetaObject>
+#include <QObject>
+
+class CutSlate;
+class MediaShotPlayer;
+
+// The video of the slate, over two players so that a cut from one shot to the next never shows
+// black: the incoming player is started muted and positioned while the outgoing one stays on
+// screen, and takes its place only once it has a frame of its own. Then the outgoing player is
+// paused, unmuted and rewound. Keeps every player near the playhead, seeking only past the
+// drift tolerance.
+class SlatePlayback final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SlatePlayback)
+
+public:
+    explicit SlatePlayback(CutSlate &slate, QObject *parent = nullptr);
+    ~SlatePlayback() override;
+
+    // Shows `player` at `offset` seconds into its shot, playing or paused.
+    void show(const std::shared_ptr<MediaShotPlayer> &player, bool playing, double offset);
+    // The slate goes back to text: both players are paused and let go.
+    void teardown();
+
+    const std::shared_ptr<MediaShotPlayer> &visiblePlayer() const { return m_visible; }
+    const std::shared_ptr<MediaShotPlayer> &pendingPlayer() const { return m_pending; }
+
+private:
+    static void sync(MediaShotPlayer &player, bool playing, double offset);
+    void showFramesOf(const std::shared_ptr<MediaShotPlayer> &player);
+    void promote();
+
+    CutSlate &m_slate;
+    std::shared_ptr<MediaShotPlayer> m_visible;
+    std::shared_ptr<MediaShotPlayer> m_pending;
+    QMetaObject::Connection m_visibleFrames;
+    QMetaObject::Connection m_pendingReady;
+};
