@@ -456,7 +456,7 @@ void tst_WelcomeWindow::cloneFailureShowsMessageAndCanRetry()
     QCOMPARE(error->accessibleName(), whole);
     QTRY_VERIFY(error->text().endsWith(u'…'));
     QCOMPARE(error->toolTip(), whole);
-    QVERIFY(error->height() >= 2 * error->fontMetrics().lineSpacing());
+    QTRY_VERIFY(error->height() >= 2 * error->fontMetrics().lineSpacing());
     QVERIFY(welcome->effects.isEmpty());
     QCOMPARE(row.data(ProjectListModel::ButtonLabelRole).toString(), u"Clone"_qs);
     Screenshots::save(welcome->window.get(), u"welcome-error"_qs);
