@@ -24,6 +24,7 @@
 #include "ui/cut/InsertCard.h"
 #include "ui/cut/MediaShotPlayer.h"
 #include "ui/cut/ShotCard.h"
+#include "ui/cut/ShotInspector.h"
 #include "ui/cut/SlatePlayback.h"
 #include "ui/widgets/EmptyStateView.h"
 #include "ui/widgets/FilmSymbol.h"
@@ -72,12 +73,16 @@ CutView::CutView(ProjectSession &session, const QString &deliverable, QWidget *p
         if (m_clock.tick(timeline().total()))
             refreshPlayhead();
     });
-    connect(&session, &ProjectSession::fileContentsChanged, this, [this](const QString &path) {
+    // The lock file appears with the first pin and goes with the last.
+    const auto followFile = [this](const QString &path) {
         if (path == shotsPath())
             refreshOutline();
         else if (path == ProjectLayout::lockFile)
             refreshStatuses();
-    });
+    };
+    connect(&session, &ProjectSession::fileContentsChanged, this, followFile);
+    connect(&session, &ProjectSession::fileAdded, this, followFile);
+    connect(&session, &ProjectSession::fileRemoved, this, followFile);
     connect(&session, &ProjectSession::filesChanged, this, &CutView::refreshOutline);
     refreshOutline();
 }
@@ -115,6 +120,11 @@ bool CutView::isPinnedTake(const Take &take) const
     return CutTakes::isPinnedTake(take, pinnedCas());
 }
 
+ShotInspector *CutView::inspector() const
+{
+    return m_inspector.data();
+}
+
 ShotCard *CutView::cardFor(const QString &shotId) const
 {
     return m_cards.value(shotId);
@@ -146,7 +156,19 @@ void CutView::showThumbnails()
 
 QWidget *CutView::makeContent()
 {
-    auto *content = new QWidget(m_pages);
+    auto *split = new QWidget(m_pages);
+    auto *sides = new QHBoxLayout(split);
+    sides->setContentsMargins(0, 0, 0, 0);
+    sides->setSpacing(0);
+    auto *content = new QWidget(split);
+    sides->addWidget(content, 1);
+    m_inspectorDivider = divider(Qt::Vertical, split);
+    m_inspectorDivider->hide();
+    sides->addWidget(m_inspectorDivider);
+    m_inspectorHost = new QVBoxLayout;
+    m_inspectorHost->setContentsMargins(0, 0, 0, 0);
+    sides->addLayout(m_inspectorHost);
+
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -172,7 +194,7 @@ QWidget *CutView::makeContent()
     m_filmstrip->setFocusPolicy(Qt::NoFocus);
     m_filmstrip->setBackgroundRole(QPalette::Window);
     column->addWidget(m_filmstrip);
-    return content;
+    return split;
 }
 
 QWidget *CutView::makeControlRow()
@@ -348,13 +370,38 @@ void CutView::selectShot(const QString &shotId)
     for (const CutTimeline::Entry &entry : timeline().entries()) {
         if (entry.id() != shotId)
             continue;
-        m_selectedShotId = shotId;
         m_clock.setPlayhead(entry.start);
+        if (m_selectedShotId != shotId) {
+            m_selectedShotId = shotId;
+            showInspector(entry);
+        }
         refreshPlayhead();
         if (ShotCard *card = cardFor(shotId))
             m_filmstrip->ensureWidgetVisible(card, 12, 0);
         return;
     }
+}
+
+// A new inspector for every newly selected shot; it reports the takes it loads or rolls.
+void CutView::showInspector(const std::optional<CutTimeline::Entry> &entry)
+{
+    delete m_inspector;
+    m_inspectorDivider->setVisible(entry.has_value());
+    if (!entry) {
+        m_selectedShotId.reset();
+        return;
+    }
+    m_inspector = new ShotInspector(m_session, m_deliverable, *entry,
+                                    m_session.isShipped(m_deliverable), this);
+    connect(m_inspector, &ShotInspector::takesChanged, this,
+            [this, id = entry->id()](const QList<Take> &takes) { setTakes(id, takes); });
+    connect(m_inspector, &ShotInspector::closeRequested, this, [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { showInspector(std::nullopt); }, Qt::QueuedConnection);
+    });
+    connect(m_inspector, &ShotInspector::goToSourceRequested, this,
+            [this] { m_session.open(shotsPath()); });
+    m_inspectorHost->addWidget(m_inspector);
 }
 
 void CutView::stepShot(int direction)

@@ -25,7 +25,10 @@ class QLabel;
 class QScrollArea;
 class QSlider;
 class QStackedWidget;
+class QFrame;
+class QVBoxLayout;
 class ShotCard;
+class ShotInspector;
 class SlatePlayback;
 class SymbolButton;
 
@@ -57,6 +60,8 @@ public:
     bool isPinnedTake(const Take &take) const;
     ShotCard *cardFor(const QString &shotId) const;
     CutSlate *slate() const { return m_slate; }
+    // The inspector of the selected shot; null when none is selected.
+    ShotInspector *inspector() const;
     SlatePlayback *playback() const { return m_playback; }
     // The media URL of the display take of the shot under the playhead.
     const std::optional<QUrl> &activeTakeUrl() const { return m_activeUrl; }
@@ -87,6 +92,7 @@ private:
     void showShot(const std::optional<CutTimeline::Entry> &entry);
     CutPlayback::EntryMedia entryMedia() const;
     void stepShot(int direction);
+    void showInspector(const std::optional<CutTimeline::Entry> &entry);
     void startLoadingTakes();
     static QCoro::Task<void> loadAllTakes(QPointer<CutView> view, QString shots, int generation);
     void startLoadingThumbnails();
@@ -119,4 +125,7 @@ private:
     QLabel *m_timecode = nullptr;
     QScrollArea *m_filmstrip = nullptr;
     QHash<QString, ShotCard *> m_cards;
+    QVBoxLayout *m_inspectorHost = nullptr;
+    QFrame *m_inspectorDivider = nullptr;
+    QPointer<ShotInspector> m_inspector;
 };

@@ -23,6 +23,10 @@ MediaShotPlayer::MediaShotPlayer(const QUrl &url, QObject *parent)
                 if (status == QMediaPlayer::EndOfMedia)
                     m_player->pause();
             });
+    connect(m_player, &QMediaPlayer::playbackStateChanged, this,
+            [this](QMediaPlayer::PlaybackState state) {
+                emit playingChanged(state == QMediaPlayer::PlayingState);
+            });
     m_player->setSource(url);
 }
 

@@ -38,6 +38,7 @@ public:
 signals:
     // A valid frame arrived.
     void frameArrived(const QImage &frame);
+    void playingChanged(bool playing);
 
 private:
     void takeFrame(const QVideoFrame &frame);

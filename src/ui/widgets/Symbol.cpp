@@ -28,6 +28,10 @@ std::optional<Symbol> symbolNamed(QStringView name)
         return Symbol::PinFill;
     if (name == u"arrow.triangle.merge")
         return Symbol::ArrowTriangleMerge;
+    if (name == u"doc.on.doc")
+        return Symbol::DocOnDoc;
+    if (name == u"checkmark")
+        return Symbol::Checkmark;
     if (name == u"pencil.line")
         return Symbol::PencilLine;
     if (name == u"sidebar.trailing")

@@ -33,6 +33,8 @@ enum class Symbol {
     PauseFill,
     PinFill,
     ArrowTriangleMerge,
+    DocOnDoc,
+    Checkmark,
 };
 
 // The glyph for a symbol name used in core ("bubble.left", "infinity", …), if it is drawn here.

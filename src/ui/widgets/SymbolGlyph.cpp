@@ -19,9 +19,15 @@ QSize SymbolGlyph::sizeHint() const
     return {m_size, m_size};
 }
 
+void SymbolGlyph::setColour(const std::optional<QColor> &colour)
+{
+    m_colour = colour;
+    update();
+}
+
 void SymbolGlyph::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    SymbolIcon::paint(painter, m_symbol, QRectF(rect()), LabelColours::secondary(palette()),
-                      m_weight);
+    SymbolIcon::paint(painter, m_symbol, QRectF(rect()),
+                      m_colour.value_or(LabelColours::secondary(palette())), m_weight);
 }

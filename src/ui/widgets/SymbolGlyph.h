@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+
+#include <QColor>
 #include <QWidget>
 
 #include "ui/widgets/Symbol.h"
@@ -14,6 +17,8 @@ public:
     SymbolGlyph(Symbol symbol, int size, qreal weight, QWidget *parent = nullptr);
 
     Symbol symbol() const { return m_symbol; }
+    // A fixed colour in place of the secondary text colour (none to go back to it).
+    void setColour(const std::optional<QColor> &colour);
     QSize sizeHint() const override;
 
 protected:
@@ -23,4 +28,5 @@ private:
     Symbol m_symbol;
     int m_size;
     qreal m_weight;
+    std::optional<QColor> m_colour;
 };

@@ -172,6 +172,29 @@ QPainterPath arrowTriangleMerge(const Square &s)
     return path;
 }
 
+// Two overlapping pages.
+QPainterPath docOnDoc(const Square &s)
+{
+    QPainterPath path;
+    const qreal corner = s.box.width() * 0.08;
+    path.addRoundedRect(s.rect(0.34, 0.08, 0.88, 0.7), corner, corner);
+    path.moveTo(s.at(0.24, 0.3));
+    path.lineTo(s.at(0.12, 0.3));
+    path.lineTo(s.at(0.12, 0.92));
+    path.lineTo(s.at(0.66, 0.92));
+    path.lineTo(s.at(0.66, 0.8));
+    return path;
+}
+
+QPainterPath checkmark(const Square &s)
+{
+    QPainterPath path;
+    path.moveTo(s.at(0.14, 0.54));
+    path.lineTo(s.at(0.4, 0.8));
+    path.lineTo(s.at(0.86, 0.22));
+    return path;
+}
+
 QPainterPath pencilLine(const Square &s)
 {
     QPainterPath path;
@@ -384,6 +407,10 @@ QPainterPath outline(Symbol symbol, const Square &square)
         return pinFill(square);
     case Symbol::ArrowTriangleMerge:
         return arrowTriangleMerge(square);
+    case Symbol::DocOnDoc:
+        return docOnDoc(square);
+    case Symbol::Checkmark:
+        return checkmark(square);
     }
     return {};
 }

@@ -52,20 +52,13 @@
 #include "ui/editor/SourceEditor.h"
 #include "ui/editor/SourceFindBar.h"
 #include "ui/editor/ViewModeSwitcher.h"
+#include "ui/support/NoWindows.h"
 #include "ui/support/Screenshots.h"
 #include "ui/support/ServiceProject.h"
 
 namespace {
 
 const QString token = u"alice-token-1"_qs;
-
-class NoWindows final : public AppWindows {
-public:
-    void openProjectWindow(const ProjectRef &) override {}
-    void closeProjectWindow(const ProjectRef &) override {}
-    void showWelcomeWindow() override {}
-    void closeWelcomeWindow() override {}
-};
 
 QVariant storedAgentWidth()
 {

@@ -1,8 +1,10 @@
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QToolButton>
 
 #include <qcoro/qcorotask.h>
 
@@ -24,9 +26,13 @@
 #include "ui/app/ProjectWindowRoot.h"
 #include "ui/cut/CutSlate.h"
 #include "ui/cut/CutView.h"
+#include "ui/cut/MediaShotPlayer.h"
 #include "ui/cut/ProxyBadge.h"
 #include "ui/cut/ShotCard.h"
+#include "ui/cut/ShotInspector.h"
+#include "ui/cut/TakeVideoPlayer.h"
 #include "ui/editor/EditorPaneView.h"
+#include "ui/support/NoWindows.h"
 #include "ui/support/Screenshots.h"
 #include "ui/support/ServiceProject.h"
 
@@ -34,14 +40,6 @@ namespace {
 
 const QString token = u"alice-token-1"_qs;
 const QString deliverable = u"deliverables/s1e01"_qs;
-
-class NoWindows final : public AppWindows {
-public:
-    void openProjectWindow(const ProjectRef &) override {}
-    void closeProjectWindow(const ProjectRef &) override {}
-    void showWelcomeWindow() override {}
-    void closeWelcomeWindow() override {}
-};
 
 // Renders one shot on the service and waits until the render is done.
 bool renderShot(const ProjectRef &ref, const QString &shots, const QString &shotId)
@@ -73,6 +71,9 @@ private slots:
     void aRenderedShotShowsAsProxy();
     void keysMoveThePlayheadAndPlaybackStopsAtTheEnd();
     void anOutlineWithoutShotsShowsTheEmptyState();
+    void rollShowsRenderingThenTheTake();
+    void pinTurnsTheCardAndWritesTheLockFile();
+    void aShippedDeliverableLocksRollAndPin();
 
 private:
     // A project window on `m_ref` with the deliverable's cut open.
@@ -228,11 +229,112 @@ void tst_CutView::anOutlineWithoutShotsShowsTheEmptyState()
     auto window = openCut();
     CutView *cut = cutOf(*window);
     QVERIFY(cut);
+    const QString shots = window->session()->files().value(cut->shotsPath()).contents;
     window->session()->updateContents(cut->shotsPath(), QString());
     auto *empty = cut->findChild<QWidget *>(u"cut-empty"_qs);
     QVERIFY(empty);
     QTRY_VERIFY(empty->isVisible());
     Screenshots::save(window.get(), u"cut-view-empty"_qs);
+    // Closing the window writes the edit to the clone: the other tests need the shots back.
+    window->session()->updateContents(cut->shotsPath(), shots);
+    QTRY_VERIFY(!empty->isVisible());
+}
+
+// The third shot has no takes in any other test.
+void tst_CutView::rollShowsRenderingThenTheTake()
+{
+    auto window = openCut();
+    CutView *cut = cutOf(*window);
+    QVERIFY(cut);
+    QTRY_VERIFY(!cut->isLoadingTakes());
+    const QString shot = cut->timeline().entries().at(2).id();
+    QTest::mouseClick(cut->cardFor(shot), Qt::LeftButton);
+    ShotInspector *inspector = cut->inspector();
+    QVERIFY(inspector);
+    QTRY_VERIFY(inspector->isVisible());
+    QCOMPARE(inspector->entry().id(), shot);
+    auto *roll = inspector->findChild<QPushButton *>(u"cut-reroll"_qs);
+    QTRY_VERIFY(inspector->findChild<QLabel *>(u"cut-no-takes"_qs)->isVisible());
+    QCOMPARE(roll->text(), u"Roll"_qs);
+    QCOMPARE(roll->toolTip(), u"Render a new proxy take of this shot"_qs);
+
+    QTest::mouseClick(roll, Qt::LeftButton);
+    QCOMPARE(roll->text(), u"Rolling…"_qs);
+    QVERIFY(!roll->isEnabled());
+    QTRY_VERIFY2(
+        inspector->findChild<QLabel *>(u"cut-rendering"_qs),
+        qPrintable(inspector->message().value_or(
+            inspector->takes().isEmpty() ? u"no takes"_qs : inspector->takes().first().status)));
+    QVERIFY(inspector->isPolling());
+    QCOMPARE(cut->cardFor(shot)->status(), ShotDisplayStatus::Unrendered);
+    Screenshots::save(window.get(), u"cut-inspector-rendering"_qs);
+
+    // The poll brings the finished take: its video, a Pin button, and a proxy card.
+    QTRY_VERIFY_WITH_TIMEOUT(inspector->selectedTake()->status == u"succeeded", 15000);
+    QVERIFY(!inspector->isPolling());
+    QTRY_VERIFY(inspector->findChild<TakeVideoPlayer *>(u"cut-take-player"_qs));
+    QCOMPARE(roll->text(), u"Re-roll"_qs);
+    QCOMPARE(cut->cardFor(shot)->status(), ShotDisplayStatus::Proxy);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !inspector->findChild<TakeVideoPlayer *>()->player()->lastFrame().isNull(), 15000);
+    Screenshots::save(window.get(), u"cut-inspector-take"_qs);
+}
+
+void tst_CutView::pinTurnsTheCardAndWritesTheLockFile()
+{
+    auto window = openCut();
+    CutView *cut = cutOf(*window);
+    QVERIFY(cut);
+    QTRY_VERIFY(!cut->isLoadingTakes());
+    const QString shot = cut->timeline().entries().at(2).id();
+    QVERIFY(cut->displayTake(shot));
+    cut->selectShot(shot);
+    ShotInspector *inspector = cut->inspector();
+    QTRY_VERIFY(inspector->selectedTake().has_value());
+    auto *pin = inspector->findChild<QPushButton *>(u"cut-pin"_qs);
+    QVERIFY(pin && pin->isEnabled());
+    QTest::mouseClick(pin, Qt::LeftButton);
+
+    const Take pinned = *inspector->selectedTake();
+    QVERIFY(inspector->isPinned(pinned));
+    QCOMPARE(cut->cardFor(shot)->status(), ShotDisplayStatus::Pinned);
+    ProjectSession *session = window->session();
+    QVERIFY(session->dirtyPaths().contains(u"slatebox.lock"_qs));
+    QVERIFY(session->files().value(u"slatebox.lock"_qs).contents.contains(*pinned.outputCas));
+    QTRY_VERIFY(inspector->findChild<QToolButton *>(u"cut-unpin"_qs));
+    Screenshots::save(window.get(), u"cut-inspector-pinned"_qs);
+
+    QTest::mouseClick(inspector->findChild<QToolButton *>(u"cut-unpin"_qs), Qt::LeftButton);
+    QCOMPARE(cut->cardFor(shot)->status(), ShotDisplayStatus::Proxy);
+    QVERIFY(!session->files().value(u"slatebox.lock"_qs).contents.contains(*pinned.outputCas));
+}
+
+void tst_CutView::aShippedDeliverableLocksRollAndPin()
+{
+    auto window = openCut();
+    CutView *cut = cutOf(*window);
+    QVERIFY(cut);
+    ProjectSession *session = window->session();
+    const QString original = session->files().value(u"slatebox.yaml"_qs).contents;
+    QString manifest = original;
+    const qsizetype kind = manifest.indexOf(u"\n    kind: "_qs);
+    QVERIFY(kind > 0);
+    manifest.insert(manifest.indexOf(u'\n', kind + 1) + 1, u"    status: shipped\n"_qs);
+    session->updateContents(u"slatebox.yaml"_qs, manifest);
+    QVERIFY(session->isShipped(deliverable));
+    QTRY_VERIFY(!cut->isLoadingTakes());
+
+    cut->selectShot(cut->timeline().entries().at(2).id());
+    ShotInspector *inspector = cut->inspector();
+    QTRY_VERIFY(inspector->selectedTake().has_value());
+    auto *roll = inspector->findChild<QPushButton *>(u"cut-reroll"_qs);
+    QVERIFY(!roll->isEnabled());
+    QCOMPARE(roll->toolTip(), u"Shipped — start a revision to render new takes"_qs);
+    QTRY_VERIFY(inspector->findChild<QPushButton *>(u"cut-pin"_qs));
+    auto *pin = inspector->findChild<QPushButton *>(u"cut-pin"_qs);
+    QVERIFY(!pin->isEnabled());
+    QCOMPARE(pin->toolTip(), u"Shipped — start a revision to change pins"_qs);
+    session->updateContents(u"slatebox.yaml"_qs, original);
 }
 
 QTEST_MAIN(tst_CutView)

@@ -1,0 +1,525 @@
+#include "ui/cut/ShotInspector.h"
+
+#include <chrono>
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorotimer.h>
+
+#include "core/base/ProjectLayout.h"
+#include "core/base/UserFacingError.h"
+#include "core/cut/CutPlayback.h"
+#include "core/cut/TakeTexts.h"
+#include "core/service/RenderBody.h"
+#include "core/service/SlateboxAPI.h"
+#include "core/session/ProjectSession.h"
+#include "ui/cut/CutFonts.h"
+#include "ui/cut/TakeVideoPlayer.h"
+#include "ui/widgets/ErrorCallout.h"
+#include "ui/widgets/MiniSpinner.h"
+#include "ui/widgets/SymbolButton.h"
+#include "ui/widgets/SymbolGlyph.h"
+#include "ui/widgets/SymbolIcon.h"
+
+namespace {
+
+constexpr int CalloutHeight = 96;
+const QColor Orange(255, 149, 0);
+
+QLabel *label(const QString &text, const QFont &font, QPalette::ColorRole role, QWidget *parent)
+{
+    auto *result = new QLabel(text, parent);
+    result->setFont(font);
+    result->setForegroundRole(role);
+    result->setWordWrap(true);
+    result->setTextFormat(Qt::PlainText);
+    return result;
+}
+
+QWidget *detailRow(const QString &name, const QString &value, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    QLabel *title =
+        label(name, CutFonts::secondCaption(QFont::DemiBold), QPalette::PlaceholderText, row);
+    title->setFixedWidth(44);
+    title->setWordWrap(false);
+    layout->addWidget(title, 0, Qt::AlignTop);
+    layout->addWidget(label(value, CutFonts::caption(), QPalette::PlaceholderText, row), 1);
+    return row;
+}
+
+QString failureText(const std::exception &error)
+{
+    return UserFacingError::describe(error);
+}
+
+} // namespace
+
+ShotInspector::ShotInspector(ProjectSession &session, const QString &deliverable,
+                             const CutTimeline::Entry &entry, bool locked, QWidget *parent)
+    : QWidget(parent)
+    , m_session(session)
+    , m_deliverable(deliverable)
+    , m_entry(entry)
+    , m_locked(locked)
+{
+    setObjectName(u"cut-inspector"_qs);
+    setAccessibleName(u"Shot "_qs + entry.id());
+    setFixedWidth(Width);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(12);
+
+    auto *header = new QHBoxLayout;
+    QFont headline = CutFonts::monospaced(QFont());
+    headline.setBold(true);
+    auto *id = new QLabel(entry.id(), this);
+    id->setFont(headline);
+    header->addWidget(id);
+    header->addStretch();
+    auto *close = new SymbolButton(Symbol::XMark, 10, 1.6, 18, u"Close inspector"_qs, this);
+    close->setObjectName(u"cut-inspector-close"_qs);
+    connect(close, &SymbolButton::clicked, this, &ShotInspector::closeRequested);
+    header->addWidget(close);
+    column->addLayout(header);
+    column->addWidget(makeMetadata());
+    auto *line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setForegroundRole(QPalette::Mid);
+    column->addWidget(line);
+
+    column->addWidget(makeTakesHeader());
+    m_error = new ErrorCallout(CalloutHeight, this);
+    m_error->setFont(CutFonts::caption());
+    m_error->hide();
+    column->addWidget(m_error);
+    m_noTakes =
+        label(u"No takes yet — Roll renders this shot as a proxy candidate; Pin locks one in."_qs,
+              CutFonts::caption(), QPalette::PlaceholderText, this);
+    m_noTakes->setObjectName(u"cut-no-takes"_qs);
+    column->addWidget(m_noTakes);
+    m_takesArea = new QVBoxLayout;
+    m_takesArea->setSpacing(8);
+    column->addLayout(m_takesArea);
+    column->addStretch(1);
+    auto *source = new QPushButton(u"Go to Source"_qs, this);
+    source->setObjectName(u"cut-go-to-source"_qs);
+    source->setToolTip(u"Open shots.yaml"_qs);
+    connect(source, &QPushButton::clicked, this, &ShotInspector::goToSourceRequested);
+    column->addWidget(source, 0, Qt::AlignLeft);
+
+    const auto followLockFile = [this](const QString &path) {
+        if (path == ProjectLayout::lockFile)
+            refreshTakes();
+    };
+    connect(&session, &ProjectSession::fileContentsChanged, this, followLockFile);
+    connect(&session, &ProjectSession::fileAdded, this, followLockFile);
+    connect(&session, &ProjectSession::fileRemoved, this, followLockFile);
+    refreshTakes();
+    QCoro::connect(loadTakes(QPointer<ShotInspector>(this)), this, [] {});
+}
+
+// Ending the poll loop: it checks the generation after every wait.
+ShotInspector::~ShotInspector()
+{
+    ++m_pollGeneration;
+}
+
+QWidget *ShotInspector::makeMetadata()
+{
+    auto *metadata = new QWidget(this);
+    auto *layout = new QVBoxLayout(metadata);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    const CutShot &shot = m_entry.shot;
+    if (m_entry.slugline)
+        layout->addWidget(
+            label(*m_entry.slugline, CutFonts::caption(), QPalette::PlaceholderText, metadata));
+    layout->addWidget(label(TakeTexts::timing(m_entry), CutFonts::monospaced(CutFonts::caption()),
+                            QPalette::PlaceholderText, metadata));
+    if (shot.intent) {
+        QFont callout;
+        callout.setPointSizeF(callout.pointSizeF() * 12.0 / 13.0);
+        layout->addWidget(label(*shot.intent, callout, QPalette::WindowText, metadata));
+    }
+    if (const std::optional<QString> cast = TakeTexts::cast(shot))
+        layout->addWidget(detailRow(u"Cast"_qs, *cast, metadata));
+    if (const std::optional<QString> camera = shot.camera ? shot.camera->label() : std::nullopt)
+        layout->addWidget(detailRow(u"Camera"_qs, *camera, metadata));
+    if (!shot.beats.isEmpty()) {
+        layout->addWidget(label(u"Beats"_qs, CutFonts::secondCaption(QFont::DemiBold),
+                                QPalette::PlaceholderText, metadata));
+        for (qsizetype i = 0; i < shot.beats.size(); ++i)
+            layout->addWidget(
+                detailRow(QString::number(i + 1) + u'.', shot.beats[i].label(), metadata));
+    }
+    return metadata;
+}
+
+QWidget *ShotInspector::makeTakesHeader()
+{
+    auto *row = new QWidget(this);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QFont subheadline;
+    subheadline.setWeight(QFont::DemiBold);
+    auto *title = new QLabel(u"Takes"_qs, row);
+    title->setFont(subheadline);
+    layout->addWidget(title);
+    layout->addStretch();
+    m_roll = new QPushButton(row);
+    m_roll->setObjectName(u"cut-reroll"_qs);
+    connect(m_roll, &QPushButton::clicked, this, &ShotInspector::roll);
+    layout->addWidget(m_roll);
+    return row;
+}
+
+QString ShotInspector::shotsText() const
+{
+    return m_session.files().value(m_deliverable + u"/shots.yaml"_qs).contents;
+}
+
+bool ShotInspector::isPinned(const Take &take) const
+{
+    return take.outputCas && m_session.pinnedCas(take.inputHash) == take.outputCas;
+}
+
+std::optional<Take> ShotInspector::selectedTake() const
+{
+    for (const Take &take : m_takes) {
+        if (take.id == m_selectedTakeId)
+            return take;
+    }
+    return m_takes.isEmpty() ? std::nullopt : std::optional(m_takes.first());
+}
+
+void ShotInspector::selectTake(const QString &takeId)
+{
+    m_selectedTakeId = takeId;
+    refreshTakes();
+}
+
+void ShotInspector::setTakes(const QList<Take> &takes)
+{
+    m_takes = takes;
+    emit takesChanged(m_takes);
+    refreshTakes();
+}
+
+void ShotInspector::setMessage(const std::optional<QString> &message)
+{
+    m_message = message;
+    refreshTakes();
+}
+
+// ---- Takes section ---------------------------------------------------------------------------
+
+void ShotInspector::refreshTakes()
+{
+    m_roll->setText(TakeTexts::rollTitle(m_rolling, !m_takes.isEmpty()));
+    m_roll->setEnabled(!m_rolling && !m_locked);
+    m_roll->setToolTip(TakeTexts::rollHelp(m_locked));
+    m_error->setVisible(m_message.has_value());
+    if (m_message)
+        m_error->setMessage(*m_message);
+    m_noTakes->setVisible(m_takes.isEmpty() && !m_message);
+
+    // Deleted later: the click that got here may come from a row inside it.
+    if (m_takesContent) {
+        m_takesArea->removeWidget(m_takesContent);
+        m_takesContent->hide();
+        m_takesContent->deleteLater();
+    }
+    m_takesContent = new QWidget(this);
+    auto *layout = new QVBoxLayout(m_takesContent);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    if (const std::optional<Take> take = selectedTake())
+        layout->addWidget(makeDetail(*take));
+    if (m_takes.size() >= 2)
+        layout->addWidget(makeTakeList());
+    m_takesArea->addWidget(m_takesContent);
+}
+
+QWidget *ShotInspector::makeDetail(const Take &take)
+{
+    auto *detail = new QWidget(m_takesContent);
+    detail->setObjectName(u"cut-take-detail"_qs);
+    auto *layout = new QVBoxLayout(detail);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    if (take.status == u"succeeded") {
+        if (const std::optional<QUrl> url = CutPlayback::mediaURL(take, {}))
+            layout->addWidget(new TakeVideoPlayer(*url, detail));
+        auto *row = new QHBoxLayout;
+        row->setSpacing(8);
+        row->addWidget(makePinControl(take));
+        row->addStretch();
+        if (take.billedUsd) {
+            QLabel *billed =
+                label(TakeTexts::billed(*take.billedUsd), CutFonts::monospaced(CutFonts::caption()),
+                      QPalette::PlaceholderText, detail);
+            billed->setToolTip(u"What this take billed to your usage"_qs);
+            row->addWidget(billed);
+        }
+        layout->addLayout(row);
+        if (const std::optional<QString> meta = TakeTexts::meta(take))
+            layout->addWidget(
+                label(*meta, CutFonts::secondCaption(), QPalette::PlaceholderText, detail));
+        if (take.prompt) {
+            auto *disclosure = new QToolButton(detail);
+            disclosure->setText(u"Prompt"_qs);
+            disclosure->setCheckable(true);
+            disclosure->setArrowType(Qt::RightArrow);
+            disclosure->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            disclosure->setAutoRaise(true);
+            disclosure->setFont(CutFonts::caption());
+            QLabel *prompt =
+                label(*take.prompt, CutFonts::caption(), QPalette::PlaceholderText, detail);
+            prompt->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            prompt->hide();
+            connect(disclosure, &QToolButton::toggled, prompt, [disclosure, prompt](bool open) {
+                disclosure->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+                prompt->setVisible(open);
+            });
+            layout->addWidget(disclosure, 0, Qt::AlignLeft);
+            layout->addWidget(prompt);
+        }
+    } else if (take.status == u"failed") {
+        auto *callout = new ErrorCallout(CalloutHeight, detail);
+        callout->setFont(CutFonts::caption());
+        callout->setMessage(TakeTexts::failure(take));
+        layout->addWidget(callout);
+    } else {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(6);
+        row->addStretch();
+        row->addWidget(new MiniSpinner(detail));
+        QLabel *rendering =
+            label(u"Rendering…"_qs, CutFonts::caption(), QPalette::PlaceholderText, detail);
+        rendering->setObjectName(u"cut-rendering"_qs);
+        rendering->setWordWrap(false);
+        row->addWidget(rendering);
+        row->addStretch();
+        layout->addLayout(row);
+    }
+    return detail;
+}
+
+QWidget *ShotInspector::makePinControl(const Take &take)
+{
+    if (isPinned(take)) {
+        auto *pinned = new QToolButton(m_takesContent);
+        pinned->setObjectName(u"cut-unpin"_qs);
+        pinned->setText(u"Pinned"_qs);
+        pinned->setIcon(SymbolIcon::icon(Symbol::PinFill, Orange, 10, 1.2));
+        pinned->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        pinned->setAutoRaise(true);
+        pinned->setFont(CutFonts::caption(QFont::DemiBold));
+        QPalette orange = pinned->palette();
+        orange.setColor(QPalette::ButtonText, Orange);
+        pinned->setPalette(orange);
+        pinned->setEnabled(!m_locked);
+        pinned->setToolTip(TakeTexts::unpinHelp(m_locked));
+        pinned->setAccessibleName(u"Unpin"_qs);
+        connect(pinned, &QToolButton::clicked, this,
+                [this, hash = take.inputHash] { m_session.unpin(hash); });
+        return pinned;
+    }
+    auto *pin = new QPushButton(u"Pin"_qs, m_takesContent);
+    pin->setObjectName(u"cut-pin"_qs);
+    pin->setEnabled(take.outputCas.has_value() && !m_locked);
+    pin->setToolTip(TakeTexts::pinHelp(m_locked));
+    connect(pin, &QPushButton::clicked, this, [this, take] { this->pin(take); });
+    return pin;
+}
+
+QWidget *ShotInspector::makeTakeList()
+{
+    auto *list = new QWidget(m_takesContent);
+    list->setObjectName(u"cut-take-list"_qs);
+    auto *layout = new QVBoxLayout(list);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    const std::optional<Take> selected = selectedTake();
+    for (qsizetype i = 0; i < m_takes.size(); ++i) {
+        const Take &take = m_takes[i];
+        auto *row = new QPushButton(list);
+        row->setObjectName(u"cut-take-row"_qs);
+        row->setCheckable(true);
+        row->setChecked(selected && selected->id == take.id);
+        row->setAccessibleName(TakeTexts::listLabel(i, m_takes.size()));
+        row->setStyleSheet(u"QPushButton { border: none; border-radius: 4px; min-height: 18px; } "
+                           "QPushButton:checked { background: rgba(10, 132, 255, 38); }"_qs);
+        auto *content = new QHBoxLayout(row);
+        content->setContentsMargins(4, 2, 4, 2);
+        content->setSpacing(6);
+        const RgbColour colour = TakeTexts::statusColour(take);
+        auto *dot = new SymbolGlyph(Symbol::CircleFill, 5, 0.5, row);
+        dot->setColour(QColor(colour.red, colour.green, colour.blue));
+        content->addWidget(dot);
+        content->addWidget(label(TakeTexts::listLabel(i, m_takes.size()), CutFonts::caption(),
+                                 QPalette::ButtonText, row));
+        if (isPinned(take)) {
+            auto *pinGlyph = new SymbolGlyph(Symbol::PinFill, 8, 1.0, row);
+            pinGlyph->setColour(Orange);
+            content->addWidget(pinGlyph);
+        }
+        content->addStretch();
+        if (take.billedUsd)
+            content->addWidget(label(TakeTexts::billed(*take.billedUsd),
+                                     CutFonts::monospaced(CutFonts::secondCaption()),
+                                     QPalette::PlaceholderText, row));
+        for (QLabel *text : row->findChildren<QLabel *>())
+            text->setAttribute(Qt::WA_TransparentForMouseEvents);
+        connect(row, &QPushButton::clicked, this, [this, id = take.id] { selectTake(id); });
+        layout->addWidget(row);
+    }
+    return list;
+}
+
+// ---- Service ---------------------------------------------------------------------------------
+
+void ShotInspector::pin(const Take &take)
+{
+    if (take.outputCas && !m_locked)
+        m_session.pin(take.inputHash, *take.outputCas);
+}
+
+void ShotInspector::roll()
+{
+    if (m_rolling || m_locked)
+        return;
+    m_rolling = true;
+    m_message.reset();
+    refreshTakes();
+    QCoro::connect(rollTake(QPointer<ShotInspector>(this)), this, [] {});
+}
+
+QCoro::Task<void> ShotInspector::loadTakes(QPointer<ShotInspector> inspector)
+{
+    try {
+        QCoro::Task<TakeLookup> lookup =
+            SlateboxAPI::current().lookupTakes(inspector->shotsText(), inspector->m_entry.id());
+        const TakeLookup found = co_await std::move(lookup);
+        if (!inspector)
+            co_return;
+        // A take rolled while the lookup was under way may be missing from its answer.
+        QList<Take> takes = found.takes;
+        const QList<Take> &current = inspector->m_takes;
+        for (auto it = current.crbegin(); it != current.crend(); ++it) {
+            const bool known = std::any_of(takes.cbegin(), takes.cend(),
+                                           [&it](const Take &take) { return take.id == it->id; });
+            if (!known)
+                takes.prepend(*it);
+        }
+        inspector->m_message.reset();
+        inspector->setTakes(takes);
+        inspector->pollIfRendering();
+    } catch (const std::exception &error) {
+        if (inspector)
+            inspector->setMessage(failureText(error));
+    }
+}
+
+QCoro::Task<void> ShotInspector::rollTake(QPointer<ShotInspector> inspector)
+{
+    ProjectSession &session = inspector->m_session;
+    RenderBody body;
+    body.org = session.org();
+    body.slug = session.slug();
+    body.deliverable = inspector->m_deliverable.section(u'/', -1);
+    body.shots = inspector->shotsText();
+    body.shotId = inspector->m_entry.id();
+    const auto file = [&session](QStringView path) -> std::optional<QString> {
+        const auto found = session.files().constFind(path.toString());
+        if (found == session.files().cend())
+            return std::nullopt;
+        return found->contents;
+    };
+    body.lock = file(ProjectLayout::lockFile);
+    body.manifest = file(ProjectLayout::manifestFile);
+    const auto toMap = [](const QHash<QString, QString> &hash) {
+        QMap<QString, QString> map;
+        for (auto it = hash.cbegin(); it != hash.cend(); ++it)
+            map.insert(it.key(), it.value());
+        return map;
+    };
+    body.appearance = toMap(session.appearanceByRef());
+    body.voice = toMap(session.voiceByRef());
+    body.location = toMap(session.locationByRef());
+    try {
+        QCoro::Task<Take> creating = SlateboxAPI::current().createRender(body);
+        const Take take = co_await std::move(creating);
+        if (!inspector)
+            co_return;
+        QList<Take> takes = inspector->m_takes;
+        takes.prepend(take);
+        inspector->m_selectedTakeId = take.id;
+        inspector->m_rolling = false;
+        inspector->setTakes(takes);
+        inspector->pollIfRendering();
+    } catch (const std::exception &error) {
+        if (!inspector)
+            co_return;
+        inspector->m_rolling = false;
+        inspector->setMessage(failureText(error));
+    }
+}
+
+void ShotInspector::pollIfRendering()
+{
+    const int generation = ++m_pollGeneration;
+    m_polling = std::any_of(m_takes.cbegin(), m_takes.cend(),
+                            [](const Take &take) { return take.status == u"rendering"; });
+    if (m_polling)
+        QCoro::connect(poll(QPointer<ShotInspector>(this), generation), this, [] {});
+}
+
+// Asks again for every rendering take every few seconds until none renders; a failed request
+// is tried again on the next pass.
+QCoro::Task<void> ShotInspector::poll(QPointer<ShotInspector> inspector, int generation)
+{
+    const auto stillWanted = [&inspector, generation] {
+        return inspector && inspector->m_pollGeneration == generation;
+    };
+    const auto rendering = [](const QList<Take> &takes) {
+        return std::any_of(takes.cbegin(), takes.cend(),
+                           [](const Take &take) { return take.status == u"rendering"; });
+    };
+    while (stillWanted() && rendering(inspector->m_takes)) {
+        co_await QCoro::sleepFor(std::chrono::seconds(PollSeconds));
+        if (!stillWanted())
+            co_return;
+        const QList<Take> snapshot = inspector->m_takes;
+        for (const Take &take : snapshot) {
+            if (take.status != u"rendering")
+                continue;
+            try {
+                QCoro::Task<Take> asking = SlateboxAPI::current().render(take.id);
+                const Take answer = co_await std::move(asking);
+                if (!stillWanted())
+                    co_return;
+                QList<Take> takes = inspector->m_takes;
+                for (Take &current : takes) {
+                    if (current.id == answer.id)
+                        current = answer;
+                }
+                inspector->setTakes(takes);
+            } catch (const std::exception &) {
+                if (!stillWanted())
+                    co_return;
+            }
+        }
+    }
+    if (stillWanted())
+        inspector->m_polling = false;
+}
