@@ -2,10 +2,12 @@
 
 #include <chrono>
 
+#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
 #include <QStackedWidget>
@@ -14,7 +16,11 @@
 #include <qcoro/qcorosignal.h>
 
 #include "core/base/ProjectLayout.h"
+#include "core/base/UserFacingError.h"
+#include "core/cut/CutVideoModel.h"
+#include "core/cut/GateTexts.h"
 #include "core/cut/SceneGroup.h"
+#include "core/cut/ShotsOutline.h"
 #include "core/project/ProjectTree.h"
 #include "core/service/MediaCache.h"
 #include "core/service/SlateboxAPI.h"
@@ -23,6 +29,9 @@
 #include "ui/cut/CutSlate.h"
 #include "ui/cut/InsertCard.h"
 #include "ui/cut/MediaShotPlayer.h"
+#include "ui/cut/RenderGateSheet.h"
+#include "ui/cut/ShipSheet.h"
+#include "ui/cut/ShippedBadge.h"
 #include "ui/cut/ShotCard.h"
 #include "ui/cut/ShotInspector.h"
 #include "ui/cut/SlatePlayback.h"
@@ -79,12 +88,15 @@ CutView::CutView(ProjectSession &session, const QString &deliverable, QWidget *p
             refreshOutline();
         else if (path == ProjectLayout::lockFile)
             refreshStatuses();
+        else if (path == ProjectLayout::manifestFile)
+            refreshDeliverableControls();
     };
     connect(&session, &ProjectSession::fileContentsChanged, this, followFile);
     connect(&session, &ProjectSession::fileAdded, this, followFile);
     connect(&session, &ProjectSession::fileRemoved, this, followFile);
     connect(&session, &ProjectSession::filesChanged, this, &CutView::refreshOutline);
     refreshOutline();
+    refreshDeliverableControls();
 }
 
 CutView::~CutView() = default;
@@ -227,7 +239,150 @@ QWidget *CutView::makeControlRow()
     layout->addWidget(m_play);
     layout->addWidget(m_slider);
     layout->addWidget(m_timecode);
+    m_controlRow = layout;
     return row;
+}
+
+// ---- Deliverable controls ------------------------------------------------------------------
+
+// The video model, "Render…" and "Ship…", or once shipped the badge and "Start Revision…".
+void CutView::refreshDeliverableControls()
+{
+    const bool shipped = m_session.isShipped(m_deliverable);
+    if (m_deliverableControls && m_controlsShipped == shipped && shipped)
+        return;
+    QWidget *previous = m_deliverableControls;
+    m_deliverableControls = shipped ? makeShippedControls(this) : makeOpenControls(this);
+    m_controlsShipped = shipped;
+    if (previous) {
+        m_controlRow->replaceWidget(previous, m_deliverableControls);
+        previous->hide();
+        previous->deleteLater();
+    } else {
+        m_controlRow->addWidget(m_deliverableControls);
+    }
+}
+
+QWidget *CutView::makeShippedControls(QWidget *parent)
+{
+    auto *controls = new QWidget(parent);
+    auto *layout = new QHBoxLayout(controls);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    const std::optional<QString> slug = ProjectTree::deliverableSlug(m_deliverable);
+    const auto entry = slug ? m_session.manifestEntry(*slug) : std::nullopt;
+    auto *badge = new ShippedBadge(controls);
+    badge->setText(GateTexts::shippedBadge(entry ? entry->airDate : std::nullopt));
+    layout->addWidget(badge);
+    auto *revise = new QPushButton(u"Start Revision…"_qs, controls);
+    revise->setObjectName(u"cut-start-revision"_qs);
+    revise->setToolTip(
+        u"Unlock the deliverable for edits — the shipped release record stays immutable"_qs);
+    connect(revise, &QPushButton::clicked, this,
+            [this] { QCoro::connect(startRevisionLater(QPointer<CutView>(this)), this, [] {}); });
+    layout->addWidget(revise);
+    return controls;
+}
+
+QWidget *CutView::makeOpenControls(QWidget *parent)
+{
+    auto *controls = new QWidget(parent);
+    auto *layout = new QHBoxLayout(controls);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    auto *model = new QComboBox(controls);
+    model->setObjectName(u"cut-video-model"_qs);
+    model->setAccessibleName(u"Video model"_qs);
+    model->setToolTip(u"Video model for this deliverable — switching re-renders every shot"_qs);
+    model->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    const CutVideoModel current = CutVideoModels::fromOutline(m_outline.videoModel(shotsText()));
+    for (const CutVideoModel choice : CutVideoModels::allCases) {
+        model->addItem(CutVideoModels::displayName(choice), CutVideoModels::rawValue(choice));
+        if (choice == current)
+            model->setCurrentIndex(model->count() - 1);
+    }
+    connect(model, &QComboBox::activated, this, &CutView::chooseVideoModel);
+    layout->addWidget(model);
+    auto *render = new QPushButton(u"Render…"_qs, controls);
+    render->setObjectName(u"cut-render"_qs);
+    render->setToolTip(u"Price what a render would rebuild"_qs);
+    render->setEnabled(!m_pricing);
+    connect(render, &QPushButton::clicked, this, &CutView::requestGate);
+    layout->addWidget(render);
+    auto *ship = new QPushButton(u"Ship…"_qs, controls);
+    ship->setObjectName(u"cut-ship"_qs);
+    ship->setToolTip(u"Freeze this deliverable as a release: tag the commit, record what aired"_qs);
+    connect(ship, &QPushButton::clicked, this, &CutView::showShipSheet);
+    layout->addWidget(ship);
+    return controls;
+}
+
+// Rewrites the outline's default video model through the session, like an edit.
+void CutView::chooseVideoModel(int index)
+{
+    if (index < 0 || index >= int(CutVideoModels::allCases.size()))
+        return;
+    const QString text = shotsText();
+    const QString rewritten = ShotsOutline::settingVideoModel(
+        text, CutVideoModels::rawValue(CutVideoModels::allCases[std::size_t(index)]));
+    if (rewritten != text)
+        m_session.updateContents(shotsPath(), rewritten);
+}
+
+void CutView::requestGate()
+{
+    if (m_pricing)
+        return;
+    m_pricing = true;
+    if (auto *render = findChild<QPushButton *>(u"cut-render"_qs))
+        render->setEnabled(false);
+    QCoro::connect(priceLater(QPointer<CutView>(this)), this, [] {});
+}
+
+QCoro::Task<void> CutView::priceLater(QPointer<CutView> view)
+{
+    const auto lock = view->m_session.files().constFind(ProjectLayout::lockFile.toString());
+    const std::optional<QString> lockText =
+        lock == view->m_session.files().cend() ? std::nullopt : std::optional(lock->contents);
+    std::optional<CutDryRun> gate;
+    std::optional<QString> error;
+    try {
+        QCoro::Task<CutDryRun> pricing =
+            SlateboxAPI::current().cutDryRun(view->shotsText(), lockText);
+        gate = co_await std::move(pricing);
+    } catch (const std::exception &failure) {
+        error = UserFacingError::describe(failure);
+    }
+    if (!view)
+        co_return;
+    view->m_pricing = false;
+    if (auto *render = view->findChild<QPushButton *>(u"cut-render"_qs))
+        render->setEnabled(true);
+    view->showGate(gate, error);
+}
+
+void CutView::showGate(const std::optional<CutDryRun> &gate, const std::optional<QString> &error)
+{
+    auto *sheet = new RenderGateSheet(m_session.tabTitle(m_deliverable), gate, error, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+}
+
+void CutView::showShipSheet()
+{
+    auto *sheet = new ShipSheet(m_session, m_deliverable, m_session.tabTitle(m_deliverable), this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+}
+
+// A failed start leaves the deliverable shipped; nothing else is said.
+QCoro::Task<void> CutView::startRevisionLater(QPointer<CutView> view)
+{
+    try {
+        QCoro::Task<void> starting = view->m_session.startRevision(view->m_deliverable);
+        co_await std::move(starting);
+    } catch (const std::exception &) {
+    }
 }
 
 // ---- Outline and filmstrip ---------------------------------------------------------------
@@ -240,6 +395,8 @@ void CutView::refreshOutline()
     if (m_filmstripText == text)
         return;
     m_filmstripText = text;
+    if (m_deliverableControls)
+        refreshDeliverableControls();
     rebuildFilmstrip();
     refreshPlayhead();
     startLoadingTakes();

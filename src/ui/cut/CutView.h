@@ -26,9 +26,11 @@ class QScrollArea;
 class QSlider;
 class QStackedWidget;
 class QFrame;
+class QHBoxLayout;
 class QVBoxLayout;
 class ShotCard;
 class ShotInspector;
+struct CutDryRun;
 class SlatePlayback;
 class SymbolButton;
 
@@ -71,6 +73,11 @@ public:
 
     // Selecting a shot moves the playhead to its start.
     void selectShot(const QString &shotId);
+    // Prices a render of the cut, then shows the render gate with the price or the error.
+    void requestGate();
+    bool isPricing() const { return m_pricing; }
+    // Opens the ship sheet.
+    void showShipSheet();
 
 signals:
     // Every lookup of the current outline is done.
@@ -93,6 +100,13 @@ private:
     CutPlayback::EntryMedia entryMedia() const;
     void stepShot(int direction);
     void showInspector(const std::optional<CutTimeline::Entry> &entry);
+    void refreshDeliverableControls();
+    QWidget *makeShippedControls(QWidget *parent);
+    QWidget *makeOpenControls(QWidget *parent);
+    void chooseVideoModel(int index);
+    void showGate(const std::optional<CutDryRun> &gate, const std::optional<QString> &error);
+    static QCoro::Task<void> priceLater(QPointer<CutView> view);
+    static QCoro::Task<void> startRevisionLater(QPointer<CutView> view);
     void startLoadingTakes();
     static QCoro::Task<void> loadAllTakes(QPointer<CutView> view, QString shots, int generation);
     void startLoadingThumbnails();
@@ -128,4 +142,8 @@ private:
     QVBoxLayout *m_inspectorHost = nullptr;
     QFrame *m_inspectorDivider = nullptr;
     QPointer<ShotInspector> m_inspector;
+    bool m_pricing = false;
+    QWidget *m_deliverableControls = nullptr;
+    QHBoxLayout *m_controlRow = nullptr;
+    std::optional<bool> m_controlsShipped;
 };

@@ -1,5 +1,8 @@
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -11,6 +14,7 @@
 #include "core/app/AppState.h"
 #include "core/app/UpdaterModel.h"
 #include "core/cut/CutPlayback.h"
+#include "core/cut/GateTexts.h"
 #include "core/platform/KeychainStore.h"
 #include "core/platform/MemorySecretStore.h"
 #include "core/platform/MemorySettingsStore.h"
@@ -28,6 +32,9 @@
 #include "ui/cut/CutView.h"
 #include "ui/cut/MediaShotPlayer.h"
 #include "ui/cut/ProxyBadge.h"
+#include "ui/cut/RenderGateSheet.h"
+#include "ui/cut/ShipSheet.h"
+#include "ui/cut/ShippedBadge.h"
 #include "ui/cut/ShotCard.h"
 #include "ui/cut/ShotInspector.h"
 #include "ui/cut/TakeVideoPlayer.h"
@@ -35,6 +42,7 @@
 #include "ui/support/NoWindows.h"
 #include "ui/support/Screenshots.h"
 #include "ui/support/ServiceProject.h"
+#include "ui/widgets/ErrorLabel.h"
 
 namespace {
 
@@ -74,6 +82,9 @@ private slots:
     void rollShowsRenderingThenTheTake();
     void pinTurnsTheCardAndWritesTheLockFile();
     void aShippedDeliverableLocksRollAndPin();
+    void theRenderGatePricesTheCut();
+    void shippingLocksTheCutAndARevisionUnlocksIt();
+    void aFailedShipKeepsTheSheetOpen();
 
 private:
     // A project window on `m_ref` with the deliverable's cut open.
@@ -335,6 +346,104 @@ void tst_CutView::aShippedDeliverableLocksRollAndPin()
     QVERIFY(!pin->isEnabled());
     QCOMPARE(pin->toolTip(), u"Shipped — start a revision to change pins"_qs);
     session->updateContents(u"slatebox.yaml"_qs, original);
+}
+
+void tst_CutView::theRenderGatePricesTheCut()
+{
+    auto window = openCut();
+    CutView *cut = cutOf(*window);
+    QVERIFY(cut);
+    const QString shots = window->session()->files().value(cut->shotsPath()).contents;
+    const CutDryRun expected =
+        QCoro::waitFor(SlateboxAPI::current().cutDryRun(shots, std::nullopt));
+    QVERIFY(expected.dirtyCount > 0);
+
+    auto *render = cut->findChild<QPushButton *>(u"cut-render"_qs);
+    QVERIFY(render && render->isEnabled());
+    QTest::mouseClick(render, Qt::LeftButton);
+    QVERIFY(cut->isPricing());
+    QVERIFY(!render->isEnabled());
+    QTRY_VERIFY(cut->findChild<RenderGateSheet *>());
+    auto *sheet = cut->findChild<RenderGateSheet *>();
+    QTRY_VERIFY(sheet->isVisible());
+    QVERIFY(render->isEnabled());
+    QCOMPARE(
+        sheet->findChild<QLabel *>(u"cut-gate-headline"_qs)->text(),
+        GateTexts::headline(expected.dirtyCount, expected.nodeCount, expected.estimatedCostUsd));
+    QCOMPARE(sheet->findChild<QLabel *>(u"cut-gate-dirty"_qs)->text(),
+             GateTexts::dirtyIds(expected.dirtyNodeIds));
+    auto *renderAll = sheet->findChild<QPushButton *>(u"cut-gate-render"_qs);
+    QCOMPARE(renderAll->text(), GateTexts::renderButton(expected.dirtyCount));
+    QVERIFY(!renderAll->isEnabled());
+    Screenshots::save(sheet, u"cut-render-gate"_qs);
+    sheet->reject();
+}
+
+void tst_CutView::shippingLocksTheCutAndARevisionUnlocksIt()
+{
+    auto window = openCut();
+    CutView *cut = cutOf(*window);
+    QVERIFY(cut);
+    ProjectSession *session = window->session();
+    QTest::mouseClick(cut->findChild<QPushButton *>(u"cut-ship"_qs), Qt::LeftButton);
+    QTRY_VERIFY(cut->findChild<ShipSheet *>());
+    auto *sheet = cut->findChild<ShipSheet *>();
+    QTRY_VERIFY(sheet->isVisible());
+    auto *airDate = sheet->findChild<QCheckBox *>(u"cut-ship-air-date"_qs);
+    auto *airs = sheet->findChild<QDateEdit *>(u"cut-ship-airs"_qs);
+    QVERIFY(!airs->isVisible());
+    airDate->click();
+    QVERIFY(airs->isVisible());
+    airs->setDate(QDate(2027, 3, 14));
+    Screenshots::save(sheet, u"cut-ship-sheet"_qs);
+
+    auto *confirm = sheet->findChild<QPushButton *>(u"cut-ship-confirm"_qs);
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    QVERIFY(sheet->isShipping());
+    QCOMPARE(confirm->text(), u"Shipping…"_qs);
+    QVERIFY(!confirm->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!cut->findChild<ShipSheet *>(), 20000);
+    QVERIFY(session->isShipped(deliverable));
+    QTRY_VERIFY(cut->findChild<ShippedBadge *>());
+    const QString badge = cut->findChild<ShippedBadge *>()->text();
+    QVERIFY2(badge.startsWith(u"Shipped · airs 2027-03-14"_qs), qPrintable(badge));
+    QVERIFY(!cut->findChild<QPushButton *>(u"cut-ship"_qs));
+    Screenshots::save(window.get(), u"cut-view-shipped"_qs);
+
+    QTest::mouseClick(cut->findChild<QPushButton *>(u"cut-start-revision"_qs), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!session->isShipped(deliverable), 20000);
+    QTRY_VERIFY(cut->findChild<QPushButton *>(u"cut-ship"_qs));
+    QVERIFY(!cut->findChild<ShippedBadge *>() || !cut->findChild<ShippedBadge *>()->isVisible());
+}
+
+// Nothing answers at the clone's origin: the push of the ship fails.
+void tst_CutView::aFailedShipKeepsTheSheetOpen()
+{
+    auto window = openCut();
+    CutView *cut = cutOf(*window);
+    QVERIFY(cut);
+    QProcess git;
+    git.start(u"git"_qs, {u"-C"_qs, m_ref.localURL(), u"remote"_qs, u"get-url"_qs, u"origin"_qs});
+    QVERIFY(git.waitForFinished(10000));
+    const QString origin = QString::fromUtf8(git.readAllStandardOutput()).trimmed();
+    const auto setOrigin = [this](const QString &url) {
+        return QProcess::execute(u"git"_qs, {u"-C"_qs, m_ref.localURL(), u"remote"_qs,
+                                             u"set-url"_qs, u"origin"_qs, url}) == 0;
+    };
+    QVERIFY(setOrigin(u"http://127.0.0.1:9/git/alice/reel.git"_qs));
+
+    cut->showShipSheet();
+    auto *sheet = cut->findChild<ShipSheet *>();
+    QVERIFY(sheet);
+    sheet->ship();
+    QTRY_VERIFY_WITH_TIMEOUT(!sheet->isShipping(), 20000);
+    QVERIFY(sheet->isVisible());
+    auto *error = sheet->findChild<ErrorLabel *>(u"cut-ship-error"_qs);
+    QVERIFY(error->isVisible() && !error->text().isEmpty());
+    QVERIFY(sheet->findChild<QPushButton *>(u"cut-ship-confirm"_qs)->isEnabled());
+    Screenshots::save(sheet, u"cut-ship-sheet-error"_qs);
+    QVERIFY(setOrigin(origin));
+    sheet->reject();
 }
 
 QTEST_MAIN(tst_CutView)

@@ -1,0 +1,128 @@
+#include "ui/cut/ShipSheet.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/base/UserFacingError.h"
+#include "core/session/ProjectSession.h"
+#include "ui/cut/CutFonts.h"
+#include "ui/widgets/ErrorLabel.h"
+#include "ui/widgets/ProminentButton.h"
+
+namespace {
+
+constexpr int SheetWidth = 420;
+constexpr int Inset = 20;
+constexpr int ContentWidth = SheetWidth - 2 * Inset;
+
+} // namespace
+
+ShipSheet::ShipSheet(ProjectSession &session, const QString &deliverable, const QString &title,
+                     QWidget *parent)
+    : QDialog(parent)
+    , m_session(session)
+    , m_deliverable(deliverable)
+    , m_hasAirDate(new QCheckBox(u"Air date"_qs, this))
+    , m_airDate(new QDateEdit(QDate::currentDate(), this))
+    , m_error(new ErrorLabel(this))
+    , m_cancel(new QPushButton(u"Cancel"_qs, this))
+    , m_ship(new ProminentButton(u"Ship"_qs, this))
+{
+    setObjectName(u"cut-ship-sheet"_qs);
+    setWindowTitle(u"Ship "_qs + title);
+    setWindowModality(Qt::WindowModal);
+    setFixedWidth(SheetWidth);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(Inset, Inset, Inset, Inset);
+    column->setSpacing(12);
+    QFont headline;
+    headline.setBold(true);
+    auto *heading = new QLabel(u"Ship "_qs + title, this);
+    heading->setFont(headline);
+    column->addWidget(heading);
+    auto *explanation = new QLabel(
+        u"Shipping commits everything unsaved, tags the commit, and records the release. The "
+        "deliverable goes read-only — for you and the agent — until you start a revision. What "
+        "shipped stays immutable either way."_qs,
+        this);
+    explanation->setFont(CutFonts::caption());
+    explanation->setForegroundRole(QPalette::PlaceholderText);
+    explanation->setWordWrap(true);
+    explanation->setMinimumHeight(explanation->heightForWidth(ContentWidth));
+    column->addWidget(explanation);
+
+    m_hasAirDate->setObjectName(u"cut-ship-air-date"_qs);
+    column->addWidget(m_hasAirDate);
+    m_airDate->setObjectName(u"cut-ship-airs"_qs);
+    m_airDate->setAccessibleName(u"Airs"_qs);
+    m_airDate->setCalendarPopup(true);
+    m_airDate->setDisplayFormat(u"yyyy-MM-dd"_qs);
+    m_airDate->hide();
+    connect(m_hasAirDate, &QCheckBox::toggled, m_airDate, &QWidget::setVisible);
+    column->addWidget(m_airDate, 0, Qt::AlignLeft);
+    m_error->setObjectName(u"cut-ship-error"_qs);
+    m_error->setMinimumWidth(ContentWidth);
+    column->addWidget(m_error);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    m_ship->setObjectName(u"cut-ship-confirm"_qs);
+    m_ship->setDefault(true);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_ship, &QPushButton::clicked, this, &ShipSheet::ship);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_ship);
+    column->addLayout(buttons);
+}
+
+void ShipSheet::ship()
+{
+    if (m_shipping)
+        return;
+    m_error->setMessage(std::nullopt);
+    showShipping(true);
+    QCoro::connect(shipLater(QPointer<ShipSheet>(this)), this, [] {});
+}
+
+void ShipSheet::showShipping(bool shipping)
+{
+    m_shipping = shipping;
+    m_ship->setText(shipping ? u"Shipping…"_qs : u"Ship"_qs);
+    m_ship->setEnabled(!shipping);
+    m_cancel->setEnabled(!shipping);
+}
+
+// The ship runs to its end even when the sheet is gone: the session owns it.
+QCoro::Task<void> ShipSheet::shipLater(QPointer<ShipSheet> sheet)
+{
+    const std::optional<QDateTime> airDate =
+        sheet->m_hasAirDate->isChecked()
+            ? std::optional(QDateTime(sheet->m_airDate->date(), QTime(0, 0)))
+            : std::nullopt;
+    try {
+        QCoro::Task<void> shipping = sheet->m_session.ship(sheet->m_deliverable, airDate);
+        co_await std::move(shipping);
+        if (!sheet)
+            co_return;
+        sheet->showShipping(false);
+        sheet->accept();
+    } catch (const std::exception &error) {
+        if (!sheet)
+            co_return;
+        // A top-level window does not grow for wrapped text by itself.
+        sheet->m_error->setMessage(UserFacingError::describe(error));
+        sheet->m_error->setMinimumHeight(sheet->m_error->heightForWidth(ContentWidth));
+        sheet->adjustSize();
+        sheet->showShipping(false);
+    }
+}
+
+void ShipSheet::reject()
+{
+    if (!m_shipping)
+        QDialog::reject();
+}
