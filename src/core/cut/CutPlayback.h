@@ -17,6 +17,8 @@ constexpr int TickMilliseconds = 100;
 constexpr double TickSeconds = 0.1;
 // A player is moved to the playhead only beyond this drift, so the ticks never seek.
 constexpr double SeekTolerance = 0.4;
+// A shot's video that ends this close to the shot's end hands over to the next shot at once.
+constexpr double EndOfShotTolerance = 0.3;
 
 // The local file of a cached content address, if the media cache holds it.
 using CachedFile = std::function<std::optional<QUrl>(const QString &address)>;

@@ -191,6 +191,7 @@ QWidget *CutView::makeContent()
     playerLayout->setSpacing(12);
     m_slate = new CutSlate(player);
     m_playback = new SlatePlayback(*m_slate, this);
+    connect(m_playback, &SlatePlayback::visibleEnded, this, &CutView::cutAtEndOfShot);
     playerLayout->addWidget(m_slate, 1);
     playerLayout->addWidget(makeControlRow(), 0, Qt::AlignHCenter);
     column->addWidget(player, 1);
@@ -520,6 +521,24 @@ void CutView::showShot(const std::optional<CutTimeline::Entry> &entry)
     m_slate->showBadge(CutPlayback::proxyBadgeText(*take), isPinnedTake(*take));
     if (const std::optional<QUrl> next = CutPlayback::nextTakeUrl(*entry, timeline(), entryMedia()))
         m_players.player(*next, true);
+}
+
+// The tick would reach the next shot up to a tick late: when the shot's video ends just before
+// its place in the cut does, the next shot starts now, so the picture changes on the boundary.
+void CutView::cutAtEndOfShot()
+{
+    if (!m_clock.isPlaying())
+        return;
+    const CutTimeline &cut = timeline();
+    const std::optional<CutTimeline::Entry> current =
+        cut.entryAt(CutPlayback::clampedPlayhead(m_clock.playhead(), cut.total()));
+    if (!current)
+        return;
+    const double end = current->start + double(current->shot.duration);
+    if (end - m_clock.playhead() > CutPlayback::EndOfShotTolerance || end >= cut.total())
+        return;
+    m_clock.setPlayhead(end);
+    refreshPlayhead();
 }
 
 void CutView::selectShot(const QString &shotId)

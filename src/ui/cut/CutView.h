@@ -99,6 +99,7 @@ private:
     void showShot(const std::optional<CutTimeline::Entry> &entry);
     CutPlayback::EntryMedia entryMedia() const;
     void stepShot(int direction);
+    void cutAtEndOfShot();
     void showInspector(const std::optional<CutTimeline::Entry> &entry);
     void refreshDeliverableControls();
     QWidget *makeShippedControls(QWidget *parent);

@@ -20,8 +20,10 @@ MediaShotPlayer::MediaShotPlayer(const QUrl &url, QObject *parent)
     connect(m_sink, &QVideoSink::videoFrameChanged, this, &MediaShotPlayer::takeFrame);
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this,
             [this](QMediaPlayer::MediaStatus status) {
-                if (status == QMediaPlayer::EndOfMedia)
-                    m_player->pause();
+                if (status != QMediaPlayer::EndOfMedia)
+                    return;
+                m_player->pause();
+                emit ended();
             });
     connect(m_player, &QMediaPlayer::playbackStateChanged, this,
             [this](QMediaPlayer::PlaybackState state) {

@@ -39,6 +39,8 @@ signals:
     // A valid frame arrived.
     void frameArrived(const QImage &frame);
     void playingChanged(bool playing);
+    // The media played to its end; the player pauses there.
+    void ended();
 
 private:
     void takeFrame(const QVideoFrame &frame);

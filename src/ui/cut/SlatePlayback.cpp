@@ -50,9 +50,12 @@ void SlatePlayback::sync(MediaShotPlayer &player, bool playing, double offset)
 void SlatePlayback::showFramesOf(const std::shared_ptr<MediaShotPlayer> &player)
 {
     disconnect(m_visibleFrames);
+    disconnect(m_visibleEnd);
     m_visible = player;
     if (!player)
         return;
+    m_visibleEnd =
+        connect(player.get(), &MediaShotPlayer::ended, this, &SlatePlayback::visibleEnded);
     m_visibleFrames = connect(player.get(), &MediaShotPlayer::frameArrived, &m_slate,
                               [this](const QImage &frame) { m_slate.showFrame(frame); });
     m_slate.showFrame(player->lastFrame());
@@ -78,6 +81,7 @@ void SlatePlayback::teardown()
 {
     disconnect(m_pendingReady);
     disconnect(m_visibleFrames);
+    disconnect(m_visibleEnd);
     for (const std::shared_ptr<MediaShotPlayer> &player : {m_visible, m_pending}) {
         if (player)
             player->pause();

@@ -29,6 +29,10 @@ public:
     const std::shared_ptr<MediaShotPlayer> &visiblePlayer() const { return m_visible; }
     const std::shared_ptr<MediaShotPlayer> &pendingPlayer() const { return m_pending; }
 
+signals:
+    // The player on screen played its media to the end.
+    void visibleEnded();
+
 private:
     static void sync(MediaShotPlayer &player, bool playing, double offset);
     void showFramesOf(const std::shared_ptr<MediaShotPlayer> &player);
@@ -38,5 +42,6 @@ private:
     std::shared_ptr<MediaShotPlayer> m_visible;
     std::shared_ptr<MediaShotPlayer> m_pending;
     QMetaObject::Connection m_visibleFrames;
+    QMetaObject::Connection m_visibleEnd;
     QMetaObject::Connection m_pendingReady;
 };

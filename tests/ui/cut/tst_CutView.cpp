@@ -37,6 +37,7 @@
 #include "ui/cut/ShippedBadge.h"
 #include "ui/cut/ShotCard.h"
 #include "ui/cut/ShotInspector.h"
+#include "ui/cut/SlatePlayback.h"
 #include "ui/cut/TakeVideoPlayer.h"
 #include "ui/editor/EditorPaneView.h"
 #include "ui/support/NoWindows.h"
@@ -82,6 +83,7 @@ private slots:
     void rollShowsRenderingThenTheTake();
     void pinTurnsTheCardAndWritesTheLockFile();
     void aShippedDeliverableLocksRollAndPin();
+    void playbackCutsToTheNextShotsVideo();
     void theRenderGatePricesTheCut();
     void shippingLocksTheCutAndARevisionUnlocksIt();
     void aFailedShipKeepsTheSheetOpen();
@@ -346,6 +348,43 @@ void tst_CutView::aShippedDeliverableLocksRollAndPin()
     QVERIFY(!pin->isEnabled());
     QCOMPARE(pin->toolTip(), u"Shipped — start a revision to change pins"_qs);
     session->updateContents(u"slatebox.yaml"_qs, original);
+}
+
+// Shots a (4 s) and b (3 s) both rendered: playing over the cut at 4 s swaps b's video in once
+// it has a frame, and a's player is paused and rewound.
+void tst_CutView::playbackCutsToTheNextShotsVideo()
+{
+    const QString second = [this] {
+        auto window = openCut();
+        CutView *cut = cutOf(*window);
+        const QString shots = window->session()->files().value(cut->shotsPath()).contents;
+        const QString id = cut->timeline().entries().at(1).id();
+        return renderShot(m_ref, shots, id) ? id : QString();
+    }();
+    QVERIFY(!second.isEmpty());
+
+    auto window = openCut();
+    CutView *cut = cutOf(*window);
+    QVERIFY(cut);
+    QTRY_VERIFY_WITH_TIMEOUT(!cut->isLoadingTakes(), 10000);
+    QVERIFY(cut->displayTake(second));
+    const CutTimeline::Entry first = cut->timeline().entries().first();
+    QTRY_VERIFY_WITH_TIMEOUT(cut->playback()->visiblePlayer() && !cut->slate()->frame().isNull(),
+                             15000);
+    const std::shared_ptr<MediaShotPlayer> outgoing = cut->playback()->visiblePlayer();
+
+    cut->clock().setPlayhead(double(first.shot.duration) - 0.6);
+    cut->setFocus();
+    QTest::keyClick(cut, Qt::Key_Space);
+    QVERIFY(cut->clock().isPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(cut->playback()->visiblePlayer() != outgoing, 10000);
+    QVERIFY(cut->cardFor(second)->isCurrent());
+    QVERIFY(cut->playback()->visiblePlayer()->isPlaying());
+    QVERIFY(!outgoing->isPlaying());
+    QTRY_VERIFY(outgoing->position() < 0.2);
+    QVERIFY(!cut->slate()->frame().isNull());
+    QTest::keyClick(cut, Qt::Key_Space);
+    QVERIFY(!cut->clock().isPlaying());
 }
 
 void tst_CutView::theRenderGatePricesTheCut()
