@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "ui/cut/CardStatusLine.h"
 #include "ui/cut/CutFonts.h"
 #include "ui/cut/ShotCard.h"
 #include "ui/widgets/LabelColours.h"
@@ -13,8 +14,6 @@ namespace {
 
 constexpr int HeaderHeight = 16;
 constexpr int Gap = 4;
-constexpr int StatusHeight = 14;
-constexpr int DotSize = 5;
 
 } // namespace
 
@@ -35,7 +34,8 @@ InsertCard::InsertCard(const QString &ref, const QString &title, bool shipped, Q
 
 QSize InsertCard::sizeHint() const
 {
-    return {ShotCard::FrameWidth, HeaderHeight + Gap + ShotCard::FrameHeight + Gap + StatusHeight};
+    return {ShotCard::FrameWidth,
+            HeaderHeight + Gap + ShotCard::FrameHeight + Gap + CardStatusLine::Height};
 }
 
 void InsertCard::paintEvent(QPaintEvent *)
@@ -62,16 +62,9 @@ void InsertCard::paintEvent(QPaintEvent *)
         titleBox, Qt::AlignHCenter | Qt::AlignTop,
         painter.fontMetrics().elidedText(m_title, Qt::ElideRight, int(titleBox.width())));
 
-    const qreal statusTop = card.bottom() + 1 + Gap;
-    const QRectF dot(1, statusTop + (StatusHeight - DotSize) / 2.0, DotSize, DotSize);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(m_shipped ? QColor(52, 199, 89) : QColor(255, 149, 0));
-    painter.drawEllipse(dot);
-    painter.setFont(CutFonts::secondCaption());
-    painter.setPen(LabelColours::secondary(palette()));
-    painter.drawText(QRectF(dot.right() + 4, statusTop, width(), StatusHeight),
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     m_shipped ? u"Shipped"_qs : u"Not shipped"_qs);
+    CardStatusLine::paint(painter, card.bottom() + 1 + Gap, width(),
+                          m_shipped ? QColor(52, 199, 89) : QColor(255, 149, 0),
+                          m_shipped ? u"Shipped"_qs : u"Not shipped"_qs, palette());
 }
 
 void InsertCard::mousePressEvent(QMouseEvent *event)

@@ -5,14 +5,13 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/cut/CardStatusLine.h"
 #include "ui/cut/CutFonts.h"
 #include "ui/widgets/LabelColours.h"
 
 namespace {
 
 constexpr int StatusGap = 4;
-constexpr int StatusHeight = 14;
-constexpr int DotSize = 5;
 constexpr qreal Corner = 6;
 constexpr int Inset = 5;
 
@@ -59,7 +58,7 @@ void ShotCard::setThumbnail(const QImage &thumbnail)
 
 QSize ShotCard::sizeHint() const
 {
-    return {FrameWidth, FrameHeight + StatusGap + StatusHeight};
+    return {FrameWidth, FrameHeight + StatusGap + CardStatusLine::Height};
 }
 
 void ShotCard::describe()
@@ -105,15 +104,9 @@ void ShotCard::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), Corner, Corner);
     }
 
-    const qreal statusTop = FrameHeight + StatusGap;
-    const QRectF dot(1, statusTop + (StatusHeight - DotSize) / 2.0, DotSize, DotSize);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colourOf(ShotDisplayStatuses::colour(m_status)));
-    painter.drawEllipse(dot);
-    painter.setFont(CutFonts::secondCaption());
-    painter.setPen(LabelColours::secondary(palette()));
-    painter.drawText(QRectF(dot.right() + 4, statusTop, FrameWidth, StatusHeight),
-                     Qt::AlignLeft | Qt::AlignVCenter, ShotDisplayStatuses::label(m_status));
+    CardStatusLine::paint(painter, FrameHeight + StatusGap, FrameWidth,
+                          colourOf(ShotDisplayStatuses::colour(m_status)),
+                          ShotDisplayStatuses::label(m_status), palette());
 }
 
 void ShotCard::mousePressEvent(QMouseEvent *event)

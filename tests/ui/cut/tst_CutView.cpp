@@ -448,6 +448,12 @@ void tst_CutView::shippingLocksTheCutAndARevisionUnlocksIt()
     QVERIFY2(badge.startsWith(u"Shipped · airs 2027-03-14"_qs), qPrintable(badge));
     QVERIFY(!cut->findChild<QPushButton *>(u"cut-ship"_qs));
     Screenshots::save(window.get(), u"cut-view-shipped"_qs);
+    // Shipped, the inspector neither rolls nor pins.
+    cut->selectShot(cut->timeline().entries().at(2).id());
+    QTRY_VERIFY(cut->inspector() && cut->inspector()->selectedTake());
+    QVERIFY(!cut->inspector()->findChild<QPushButton *>(u"cut-reroll"_qs)->isEnabled());
+    QTRY_VERIFY(cut->inspector()->findChild<QPushButton *>(u"cut-pin"_qs));
+    QVERIFY(!cut->inspector()->findChild<QPushButton *>(u"cut-pin"_qs)->isEnabled());
 
     QTest::mouseClick(cut->findChild<QPushButton *>(u"cut-start-revision"_qs), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!session->isShipped(deliverable), 20000);
