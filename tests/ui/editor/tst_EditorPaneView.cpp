@@ -1,6 +1,10 @@
+#include <cmath>
+
 #include <QBuffer>
+#include <QDataStream>
 #include <QEnterEvent>
 #include <QImage>
+#include <QMediaPlayer>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
@@ -10,6 +14,7 @@
 
 #include "core/session/ProjectSession.h"
 #include "core/session/SessionRepo.h"
+#include "ui/editor/AudioFileView.h"
 #include "ui/editor/CodeTextView.h"
 #include "ui/editor/EditorPaneView.h"
 #include "ui/editor/EditorTab.h"
@@ -42,6 +47,29 @@ QByteArray pngBytes()
     return bytes;
 }
 
+// Half a second of a 440 Hz tone: 16-bit mono PCM at 8 kHz in a WAV container.
+QByteArray toneWav()
+{
+    constexpr int rate = 8000;
+    QByteArray samples;
+    QDataStream pcm(&samples, QIODevice::WriteOnly);
+    pcm.setByteOrder(QDataStream::LittleEndian);
+    for (int i = 0; i < rate / 2; ++i)
+        pcm << qint16(8000 * std::sin(2 * M_PI * 440 * i / rate));
+    QByteArray wav;
+    QDataStream out(&wav, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + samples.size());
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2)
+        << quint16(2) << quint16(16);
+    out.writeRawData("data", 4);
+    out << quint32(samples.size());
+    out.writeRawData(samples.constData(), int(samples.size()));
+    return wav;
+}
+
 QMap<QString, QByteArray> projectFiles()
 {
     QMap<QString, QByteArray> files = SessionRepo::defaultProject();
@@ -52,6 +80,8 @@ QMap<QString, QByteArray> projectFiles()
         longText += "A paragraph of notes, number " + QByteArray::number(i) + ".\n\n";
     files.insert(u"bible/notes.markdown"_s, longText);
     files.insert(u"bible/notes.mdc"_s, "# Rules\n");
+    files.insert(u"bible/theme.wav"_s, toneWav());
+    files.insert(u"bible/broken.mp3"_s, QByteArray("\0\1not audio at all\0", 20));
     return files;
 }
 
@@ -243,6 +273,29 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!banner->isVisible(), 10000);
         QVERIFY(editor->isEditable());
         QVERIFY(!session->isShipped(script));
+    }
+
+    // A playable file gets a player that waits to be started; one that cannot be played says so.
+    void audioPlaysTheCloneFileOrSaysItCannot()
+    {
+        const auto session = m_repo.open();
+        session->closeAllTabs();
+        session->open(u"bible/theme.wav"_s);
+        EditorPaneView pane(*session, nullptr);
+        pane.resize(640, 360);
+        pane.show();
+        auto *audio = pane.content()->findChild<AudioFileView *>(u"audio-viewer"_s);
+        QVERIFY(audio);
+        QTRY_VERIFY(audio->hasPlayer());
+        QTRY_VERIFY(audio->player()->duration() > 0);
+        QVERIFY(!audio->isUnavailable());
+        QCOMPARE(audio->player()->playbackState(), QMediaPlayer::StoppedState);
+        Screenshots::save(&pane, u"editor-pane-audio"_s);
+
+        session->open(u"bible/broken.mp3"_s);
+        audio = pane.content()->findChild<AudioFileView *>(u"audio-viewer"_s);
+        QVERIFY(audio);
+        QTRY_VERIFY_WITH_TIMEOUT(audio->isUnavailable(), 10000);
     }
 
     void screenshots()
