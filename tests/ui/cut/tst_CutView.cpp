@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QLabel>
@@ -84,6 +85,7 @@ private slots:
     void pinTurnsTheCardAndWritesTheLockFile();
     void aShippedDeliverableLocksRollAndPin();
     void playbackCutsToTheNextShotsVideo();
+    void theVideoModelPickerRewritesTheOutline();
     void theRenderGatePricesTheCut();
     void shippingLocksTheCutAndARevisionUnlocksIt();
     void aFailedShipKeepsTheSheetOpen();
@@ -385,6 +387,28 @@ void tst_CutView::playbackCutsToTheNextShotsVideo()
     QVERIFY(!cut->slate()->frame().isNull());
     QTest::keyClick(cut, Qt::Key_Space);
     QVERIFY(!cut->clock().isPlaying());
+}
+
+void tst_CutView::theVideoModelPickerRewritesTheOutline()
+{
+    auto window = openCut();
+    CutView *cut = cutOf(*window);
+    QVERIFY(cut);
+    ProjectSession *session = window->session();
+    auto *picker = cut->findChild<QComboBox *>(u"cut-video-model"_qs);
+    QVERIFY(picker);
+    QCOMPARE(picker->toolTip(),
+             u"Video model for this deliverable — switching re-renders every shot"_qs);
+    const QString before = session->files().value(cut->shotsPath()).contents;
+    const int other = picker->currentIndex() == 0 ? 1 : 0;
+    const QString raw = picker->itemData(other).toString();
+    picker->setCurrentIndex(other);
+    emit picker->activated(other);
+    const QString after = session->files().value(cut->shotsPath()).contents;
+    QVERIFY2(after.contains(u"video_model: "_qs + raw), qPrintable(after));
+    QVERIFY(session->dirtyPaths().contains(cut->shotsPath()));
+    QTRY_COMPARE(cut->findChild<QComboBox *>(u"cut-video-model"_qs)->currentData().toString(), raw);
+    session->updateContents(cut->shotsPath(), before);
 }
 
 void tst_CutView::theRenderGatePricesTheCut()
