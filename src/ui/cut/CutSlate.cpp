@@ -27,6 +27,8 @@ CutSlate::CutSlate(QWidget *parent)
 
 void CutSlate::showText(const std::optional<CutTimeline::Entry> &entry)
 {
+    if (!m_video && entry == m_entry)
+        return;
     m_entry = entry;
     m_video = false;
     m_frame = QImage();
@@ -44,6 +46,8 @@ void CutSlate::showFrame(const QImage &frame)
 
 void CutSlate::showBadge(const QString &text, bool pinned)
 {
+    if (m_badge->isVisibleTo(this) && m_badge->text() == text && m_badge->isPinned() == pinned)
+        return;
     m_badge->show(text, pinned);
     placeBadge();
 }

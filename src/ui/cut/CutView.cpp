@@ -475,8 +475,10 @@ void CutView::refreshPlayhead()
     const CutTimeline &cut = timeline();
     const double total = cut.total();
     const bool playing = m_clock.isPlaying();
-    m_play->setSymbol(playing ? Symbol::PauseFill : Symbol::PlayFill,
-                      playing ? u"Pause"_qs : u"Play"_qs);
+    // The tick comes here ten times a second: only a change is drawn.
+    if ((m_play->symbol() == Symbol::PauseFill) != playing)
+        m_play->setSymbol(playing ? Symbol::PauseFill : Symbol::PlayFill,
+                          playing ? u"Pause"_qs : u"Play"_qs);
     {
         const QSignalBlocker quiet(m_slider);
         m_slider->setRange(0, int(std::max(total, 0.1) * SliderScale));
