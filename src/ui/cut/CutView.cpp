@@ -398,6 +398,13 @@ void CutView::refreshOutline()
     m_filmstripText = text;
     if (m_deliverableControls)
         refreshDeliverableControls();
+    // An edit may have removed or renamed the selected shot: its inspector goes with it.
+    const QList<CutTimeline::Entry> &entries = m_outline.timeline(text).entries();
+    if (m_selectedShotId &&
+        std::none_of(entries.cbegin(), entries.cend(), [this](const CutTimeline::Entry &entry) {
+            return entry.id() == *m_selectedShotId;
+        }))
+        showInspector(std::nullopt);
     rebuildFilmstrip();
     refreshPlayhead();
     startLoadingTakes();

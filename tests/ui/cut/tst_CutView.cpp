@@ -245,7 +245,12 @@ void tst_CutView::anOutlineWithoutShotsShowsTheEmptyState()
     CutView *cut = cutOf(*window);
     QVERIFY(cut);
     const QString shots = window->session()->files().value(cut->shotsPath()).contents;
+    cut->selectShot(cut->timeline().entries().first().id());
+    QVERIFY(cut->inspector());
     window->session()->updateContents(cut->shotsPath(), QString());
+    // The selected shot is gone from the outline, and its inspector with it.
+    QTRY_VERIFY(!cut->inspector());
+    QVERIFY(!cut->selectedShotId());
     auto *empty = cut->findChild<QWidget *>(u"cut-empty"_qs);
     QVERIFY(empty);
     QTRY_VERIFY(empty->isVisible());
