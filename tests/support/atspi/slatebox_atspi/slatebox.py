@@ -158,3 +158,15 @@ def files_containing(folder, needle, skip=()):
             except OSError:
                 continue
     return found
+
+
+def sign_in_through_browser(root, welcome, browser, relaunch, timeout=20):
+    """Signs in from the welcome window as the login page's user: "Sign In", the page submitted
+    as the browser would, and the deep link it redirects to handed to a second launch
+    (`relaunch(link)`)."""
+    from . import press, wait_for
+
+    press(wait_for(root, "push button", "Sign In", within=welcome, timeout=timeout))
+    link = submit_login_page(browser.wait_for_url())
+    relaunch(link)
+    wait_for(root, "push button", "New Project…", within=welcome, timeout=timeout)

@@ -209,3 +209,30 @@ def press_shortcut(key, *modifiers):
         Atspi.generate_keyboard_event(ord(key), None, Atspi.KeySynthType.SYM)
     finally:
         Atspi.generate_keyboard_event(mask, None, Atspi.KeySynthType.UNLOCKMODIFIERS)
+
+
+# X key symbols of keys that type no character.
+KEYSYMS = {"Tab": 0xff09, "Return": 0xff0d, "Escape": 0xff1b, "Home": 0xff50, "Left": 0xff51, "Right": 0xff53,
+           "Down": 0xff54, "Up": 0xff52}
+
+
+def press_key(name, *modifiers):
+    """Sends one key that types no character ("Return", "Tab", "Home", …), with modifiers
+    ("ctrl", "shift", "alt"), to the focused window."""
+    mask = 0
+    for modifier in modifiers:
+        mask |= MODIFIERS[modifier]
+    Atspi.generate_keyboard_event(mask, None, Atspi.KeySynthType.LOCKMODIFIERS)
+    try:
+        Atspi.generate_keyboard_event(KEYSYMS[name], None, Atspi.KeySynthType.SYM)
+    finally:
+        Atspi.generate_keyboard_event(mask, None, Atspi.KeySynthType.UNLOCKMODIFIERS)
+
+
+def has_focus(node):
+    return node.get_state_set().contains(Atspi.StateType.FOCUSED)
+
+
+def type_keys(text):
+    """Types ASCII `text` with generated key events into whatever has the keyboard focus."""
+    Atspi.generate_keyboard_event(0, text, Atspi.KeySynthType.STRING)
