@@ -1,6 +1,7 @@
 // The Slatebox desktop application.
 
 #include <memory>
+#include <optional>
 
 #include <QApplication>
 #include <QProcessEnvironment>
@@ -15,6 +16,7 @@
 #include "ui/app/Appearance.h"
 #include "ui/app/FirstPaintProbe.h"
 #include "ui/app/SlateboxApp.h"
+#include "ui/app/StartupProject.h"
 
 namespace {
 
@@ -83,6 +85,8 @@ int main(int argc, char **argv)
     takeDemoToken();
 
     SlateboxApp app;
+    if (const std::optional<ProjectRef> project = StartupProject::takeFromEnvironment())
+        new StartupProject(*project, app, &app);
     QObject::connect(&instance, &SingleInstance::urlsReceived, &app, &SlateboxApp::openURLs);
     app.start();
     if (!launchURLs.isEmpty())

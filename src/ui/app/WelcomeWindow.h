@@ -28,6 +28,9 @@ public:
                   QWidget *parent = nullptr);
     ~WelcomeWindow() override;
 
+    // The listed projects and the open and delete actions the project list uses.
+    WelcomeProjects &projects() const { return *m_projects; }
+
 signals:
     // The window's content was shown (first show, or shown again after being closed): the
     // application runs its start-up task on it.
