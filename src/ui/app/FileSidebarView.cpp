@@ -24,8 +24,13 @@ FileSidebarView::FileSidebarView(ProjectSession &session, QWidget *parent)
     setItemDelegate(new FileRowDelegate(this));
     setHeaderHidden(true);
     setEditTriggers(NoEditTriggers);
-    // The open item is marked by the rows themselves; the keyboard moves the current row only.
-    setSelectionMode(NoSelection);
+    // The open item is marked by the rows themselves; the mouse and keyboard move the current
+    // row only (see selectionCommand). A selection can only come from an assistive tool
+    // choosing a row, which is taken as a request to open it.
+    setSelectionMode(SingleSelection);
+    // By item: a tree selecting whole rows for an assistive tool picks the row by its number
+    // under its parent as if it were its place in the whole tree, i.e. the wrong row.
+    setSelectionBehavior(SelectItems);
     setUniformRowHeights(true);
     setIndentation(14);
     setMinimumWidth(200);
@@ -45,7 +50,29 @@ FileSidebarView::FileSidebarView(ProjectSession &session, QWidget *parent)
             m_expandedGroups.insert(pathOf(index));
     });
     connect(m_model, &QAbstractItemModel::modelReset, this, &FileSidebarView::restoreExpansion);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &FileSidebarView::openChosenRow);
     restoreExpansion();
+}
+
+QItemSelectionModel::SelectionFlags FileSidebarView::selectionCommand(const QModelIndex &,
+                                                                      const QEvent *) const
+{
+    return QItemSelectionModel::NoUpdate;
+}
+
+void FileSidebarView::openChosenRow()
+{
+    const QModelIndexList chosen = selectionModel()->selectedIndexes();
+    if (chosen.isEmpty())
+        return;
+    const QModelIndex row = chosen.first();
+    selectionModel()->clearSelection();
+    setCurrentIndex(row);
+    if (row.data(FileSidebarModel::OpensOnClickRole).toBool())
+        openRow(row);
+    else
+        setExpanded(row, !isExpanded(row));
 }
 
 QString FileSidebarView::pathOf(const QModelIndex &index)

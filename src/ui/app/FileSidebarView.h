@@ -12,6 +12,7 @@ class QMenu;
 // expanded in a new window, with their files and groups below. A click or Return opens a file
 // (or a deliverable's cut); the context menu shows, opens or deletes an item; Delete and
 // Ctrl+Backspace delete the current one. A failure to delete is shown in a window-modal box.
+// An assistive tool choosing a row (selecting its cell) opens it as a click does.
 class FileSidebarView final : public QTreeView {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FileSidebarView)
@@ -29,9 +30,12 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event) const override;
 
 private:
     void openRow(const QModelIndex &index);
+    void openChosenRow();
     void deleteRow(const QModelIndex &index);
     void showDeleteFailure(const QString &message);
     void rememberExpansion();

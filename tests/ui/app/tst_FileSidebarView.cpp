@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QDir>
 #include <QMenu>
 #include <QMessageBox>
@@ -59,6 +60,7 @@ private slots:
     void dirtyFileMarksItsRowAndEveryGroupWithoutReset();
     void sectionsChangeResetsButKeepsFoldedSections();
     void clickAndReturnOpenFilesAndCuts();
+    void assistiveToolChoosingARowOpensIt();
     void activeRowFollowsTheActiveTab();
     void shippedDeliverableShowsTheLockOnItsGroupOnly();
     void contextMenuOpensEveryFileOfAFolder();
@@ -235,6 +237,35 @@ void tst_FileSidebarView::clickAndReturnOpenFilesAndCuts()
     const QModelIndex below = m_view->indexBelow(character);
     QTest::keyClick(m_view.get(), Qt::Key_Down);
     QCOMPARE(m_view->currentIndex(), below);
+    QVERIFY(m_view->selectionModel()->selectedIndexes().isEmpty());
+}
+
+void tst_FileSidebarView::assistiveToolChoosingARowOpensIt()
+{
+    session().closeAllTabs();
+    m_view->expand(model().indexOfPath(characterFolder));
+    QAccessibleInterface *tree = QAccessible::queryAccessibleInterface(m_view.get());
+    QVERIFY(tree);
+    const auto choose = [tree](const QString &name) {
+        for (int i = 0; i < tree->childCount(); ++i) {
+            QAccessibleInterface *cell = tree->child(i);
+            if (cell && cell->text(QAccessible::Name) == name) {
+                QVERIFY(cell->actionInterface());
+                cell->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+                return;
+            }
+        }
+        QFAIL(qPrintable(u"no cell named "_qs + name));
+    };
+
+    choose(u"bio.md"_qs);
+    QCOMPARE(session().activeTab(), characterBio);
+    // The choice leaves no selection behind, so the same row can be chosen again.
+    QVERIFY(m_view->selectionModel()->selectedIndexes().isEmpty());
+    choose(u"S1E1: Pilot"_qs);
+    QCOMPARE(session().activeTab(), pilotFolder);
+    choose(u"bio.md"_qs);
+    QCOMPARE(session().activeTab(), characterBio);
 }
 
 void tst_FileSidebarView::activeRowFollowsTheActiveTab()

@@ -7,8 +7,10 @@ import time
 
 
 class ReferenceServer:
-    def __init__(self, binary, arguments=(), start_timeout=15):
+    def __init__(self, binary, arguments=(), start_timeout=15, port=0):
+        """`port` 0 lets the server choose a free one."""
         self.binary = binary
+        self.requested_port = port
         self.arguments = list(arguments)
         self.start_timeout = start_timeout
         self.data = None
@@ -25,7 +27,8 @@ class ReferenceServer:
         # A file, not a pipe: a chatty server must never block on a full pipe.
         self._errors = tempfile.TemporaryFile()
         self.process = subprocess.Popen(
-            [self.binary, "--data", self.data.name, "--port", "0", *self.arguments],
+            [self.binary, "--data", self.data.name, "--port", str(self.requested_port),
+             *self.arguments],
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=self._errors)
         # The first line is the port, printed once the socket is bound.
         ready, _, _ = select.select([self.process.stdout], [], [], self.start_timeout)

@@ -236,3 +236,21 @@ def has_focus(node):
 def type_keys(text):
     """Types ASCII `text` with generated key events into whatever has the keyboard focus."""
     Atspi.generate_keyboard_event(0, text, Atspi.KeySynthType.STRING)
+
+
+def outline(node, depth=0, max_depth=40, showing=True):
+    """The subtree under `node` as indented "role 'name' [actions]" lines, for failure output
+    and for finding a control's role and name while writing a journey."""
+    lines = []
+    try:
+        for child in children(node):
+            if showing and not is_showing(child):
+                continue
+            actions = action_names(child)
+            lines.append("  " * depth + f"{child.get_role_name()} {child.get_name()!r}"
+                         + (f" {actions}" if actions else ""))
+            if depth < max_depth:
+                lines.extend(outline(child, depth + 1, max_depth, showing))
+    except TRANSIENT:
+        lines.append("  " * depth + "…(changed while read)")
+    return lines

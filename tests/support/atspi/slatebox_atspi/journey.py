@@ -1,0 +1,146 @@
+"""What every end-to-end journey sets up: the reference service with seeded projects, a scratch
+profile, a recording browser, a private display and the real app; plus the steps most journeys
+begin with (signing in, opening a project) and a way to read what the service holds."""
+
+import os
+import re
+import secrets
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from .process import AppProcess
+from .screenshots import Screenshots
+from .server import ReferenceServer
+from .slatebox import RecordingBrowser, api, launch, sign_in_through_browser
+from .tree import Desktop, activate, has_focus, press, press_key, wait_for, wait_until
+from .xserver import VirtualDisplay
+
+APP = os.environ.get("SLATEBOX_APP_BINARY", "")
+SERVER = os.environ.get("SLATEBOX_SERVER_BINARY", "")
+SCREENSHOTS = os.environ.get("SLATEBOX_SCREENSHOTS_DIR", "")
+
+
+def name_containing(text):
+    """A name matcher for nodes whose accessible name includes `text`."""
+    return lambda name: bool(name) and text in name
+
+
+class Journey(unittest.TestCase):
+    """A journey's test case. Subclasses set `SCREENSHOT_PREFIX` and `PROJECTS` (tuples of
+    org, slug, title, type seeded on the service) and may add server arguments."""
+
+    SCREENSHOT_PREFIX = "journey"
+    PROJECTS = (("demo", "lighthouse", "The Lighthouse", "series"),)
+    SERVER_ARGUMENTS = ()
+
+    def setUp(self):
+        self.seed_token = "seed-" + secrets.token_hex(8)
+        self.server = self.start_server()
+        for org, slug, title, kind in self.PROJECTS:
+            status, _ = self.api("POST", "/v1/projects",
+                                 {"org": org, "slug": slug, "title": title, "type": kind})
+            self.assertEqual(status, 201, f"seeding {org}/{slug}")
+
+        scratch = tempfile.TemporaryDirectory(prefix="slatebox-e2e-")
+        self.addCleanup(scratch.cleanup)
+        # Resolved, so a profile's keychain name computed here matches the app's.
+        self.scratch = os.path.realpath(scratch.name)
+        self.profile = os.path.join(self.scratch, "profile")
+        os.makedirs(self.profile)
+        self.browser = RecordingBrowser(self.scratch)
+        self.display = VirtualDisplay().start()
+        self.addCleanup(self.display.stop)
+        self.shots = Screenshots(SCREENSHOTS, self.SCREENSHOT_PREFIX, self.display)
+        self.app = None
+        self.start_app()
+
+    def start_server(self, port=0):
+        server = ReferenceServer(SERVER, ["--user", f"demo={self.seed_token}",
+                                          *self.SERVER_ARGUMENTS], port=port).start()
+        self.addCleanup(server.stop)
+        return server
+
+    def start_app(self):
+        """Launches the app on the profile (again, after a quit) and finds its accessible root."""
+        self.app = launch(APP, self.profile, self.server.base_url, self.browser, self.display,
+                          os.path.join(self.scratch, "slatebox.log"))
+        self.addCleanup(self.app.stop)
+        try:
+            self.root = Desktop.application(self.app.pid, timeout=20)
+        except BaseException:
+            print("--- slatebox output ---\n" + self.app.output(), file=sys.stderr)
+            raise
+
+    def api(self, method, path, body=None):
+        return api(self.server.base_url, self.seed_token, method, path, body)
+
+    def run_journey(self, journey):
+        """Runs `journey`; on failure, a last screenshot and the app's output."""
+        try:
+            journey()
+        except BaseException:
+            if self.app and self.app.is_alive():
+                self.shots.take("failure")
+            if self.app:
+                print("--- slatebox output ---\n" + self.app.output(), file=sys.stderr)
+            print("--- server errors ---\n" + self.server.errors()[-4000:], file=sys.stderr)
+            raise
+
+    def relaunch(self, *arguments):
+        """A second launch on the profile: it hands `arguments` to the running app and ends."""
+        finished = self.app.launch_again(["--profile", self.profile, *arguments], timeout=15)
+        self.assertEqual(finished.returncode, 0, finished.stderr)
+
+    def welcome_window(self, timeout=20):
+        return wait_for(self.root, "frame", "Slatebox", timeout=timeout)
+
+    def sign_in(self):
+        welcome = self.welcome_window()
+        sign_in_through_browser(self.root, welcome, self.browser, self.relaunch)
+        return welcome
+
+    def open_project(self, welcome, title):
+        """Opens the project `title` from the list as the keyboard does: the row is chosen,
+        Shift+Tab from "New Project…" reaches the list, Return opens it. Returns the project
+        window, made active."""
+        row = wait_for(self.root, None, name_containing(title), within=welcome, timeout=20,
+                       what=f"the row of {title!r}")
+        activate(self.display, welcome)
+        press(row)
+        projects = wait_for(self.root, "list", "Projects", within=welcome)
+        wait_until(lambda: has_focus(projects) or press_key("Tab", "shift"), 5,
+                   "the project list to take the keyboard focus")
+        press_key("Return")
+        window = wait_for(self.root, "frame", re.compile(f".*{re.escape(title)}.*"), timeout=60)
+        activate(self.display, window)
+        return window
+
+    def clone_path(self, org="demo", slug=None):
+        return os.path.join(self.profile, "Slatebox", org, slug or self.PROJECTS[0][1])
+
+    def served_clone(self, org="demo", slug=None):
+        """A fresh clone of the project as the service holds it now."""
+        origin = subprocess.run(["git", "-C", self.clone_path(org, slug), "remote", "get-url",
+                                 "origin"], capture_output=True, text=True,
+                                check=True).stdout.strip()
+        fresh = tempfile.mkdtemp(dir=self.scratch)
+        self.git("clone", "-q", origin.replace("http://", f"http://token:{self.seed_token}@", 1),
+                 fresh)
+        return fresh
+
+    def served(self, path, org="demo", slug=None):
+        """The text of `path` as the service holds it now."""
+        with open(os.path.join(self.served_clone(org, slug), path), encoding="utf-8") as file:
+            return file.read()
+
+    @staticmethod
+    def git(*arguments, cwd=None):
+        """Runs git with no credential prompts or helpers; returns its standard output."""
+        return subprocess.run(["git", "-c", "credential.helper=", *arguments], cwd=cwd,
+                              check=True, capture_output=True, text=True,
+                              env={**os.environ, "GIT_TERMINAL_PROMPT": "0"}).stdout
+
+
+__all__ = ["AppProcess", "Journey", "name_containing"]
