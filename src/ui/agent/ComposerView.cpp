@@ -196,6 +196,8 @@ void ComposerView::setContextUsage(double usage)
 {
     m_ring->setUsage(usage);
     m_context->setToolTip(ContextUsageText::ringHelp(usage));
+    // The ring is drawn; a screen reader hears the same words as the tooltip.
+    m_context->setAccessibleDescription(ContextUsageText::ringHelp(usage));
 }
 
 // Follows the active conversation: its draft, attachments and editing state.

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QPainter>
 
+#include "ui/widgets/PullDownButtonAccessible.h"
 #include "ui/widgets/SymbolIcon.h"
 
 PullDownButton::PullDownButton(QWidget *parent)
@@ -13,6 +14,7 @@ PullDownButton::PullDownButton(QWidget *parent)
     setAutoRaise(true);
     setFocusPolicy(Qt::TabFocus);
     setMenu(new QMenu(this));
+    PullDownButtonAccessible::install();
 }
 
 void PullDownButton::keyPressEvent(QKeyEvent *event)
