@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QSlider>
 #include <QStackedWidget>
@@ -43,6 +44,8 @@ namespace {
 
 // The slider counts milliseconds: a QSlider holds integers only.
 constexpr double SliderScale = 1000.0;
+// The playhead never gets narrower than this; the deliverable controls move below it first.
+constexpr int MinimumPlayheadWidth = 160;
 
 QFrame *divider(Qt::Orientation orientation, QWidget *parent)
 {
@@ -63,6 +66,8 @@ CutView::CutView(ProjectSession &session, const QString &deliverable, QWidget *p
 {
     setObjectName(u"cut-view"_qs);
     setAccessibleName(u"Cut"_qs);
+    setAccessibleDescription(
+        u"Space plays or pauses, Left and Right step between shots, Home goes to the start"_qs);
     setFocusPolicy(Qt::StrongFocus);
 
     m_pages = new QStackedWidget(this);
@@ -213,9 +218,13 @@ QWidget *CutView::makeContent()
 QWidget *CutView::makeControlRow()
 {
     auto *row = new QWidget(this);
-    auto *layout = new QHBoxLayout(row);
+    m_controlLines = new QVBoxLayout(row);
+    m_controlLines->setContentsMargins(0, 0, 0, 0);
+    m_controlLines->setSpacing(8);
+    auto *layout = new QHBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
+    m_controlLines->addLayout(layout);
     m_play = new SymbolButton(Symbol::PlayFill, 13, 1.4, 24, u"Play"_qs, row);
     m_play->setObjectName(u"cut-play"_qs);
     connect(m_play, &SymbolButton::clicked, this, [this] {
@@ -225,7 +234,7 @@ QWidget *CutView::makeControlRow()
     m_slider = new QSlider(Qt::Horizontal, row);
     m_slider->setObjectName(u"cut-playhead"_qs);
     m_slider->setAccessibleName(u"Playhead"_qs);
-    m_slider->setMinimumWidth(220);
+    m_slider->setMinimumWidth(MinimumPlayheadWidth);
     connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
         const double seconds = value / SliderScale;
         if (std::abs(seconds - m_clock.playhead()) * SliderScale < 1)
@@ -250,18 +259,50 @@ QWidget *CutView::makeControlRow()
 void CutView::refreshDeliverableControls()
 {
     const bool shipped = m_session.isShipped(m_deliverable);
+    if (m_inspector)
+        m_inspector->setLocked(shipped);
     if (m_deliverableControls && m_controlsShipped == shipped && shipped)
         return;
     QWidget *previous = m_deliverableControls;
     m_deliverableControls = shipped ? makeShippedControls(this) : makeOpenControls(this);
     m_controlsShipped = shipped;
     if (previous) {
-        m_controlRow->replaceWidget(previous, m_deliverableControls);
         previous->hide();
         previous->deleteLater();
-    } else {
-        m_controlRow->addWidget(m_deliverableControls);
     }
+    m_deliverableControls->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    placeDeliverableControls();
+}
+
+void CutView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeDeliverableControls();
+}
+
+// Beside the playhead when the player is wide enough for both at full size, else right-aligned
+// on a line of their own: squeezed, their texts would be cut off.
+void CutView::placeDeliverableControls()
+{
+    QWidget *controls = m_deliverableControls;
+    QWidget *player = m_controlLines ? m_controlLines->parentWidget()->parentWidget() : nullptr;
+    if (!controls || !player)
+        return;
+    const int spacing = m_controlRow->spacing();
+    const int needed = m_play->sizeHint().width() + MinimumPlayheadWidth +
+                       m_timecode->sizeHint().width() + controls->sizeHint().width() + 3 * spacing +
+                       player->contentsMargins().left() + player->contentsMargins().right() + 32;
+    const bool beside = player->width() >= needed;
+    QBoxLayout *wanted = beside ? static_cast<QBoxLayout *>(m_controlRow) : m_controlLines;
+    if (controls->parentWidget() && wanted->indexOf(controls) >= 0)
+        return;
+    m_controlRow->removeWidget(controls);
+    m_controlLines->removeWidget(controls);
+    if (beside)
+        m_controlRow->addWidget(controls);
+    else
+        m_controlLines->addWidget(controls, 0, Qt::AlignRight);
+    controls->show();
 }
 
 QWidget *CutView::makeShippedControls(QWidget *parent)

@@ -88,6 +88,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QWidget *makeContent();
@@ -102,6 +103,7 @@ private:
     void cutAtEndOfShot();
     void showInspector(const std::optional<CutTimeline::Entry> &entry);
     void refreshDeliverableControls();
+    void placeDeliverableControls();
     QWidget *makeShippedControls(QWidget *parent);
     QWidget *makeOpenControls(QWidget *parent);
     void chooseVideoModel(int index);
@@ -145,6 +147,9 @@ private:
     QPointer<ShotInspector> m_inspector;
     bool m_pricing = false;
     QWidget *m_deliverableControls = nullptr;
+    // Play, playhead and timecode; the deliverable controls join them when there is room, and
+    // go to the line below (m_controlLines) when there is not.
     QHBoxLayout *m_controlRow = nullptr;
+    QVBoxLayout *m_controlLines = nullptr;
     std::optional<bool> m_controlsShipped;
 };

@@ -222,6 +222,14 @@ void ShotInspector::setMessage(const std::optional<QString> &message)
 
 // ---- Takes section ---------------------------------------------------------------------------
 
+void ShotInspector::setLocked(bool locked)
+{
+    if (locked == m_locked)
+        return;
+    m_locked = locked;
+    refreshTakes();
+}
+
 void ShotInspector::refreshTakes()
 {
     m_roll->setText(TakeTexts::rollTitle(m_rolling, !m_takes.isEmpty()));

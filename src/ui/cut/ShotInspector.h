@@ -45,6 +45,8 @@ public:
 
     void roll();
     void pin(const Take &take);
+    // A shipped deliverable's shots can be neither rolled nor pinned until a revision starts.
+    void setLocked(bool locked);
 
 signals:
     void takesChanged(const QList<Take> &takes);

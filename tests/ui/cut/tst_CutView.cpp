@@ -453,6 +453,10 @@ void tst_CutView::shippingLocksTheCutAndARevisionUnlocksIt()
     CutView *cut = cutOf(*window);
     QVERIFY(cut);
     ProjectSession *session = window->session();
+    // The inspector is open while the deliverable ships: it must lock as it stands.
+    cut->selectShot(cut->timeline().entries().at(2).id());
+    QTRY_VERIFY(cut->inspector() && cut->inspector()->selectedTake());
+    QVERIFY(cut->inspector()->findChild<QPushButton *>(u"cut-reroll"_qs)->isEnabled());
     QTest::mouseClick(cut->findChild<QPushButton *>(u"cut-ship"_qs), Qt::LeftButton);
     QTRY_VERIFY(cut->findChild<ShipSheet *>());
     auto *sheet = cut->findChild<ShipSheet *>();
@@ -478,9 +482,7 @@ void tst_CutView::shippingLocksTheCutAndARevisionUnlocksIt()
     QVERIFY(!cut->findChild<QPushButton *>(u"cut-ship"_qs));
     Screenshots::save(window.get(), u"cut-view-shipped"_qs);
     // Shipped, the inspector neither rolls nor pins.
-    cut->selectShot(cut->timeline().entries().at(2).id());
-    QTRY_VERIFY(cut->inspector() && cut->inspector()->selectedTake());
-    QVERIFY(!cut->inspector()->findChild<QPushButton *>(u"cut-reroll"_qs)->isEnabled());
+    QTRY_VERIFY(!cut->inspector()->findChild<QPushButton *>(u"cut-reroll"_qs)->isEnabled());
     QTRY_VERIFY(cut->inspector()->findChild<QPushButton *>(u"cut-pin"_qs));
     QVERIFY(!cut->inspector()->findChild<QPushButton *>(u"cut-pin"_qs)->isEnabled());
 
@@ -488,6 +490,7 @@ void tst_CutView::shippingLocksTheCutAndARevisionUnlocksIt()
     QTRY_VERIFY_WITH_TIMEOUT(!session->isShipped(deliverable), 20000);
     QTRY_VERIFY(cut->findChild<QPushButton *>(u"cut-ship"_qs));
     QVERIFY(!cut->findChild<ShippedBadge *>() || !cut->findChild<ShippedBadge *>()->isVisible());
+    QTRY_VERIFY(cut->inspector()->findChild<QPushButton *>(u"cut-reroll"_qs)->isEnabled());
 }
 
 // Nothing answers at the clone's origin: the push of the ship fails.
