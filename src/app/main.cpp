@@ -11,12 +11,12 @@
 #include "core/platform/AppProfile.h"
 #include "core/platform/KeychainStore.h"
 #include "core/platform/MemorySecretStore.h"
-#include "core/platform/QtKeychainSecretStore.h"
 #include "core/platform/SingleInstance.h"
 #include "ui/app/Appearance.h"
 #include "ui/app/FirstPaintProbe.h"
 #include "ui/app/SlateboxApp.h"
 #include "ui/app/StartupProject.h"
+#include "ui/widgets/AccessibleRole.h"
 
 namespace {
 
@@ -41,18 +41,15 @@ QList<QUrl> urlsToOpen(const QStringList &openArguments)
 }
 
 // The demo hands its account's token through the environment. It is taken out of the
-// environment at once, so no child process inherits it, and kept in the keychain; where no
-// keychain keeps it, it lives in memory for this run only.
+// environment at once, so no child process inherits it, and kept in memory for this run only:
+// the demo's profile is thrown away when it ends, and a keychain that has no keyring yet would
+// stop the first start on a "choose a password" prompt.
 void takeDemoToken()
 {
     const QString token = qEnvironmentVariable("SLATEBOX_DEMO_TOKEN");
     if (token.isEmpty())
         return;
     qunsetenv("SLATEBOX_DEMO_TOKEN");
-    KeychainStore::saveDeviceToken(token);
-    QtKeychainSecretStore keychain;
-    if (keychain.read(KeychainStore::service(), QStringLiteral("device-token")) == token.toUtf8())
-        return;
     KeychainStore::setSecretStore(std::make_shared<MemorySecretStore>());
     KeychainStore::saveDeviceToken(token);
 }
@@ -73,6 +70,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Slatebox"));
     QApplication::setApplicationVersion(QStringLiteral(SLATEBOX_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("com.kestrelory.slatebox"));
+    AccessibleRole::installFactory();
 
     const QList<QUrl> launchURLs = urlsToOpen(AppProfile::openArguments(arguments));
     if (SingleInstance::handOff(profile.instanceName(), launchURLs))
