@@ -25,6 +25,9 @@ ProjectPickerView::ProjectPickerView(WelcomeProjects &projects, AppState &appSta
     , m_emptyState(
           new EmptyStateView(FilmSymbol::Kind::FilmStack, QStringLiteral("No projects yet"),
                              QStringLiteral("Create your first project to get started."), m_stack))
+    , m_unreachable(new EmptyStateView(
+          FilmSymbol::Kind::FilmStack, QStringLiteral("Your projects could not be listed"),
+          QStringLiteral("Check the connection to the service, then try again."), m_stack))
     , m_error(new ErrorLabel(this))
 {
     setObjectName(QStringLiteral("project-picker"));
@@ -39,7 +42,9 @@ ProjectPickerView::ProjectPickerView(WelcomeProjects &projects, AppState &appSta
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_emptyState->setObjectName(QStringLiteral("no-projects"));
     m_stack->addWidget(m_list);
+    m_unreachable->setObjectName(QStringLiteral("projects-unreachable"));
     m_stack->addWidget(m_emptyState);
+    m_stack->addWidget(m_unreachable);
 
     auto *divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
@@ -86,6 +91,10 @@ QWidget *ProjectPickerView::makeBottomBar(AppState &appState)
     m_error->setParent(bar);
     m_error->setObjectName(QStringLiteral("welcome-error"));
     m_error->setMaximumLines(2);
+    m_tryAgain = new QPushButton(QStringLiteral("Try Again"), bar);
+    m_tryAgain->setObjectName(QStringLiteral("projects-try-again"));
+    m_tryAgain->setToolTip(QStringLiteral("List your projects again"));
+    connect(m_tryAgain, &QPushButton::clicked, &m_projects, &WelcomeProjects::refresh);
     auto *newProject = new QPushButton(QStringLiteral("New Project…"), bar);
     newProject->setObjectName(QStringLiteral("new-project"));
     connect(newProject, &QPushButton::clicked, &appState,
@@ -96,6 +105,7 @@ QWidget *ProjectPickerView::makeBottomBar(AppState &appState)
     layout->setSpacing(12);
     layout->addWidget(m_error, 1);
     layout->addStretch();
+    layout->addWidget(m_tryAgain, 0, Qt::AlignVCenter);
     layout->addWidget(newProject, 0, Qt::AlignVCenter);
     return bar;
 }
@@ -119,7 +129,10 @@ void ProjectPickerView::showListOrEmptyState()
 {
     // While the first listing runs the list shows, empty, rather than "No projects yet".
     const bool showList = m_projects.model().rowCount() > 0 || m_projects.isLoading();
-    m_stack->setCurrentWidget(showList ? static_cast<QWidget *>(m_list) : m_emptyState);
+    const bool failed = m_projects.listingFailed() && !m_projects.isLoading();
+    QWidget *empty = failed ? m_unreachable : m_emptyState;
+    m_stack->setCurrentWidget(showList ? static_cast<QWidget *>(m_list) : empty);
+    m_tryAgain->setVisible(failed);
 }
 
 void ProjectPickerView::selectRowOfSelectedId()

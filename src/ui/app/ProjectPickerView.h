@@ -5,6 +5,7 @@
 class AppState;
 class EmptyStateView;
 class ErrorLabel;
+class QPushButton;
 class QListView;
 class QMenu;
 class QStackedWidget;
@@ -36,5 +37,8 @@ private:
     QListView *m_list;
     ProjectRowDelegate *m_delegate;
     EmptyStateView *m_emptyState;
+    // In place of "No projects yet" when the listing failed: there may well be projects.
+    EmptyStateView *m_unreachable;
+    QPushButton *m_tryAgain = nullptr;
     ErrorLabel *m_error;
 };

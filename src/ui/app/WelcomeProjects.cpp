@@ -123,6 +123,7 @@ void WelcomeProjects::refresh()
     QCoro::connect(listProjects(), this, [this, generation](const ListOutcome &outcome) {
         if (generation != m_listGeneration)
             return;
+        m_listingFailed = !outcome.projects;
         if (outcome.projects) {
             m_model->setProjects(*outcome.projects);
             setErrorMessage(std::nullopt);

@@ -23,6 +23,9 @@ public:
     ProjectListModel &model() const { return *m_model; }
 
     bool isLoading() const { return m_loading; }
+    // The last listing failed (the service unreachable, say); what is listed may be stale or
+    // missing. Changes only together with loading, so loadingChanged announces it.
+    bool listingFailed() const { return m_listingFailed; }
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
     void setErrorMessage(const std::optional<QString> &message);
     const std::optional<QString> &openingSlug() const;
@@ -63,6 +66,7 @@ private:
     AppWindows &m_windows;
     ProjectListModel *m_model;
     bool m_loading = false;
+    bool m_listingFailed = false;
     std::optional<QString> m_errorMessage;
     std::optional<QString> m_selectedId;
     std::optional<CreatedProject> m_pendingDelete;

@@ -11,6 +11,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -115,6 +116,7 @@ private slots:
     void busyRowCancelsAndErrorShows();
     void signingInListsAtOnce();
     void emptyStateOnlyWhenNotLoading();
+    void unreachableServiceOffersToTryAgain();
     void rowsReadTitleOrgSlugTypeAndButton();
     void openPresentCloneOpensWithoutRequest();
     void openWithoutCloneClonesThenOpens();
@@ -355,6 +357,34 @@ void tst_WelcomeWindow::emptyStateOnlyWhenNotLoading()
     QCOMPARE(empty->symbol(), FilmSymbol::Kind::FilmStack);
     QVERIFY(welcome->child(u"new-project"_qs)->isVisible());
     Screenshots::save(welcome->window.get(), u"welcome-empty"_qs);
+}
+
+// Nothing answers at the service's address: no "No projects yet", which would tell the user
+// their projects are gone, but a failed listing with the way to try again.
+void tst_WelcomeWindow::unreachableServiceOffersToTryAgain()
+{
+    const CreatedProject project = createProject(u"tide-tables"_qs, u"Tide Tables"_qs);
+    const QByteArray served = qgetenv("SLATEBOX_API_BASE_URL");
+    qputenv("SLATEBOX_API_BASE_URL", "http://127.0.0.1:1");
+    auto restore = qScopeGuard([served] { qputenv("SLATEBOX_API_BASE_URL", served); });
+    auto welcome = makeWelcome();
+    welcome->window->show();
+    QTRY_VERIFY(!welcome->projects().isLoading());
+    auto *unreachable = welcome->child<EmptyStateView>(u"projects-unreachable"_qs);
+    QVERIFY(unreachable->isVisible());
+    QVERIFY(!welcome->child(u"no-projects"_qs)->isVisible());
+    QVERIFY(welcome->child(u"welcome-error"_qs)->isVisible());
+    auto *tryAgain = welcome->child<QPushButton>(u"projects-try-again"_qs);
+    QVERIFY(tryAgain->isVisible());
+    Screenshots::save(welcome->window.get(), u"welcome-unreachable"_qs);
+
+    restore.dismiss();
+    qputenv("SLATEBOX_API_BASE_URL", served);
+    tryAgain->click();
+    QTRY_VERIFY(welcome->projects().model().indexOfId(project.id).isValid());
+    QTRY_VERIFY(welcome->list().isVisible());
+    QVERIFY(!tryAgain->isVisible());
+    QVERIFY(!welcome->child(u"welcome-error"_qs)->isVisible());
 }
 
 void tst_WelcomeWindow::rowsReadTitleOrgSlugTypeAndButton()

@@ -23,9 +23,11 @@ class ReferenceServer:
         return f"http://127.0.0.1:{self.port}"
 
     def start(self):
-        self.data = tempfile.TemporaryDirectory(prefix="slatebox-server-")
+        if self.data is None:
+            self.data = tempfile.TemporaryDirectory(prefix="slatebox-server-")
         # A file, not a pipe: a chatty server must never block on a full pipe.
-        self._errors = tempfile.TemporaryFile()
+        if self._errors is None:
+            self._errors = tempfile.TemporaryFile()
         self.process = subprocess.Popen(
             [self.binary, "--data", self.data.name, "--port", str(self.requested_port),
              *self.arguments],
@@ -40,10 +42,27 @@ class ReferenceServer:
         return self
 
     def errors(self):
+        if self._errors is None:
+            return ""
         self._errors.seek(0)
         return self._errors.read().decode(errors="replace")
 
+    def interrupt(self):
+        """Stops the server as an outage would, keeping its data; start() brings it back on the
+        same port with the same accounts and projects."""
+        self.requested_port = self.port
+        self._end_process()
+
     def stop(self):
+        self._end_process()
+        if self._errors:
+            self._errors.close()
+            self._errors = None
+        if self.data:
+            self.data.cleanup()
+            self.data = None
+
+    def _end_process(self):
         if self.process and self.process.poll() is None:
             self.process.terminate()
             deadline = time.monotonic() + 5
@@ -54,12 +73,7 @@ class ReferenceServer:
             self.process.wait()
         if self.process:
             self.process.stdout.close()
-        if self._errors:
-            self._errors.close()
-            self._errors = None
-        if self.data:
-            self.data.cleanup()
-            self.data = None
+            self.process = None
 
     def __enter__(self):
         return self.start()
