@@ -111,6 +111,7 @@ class FirstProjectJourney(unittest.TestCase):
         type_text(title_field, NEW_TITLE)
         slug_field = wait_for(self.root, "text", "Slug", within=sheet)
         wait_until(lambda: text_of(slug_field) == NEW_SLUG, 5, f"the slug to read {NEW_SLUG}")
+        press(wait_for(self.root, "radio button", "Series", within=sheet))
         self.shots.take("4-new-project-sheet")
         press(wait_for(self.root, "push button", "Create", within=sheet))
 
@@ -122,6 +123,14 @@ class FirstProjectJourney(unittest.TestCase):
                                   timeout=30)
         wait_gone(self.root, "frame", "Slatebox")
         self.assertTrue(is_showing(project_window))
+        # A series opens on its pilot's script, with its bible and shot list in the sidebar.
+        wait_for(self.root, "page tab", "script.fountain", within=project_window, timeout=20)
+        wait_for(self.root, "table cell", "overview.md", within=project_window)
+        press(wait_for(self.root, "table cell", "S1E1: Pilot", within=project_window))
+        wait_for(self.root, "push button", "Shot sc01-sh01", within=project_window, timeout=20)
+        for path in ("bible/overview.md", "deliverables/s1e01/script.fountain",
+                     "deliverables/s1e01/shots.yaml"):
+            self.assertTrue(os.path.isfile(os.path.join(clone, path)), path)
         self.shots.take("5-project-window")
 
         # A link of another scheme changes nothing.
