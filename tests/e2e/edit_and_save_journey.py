@@ -29,7 +29,7 @@ class EditAndSaveJourney(Journey):
 
         # Chosen in the sidebar, the bible opens in a tab of its own.
         press(wait_for(self.root, "table cell", BIBLE_ROW, within=window))
-        wait_for(self.root, None, BIBLE_ROW, within=("filler", "Open files"), timeout=10,
+        wait_for(self.root, None, BIBLE_ROW, within=("page tab list", "Open files"), timeout=10,
                  what="the bible's tab")
         editor = wait_for(self.root, "text", "File Text", within=window)
         wait_until(lambda: "#" in text_of(editor), 10, "the bible's text in the editor")

@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QPainter>
 
+#include "ui/widgets/AccessibleRole.h"
 #include "ui/widgets/LabelColours.h"
 #include "ui/widgets/MiniSpinner.h"
 #include "ui/widgets/SymbolButton.h"
@@ -33,6 +34,7 @@ ConversationTab::ConversationTab(const QUuid &conversationId, QWidget *parent)
 {
     setObjectName(u"agent-tab"_s);
     setFocusPolicy(Qt::StrongFocus);
+    AccessibleRole::set(this, QAccessible::PageTab, AccessibleRole::Action::Press);
     setAcceptDrops(true);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

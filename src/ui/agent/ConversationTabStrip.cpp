@@ -9,6 +9,7 @@
 #include "core/agent/AgentConversation.h"
 #include "core/session/ProjectSession.h"
 #include "ui/agent/ConversationTab.h"
+#include "ui/widgets/AccessibleRole.h"
 #include "ui/widgets/SymbolButton.h"
 
 using namespace Qt::StringLiterals;
@@ -24,6 +25,7 @@ ConversationTabStrip::ConversationTabStrip(ProjectSession &session, QWidget *par
                                 this))
 {
     setObjectName(u"agent-tabs"_s);
+    AccessibleRole::set(this, QAccessible::PageTabList);
     setAccessibleName(tr("Chats"));
     auto *header = new QHBoxLayout(this);
     header->setContentsMargins(8, 0, 8, 0);

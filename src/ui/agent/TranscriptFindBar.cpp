@@ -1,4 +1,5 @@
 #include "ui/agent/TranscriptFindBar.h"
+#include "ui/widgets/ClearButton.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -16,7 +17,7 @@ TranscriptFindBar::TranscriptFindBar(QWidget *parent)
     m_field->setObjectName(u"transcript-find-field"_s);
     m_field->setAccessibleName(tr("Find in Transcript"));
     m_field->setPlaceholderText(tr("Find"));
-    m_field->setClearButtonEnabled(true);
+    ClearButton::enable(m_field);
     m_field->installEventFilter(this);
 
     auto *previous = new QToolButton(this);

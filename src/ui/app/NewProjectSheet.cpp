@@ -26,6 +26,7 @@
 #include "core/service/AccountSession.h"
 #include "core/service/SlateboxAPI.h"
 #include "core/tasks/OffThread.h"
+#include "ui/widgets/AccessibleRole.h"
 #include "ui/widgets/AppPalette.h"
 
 namespace {
@@ -177,8 +178,12 @@ QWidget *NewProjectSheet::makeTypePicker()
     m_typeButtons = new QButtonGroup(this);
     m_typeButtons->setExclusive(true);
     for (const ProjectType type : ProjectTypes::allCases) {
-        auto *button = new QPushButton(ProjectTypes::label(type), picker);
+        auto *button = new QPushButton(picker);
         button->setObjectName(u"project-type-"_qs + ProjectTypes::rawValue(type));
+        // One choice of three, like radio buttons: Tab stops at the chosen one, arrows move.
+        // Before the text, whose change has Qt make the button's accessible interface.
+        AccessibleRole::set(button, QAccessible::RadioButton, AccessibleRole::Action::Press);
+        button->setText(ProjectTypes::label(type));
         button->setAccessibleName(ProjectTypes::label(type));
         button->setCheckable(true);
         button->setAutoDefault(false);

@@ -7,6 +7,7 @@
 #include "ui/cut/CardStatusLine.h"
 #include "ui/cut/CutFonts.h"
 #include "ui/cut/ShotCard.h"
+#include "ui/widgets/AccessibleRole.h"
 #include "ui/widgets/LabelColours.h"
 #include "ui/widgets/SymbolIcon.h"
 
@@ -25,6 +26,7 @@ InsertCard::InsertCard(const QString &ref, const QString &title, bool shipped, Q
 {
     setObjectName(u"cut-insert-card"_qs);
     setFocusPolicy(Qt::StrongFocus);
+    AccessibleRole::set(this, QAccessible::Button, AccessibleRole::Action::Press);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setToolTip(ref + u" splices in here on assembly — click to open its cut"_qs);

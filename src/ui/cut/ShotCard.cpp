@@ -7,6 +7,7 @@
 
 #include "ui/cut/CardStatusLine.h"
 #include "ui/cut/CutFonts.h"
+#include "ui/widgets/AccessibleRole.h"
 #include "ui/widgets/LabelColours.h"
 
 namespace {
@@ -28,6 +29,7 @@ ShotCard::ShotCard(const CutTimeline::Entry &entry, QWidget *parent)
 {
     setObjectName(u"cut-shot-card"_qs);
     setFocusPolicy(Qt::StrongFocus);
+    AccessibleRole::set(this, QAccessible::Button, AccessibleRole::Action::Press);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     describe();

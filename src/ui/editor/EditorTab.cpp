@@ -11,6 +11,7 @@
 
 #include "core/editor/EditorPaneRules.h"
 #include "ui/editor/FileTypeIcon.h"
+#include "ui/widgets/AccessibleRole.h"
 #include "ui/widgets/LabelColours.h"
 #include "ui/widgets/SymbolButton.h"
 
@@ -43,6 +44,7 @@ EditorTab::EditorTab(const QString &path, const FileTypeStyle &style, QWidget *p
 {
     setObjectName(u"editor-tab"_s);
     setFocusPolicy(Qt::StrongFocus);
+    AccessibleRole::set(this, QAccessible::PageTab, AccessibleRole::Action::Press);
     setAcceptDrops(true);
     setAttribute(Qt::WA_Hover);
     setFixedHeight(TabHeight);

@@ -10,6 +10,7 @@
 #include "core/project/ProjectTree.h"
 #include "core/session/ProjectSession.h"
 #include "ui/editor/EditorTab.h"
+#include "ui/widgets/AccessibleRole.h"
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +29,7 @@ EditorTabStrip::EditorTabStrip(ProjectSession &session, QWidget *parent)
     , m_rowLayout(new QHBoxLayout(m_row))
 {
     setObjectName(u"editor-tabs"_s);
+    AccessibleRole::set(this, QAccessible::PageTabList);
     setAccessibleName(tr("Open files"));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "ui/editor/FindKeys.h"
+#include "ui/widgets/ClearButton.h"
 
 using namespace Qt::StringLiterals;
 
@@ -28,7 +29,7 @@ SourceFindBar::SourceFindBar(QWidget *parent)
     m_findField->setObjectName(u"editor-find-field"_s);
     m_findField->setAccessibleName(tr("Find"));
     m_findField->setPlaceholderText(tr("Find"));
-    m_findField->setClearButtonEnabled(true);
+    ClearButton::enable(m_findField);
     m_findField->installEventFilter(this);
     m_replaceField->setObjectName(u"editor-replace-field"_s);
     m_replaceField->setAccessibleName(tr("Replace"));
