@@ -23,6 +23,8 @@ ProjectWindow::ProjectWindow(ProjectSession &session, QWidget *parent)
     , m_session(session)
 {
     setObjectName(u"project-content"_qs);
+    // Made first so Tab reaches it first: the focus chain follows the order of creation.
+    QWidget *toolBar = createToolBar();
 
     m_sidebar = new FileSidebarView(session, this);
     m_sidebar->setMinimumWidth(sidebarMinimumWidth);
@@ -60,7 +62,7 @@ ProjectWindow::ProjectWindow(ProjectSession &session, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(createToolBar());
+    layout->addWidget(toolBar);
     layout->addWidget(m_columns, 1);
 
     connect(&session, &ProjectSession::agentVisibleChanged, this,
