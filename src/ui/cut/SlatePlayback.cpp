@@ -34,7 +34,11 @@ void SlatePlayback::show(const std::shared_ptr<MediaShotPlayer> &player, bool pl
     m_pendingReady = connect(
         player.get(), &MediaShotPlayer::frameArrived, this, [this] { promote(); },
         Qt::QueuedConnection);
+    const bool inPlace = !CutPlayback::needsSeek(player->position(), offset);
     sync(*player, playing, offset);
+    // Paused where it already stands, it sends no new frame: the one it holds is the picture.
+    if (!playing && inPlace && !player->lastFrame().isNull())
+        promote();
 }
 
 void SlatePlayback::sync(MediaShotPlayer &player, bool playing, double offset)

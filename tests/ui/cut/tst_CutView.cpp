@@ -392,6 +392,14 @@ void tst_CutView::playbackCutsToTheNextShotsVideo()
     QVERIFY(!cut->slate()->frame().isNull());
     QTest::keyClick(cut, Qt::Key_Space);
     QVERIFY(!cut->clock().isPlaying());
+
+    // Paused, back to the first shot: its player, rewound and still, sends no new frame, yet
+    // the slate must show it rather than keep the second shot's picture.
+    QTRY_VERIFY(!outgoing->lastFrame().isNull());
+    QTest::qWait(1000); // every frame of the rewind has come and gone
+    cut->selectShot(first.id());
+    QTRY_VERIFY_WITH_TIMEOUT(cut->playback()->visiblePlayer() == outgoing, 3000);
+    QCOMPARE(cut->slate()->frame(), outgoing->lastFrame());
 }
 
 void tst_CutView::theVideoModelPickerRewritesTheOutline()
