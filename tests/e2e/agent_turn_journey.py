@@ -39,12 +39,18 @@ class AgentTurnJourney(Journey):
         # tool walks (a screen reader hears them through focus events), so the open menu is
         # worked with the keys: Ask, Agent, Return.
         mode = wait_for(self.root, "push button", "Mode", within=window)
-        press(mode, "ShowMenu")
-        time.sleep(0.3)
-        press_key("Down")
-        press_key("Down")
-        press_key("Return")
-        wait_until(lambda: mode.get_description() == "Agent", 5, "agent mode")
+        for _ in range(3):  # a busy app may open the menu after the first keys went by
+            press(mode, "ShowMenu")
+            time.sleep(0.5)
+            press_key("Down")
+            press_key("Down")
+            press_key("Return")
+            try:
+                wait_until(lambda: mode.get_description() == "Agent", 3, "agent mode")
+                break
+            except AssertionError:
+                press_key("Escape")
+        self.assertEqual(mode.get_description(), "Agent")
         composer = find(self.root, "text", "Message", within=window)
         focus(composer)
         type_keys(REQUEST)

@@ -152,6 +152,10 @@ void ProjectPickerView::publishSelection()
         m_projects.setSelectedId(std::nullopt);
         return;
     }
+    // Return opens the current row: a row chosen without moving the cursor (by an assistive
+    // tool, say) becomes the current one, or Return would open nothing.
+    if (m_list->currentIndex() != rows.first())
+        m_list->selectionModel()->setCurrentIndex(rows.first(), QItemSelectionModel::NoUpdate);
     m_projects.setSelectedId(rows.first().data(ProjectListModel::IdRole).toString());
 }
 

@@ -119,6 +119,7 @@ private slots:
     void unreachableServiceOffersToTryAgain();
     void rowsReadTitleOrgSlugTypeAndButton();
     void openPresentCloneOpensWithoutRequest();
+    void returnOpensARowSelectedWithoutTheCursor();
     void openWithoutCloneClonesThenOpens();
     void cloneFailureShowsMessageAndCanRetry();
     void invalidSlugIsNeitherClonedNorOpened();
@@ -428,6 +429,24 @@ void tst_WelcomeWindow::openPresentCloneOpensWithoutRequest()
     QCOMPARE(QDir(ProjectRef{project.org, project.slug}.localURL())
                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{u"slatebox.yaml"_qs});
+}
+
+// A row chosen only by selecting it, as an assistive tool does, opens on Return like one the
+// cursor moved to.
+void tst_WelcomeWindow::returnOpensARowSelectedWithoutTheCursor()
+{
+    createProject(u"first-row"_qs, u"First Row"_qs);
+    const CreatedProject project = createProject(u"chosen-row"_qs, u"Chosen Row"_qs);
+    fakeClone({project.org, project.slug});
+    auto welcome = makeWelcome();
+    QVERIFY(show(*welcome));
+    QListView &list = welcome->list();
+    list.selectionModel()->clearCurrentIndex();
+    const QModelIndex row = welcome->projects().model().indexOfId(project.id);
+    list.selectionModel()->select(row, QItemSelectionModel::ClearAndSelect);
+    list.setFocus();
+    QTest::keyClick(&list, Qt::Key_Return);
+    QCOMPARE(welcome->effects, QStringList({u"open demo/chosen-row"_qs, u"close welcome"_qs}));
 }
 
 void tst_WelcomeWindow::openWithoutCloneClonesThenOpens()

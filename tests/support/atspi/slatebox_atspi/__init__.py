@@ -14,7 +14,7 @@ from .waiting import WaitTimeout, wait_until
 from .xserver import VirtualDisplay
 from .process import AppProcess
 from .tree import Desktop, action_names, activate, children, find, find_all, focus, has_focus, \
-    is_active, is_showing, outline, \
+    is_active, is_showing, outline, tab_to, \
     press, press_key, press_shortcut, set_text, text_of, type_keys, type_text, wait_for, wait_gone
 from .screenshots import Screenshots
 from .server import ReferenceServer

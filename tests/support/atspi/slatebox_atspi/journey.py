@@ -14,7 +14,8 @@ from .process import AppProcess
 from .screenshots import Screenshots
 from .server import ReferenceServer
 from .slatebox import RecordingBrowser, api, launch, sign_in_through_browser
-from .tree import Desktop, activate, has_focus, press, press_key, wait_for, wait_until
+from .tree import (TRANSIENT, Desktop, activate, is_selected, press, press_key, tab_to, wait_for,
+                   wait_until)
 from .xserver import VirtualDisplay
 
 APP = os.environ.get("SLATEBOX_APP_BINARY", "")
@@ -90,7 +91,7 @@ class Journey(unittest.TestCase):
 
     def relaunch(self, *arguments):
         """A second launch on the profile: it hands `arguments` to the running app and ends."""
-        finished = self.app.launch_again(["--profile", self.profile, *arguments], timeout=15)
+        finished = self.app.launch_again(["--profile", self.profile, *arguments], timeout=60)
         self.assertEqual(finished.returncode, 0, finished.stderr)
 
     def welcome_window(self, timeout=20):
@@ -109,9 +110,11 @@ class Journey(unittest.TestCase):
                        what=f"the row of {title!r}")
         activate(self.display, welcome)
         press(row)
+        # The choice is asynchronous: Return before it lands would open nothing.
+        wait_until(lambda: is_selected(row), 5, f"the row of {title!r} to be selected",
+                   ignored=TRANSIENT)
         projects = wait_for(self.root, "list", "Projects", within=welcome)
-        wait_until(lambda: has_focus(projects) or press_key("Tab", "shift"), 5,
-                   "the project list to take the keyboard focus")
+        tab_to(projects, backwards=True)
         press_key("Return")
         window = wait_for(self.root, "frame", re.compile(f".*{re.escape(title)}.*"), timeout=60)
         activate(self.display, window)

@@ -172,8 +172,8 @@ def activate(display, window, timeout=5):
     """Makes the top-level `window` (a "frame" or "dialog" node) the active one, as a window
     manager does for a new window; typing and window shortcuts need an active window. (Qt
     activates a modal dialog by itself.)"""
-    if is_active(window):
-        return
+    # Always given the X input focus: Qt may still think a window active whose keyboard focus
+    # X dropped (the focused window of an earlier launch went away), and keys would go nowhere.
     title = window.get_name()
     wait_until(lambda: focus_window(display.name, title), timeout,
                f"an X window titled {title!r}")
@@ -254,3 +254,23 @@ def outline(node, depth=0, max_depth=40, showing=True):
     except TRANSIENT:
         lines.append("  " * depth + "…(changed while read)")
     return lines
+
+
+def tab_to(node, backwards=False, presses=8, settle=1.0):
+    """Moves the keyboard focus to `node` with Tab (Shift+Tab when `backwards`), one press at a
+    time, each given `settle` seconds to land, so a busy app is never tabbed past the node."""
+    modifiers = ("shift",) if backwards else ()
+    for _ in range(presses):
+        if has_focus(node):
+            return
+        press_key("Tab", *modifiers)
+        try:
+            wait_until(lambda: has_focus(node), settle, "", ignored=TRANSIENT)
+            return
+        except AssertionError:
+            continue
+    raise AssertionError(f"{node.get_name()!r} never took the keyboard focus")
+
+
+def is_selected(node):
+    return node.get_state_set().contains(Atspi.StateType.SELECTED)

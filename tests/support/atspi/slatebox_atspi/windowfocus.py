@@ -24,6 +24,24 @@ _X11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, c
 _X11.XRaiseWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 _X11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
 
+
+class _WindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int),
+                ("height", ctypes.c_int), ("border_width", ctypes.c_int),
+                ("depth", ctypes.c_int), ("visual", ctypes.c_void_p), ("root", ctypes.c_ulong),
+                ("window_class", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int),
+                ("backing_planes", ctypes.c_ulong), ("backing_pixel", ctypes.c_ulong),
+                ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int),
+                ("all_event_masks", ctypes.c_long), ("your_event_mask", ctypes.c_long),
+                ("do_not_propagate_mask", ctypes.c_long), ("override_redirect", ctypes.c_int),
+                ("screen", ctypes.c_void_p)]
+
+
+_X11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                      ctypes.POINTER(_WindowAttributes)]
+_IS_VIEWABLE = 2
 _REVERT_TO_PARENT = 2
 _CURRENT_TIME = 0
 
@@ -54,9 +72,18 @@ def _title(display, window):
     return title
 
 
+def _is_viewable(display, window):
+    attributes = _WindowAttributes()
+    if not _X11.XGetWindowAttributes(display, window, ctypes.byref(attributes)):
+        return False
+    return attributes.map_state == _IS_VIEWABLE
+
+
 def _find(display, window, title):
+    """The topmost window titled `title` that is on screen: Qt keeps hidden windows of the same
+    title (a closed welcome window, say), which cannot take the focus."""
     for child in reversed(_children(display, window)):  # topmost first
-        if _title(display, child) == title:
+        if _title(display, child) == title and _is_viewable(display, child):
             return child
         found = _find(display, child, title)
         if found:
