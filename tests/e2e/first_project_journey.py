@@ -8,56 +8,24 @@ name the executables.
 
 import os
 import re
-import secrets
-import sys
-import tempfile
 import time
 import unittest
 
-from slatebox_atspi import (Desktop, ReferenceServer, Screenshots, VirtualDisplay, activate,
-                            children, is_showing, press, text_of, type_text, wait_for, wait_gone,
-                            wait_until)
-from slatebox_atspi.slatebox import (RecordingBrowser, api, files_containing, keychain_service,
-                                     keychain_token, launch, submit_login_page)
+from slatebox_atspi import (activate, children, is_showing, press, text_of, type_text, wait_for,
+                            wait_gone, wait_until)
+from slatebox_atspi.journey import Journey
+from slatebox_atspi.slatebox import (api, files_containing, keychain_service, keychain_token,
+                                     submit_login_page)
 
-APP = os.environ["SLATEBOX_APP_BINARY"]
-SERVER = os.environ["SLATEBOX_SERVER_BINARY"]
-SCREENSHOTS = os.environ["SLATEBOX_SCREENSHOTS_DIR"]
 SEEDED = [("demo", "night-ferry", "Night Ferry", "film"),
           ("harbour-pictures", "tide-tables", "Tide Tables", "series")]
 NEW_TITLE = "Harbour Lights"
 NEW_SLUG = "harbour-lights"
 
 
-class FirstProjectJourney(unittest.TestCase):
-    def setUp(self):
-        seed_token = "seed-" + secrets.token_hex(8)
-        self.server = ReferenceServer(SERVER, ["--user", f"demo={seed_token}"]).start()
-        self.addCleanup(self.server.stop)
-        for org, slug, title, kind in SEEDED:
-            status, _ = api(self.server.base_url, seed_token, "POST", "/v1/projects",
-                            {"org": org, "slug": slug, "title": title, "type": kind})
-            self.assertEqual(status, 201, f"seeding {org}/{slug}")
-
-        scratch = tempfile.TemporaryDirectory(prefix="slatebox-e2e-")
-        self.addCleanup(scratch.cleanup)
-        # Resolved, so the profile's keychain name computed here matches the app's.
-        self.profile = os.path.join(os.path.realpath(scratch.name), "profile")
-        os.makedirs(self.profile)
-        self.browser = RecordingBrowser(scratch.name)
-        self.log = os.path.join(scratch.name, "slatebox.log")
-
-        self.display = VirtualDisplay().start()
-        self.addCleanup(self.display.stop)
-        self.shots = Screenshots(SCREENSHOTS, "first-project", self.display)
-        self.app = launch(APP, self.profile, self.server.base_url, self.browser, self.display,
-                          self.log)
-        self.addCleanup(self.app.stop)
-        try:
-            self.root = Desktop.application(self.app.pid, timeout=20)
-        except BaseException:
-            print("--- slatebox output ---\n" + self.app.output(), file=sys.stderr)
-            raise
+class FirstProjectJourney(Journey):
+    SCREENSHOT_PREFIX = "first-project"
+    PROJECTS = SEEDED
 
     def second_launch(self, *arguments):
         """A later launch with the same profile: it hands `arguments` over and exits."""
@@ -71,13 +39,7 @@ class FirstProjectJourney(unittest.TestCase):
                       if is_showing(node))
 
     def test_first_project(self):
-        try:
-            self.journey()
-        except BaseException:
-            if self.app.is_alive():
-                self.shots.take("failure")
-            print("--- slatebox output ---\n" + self.app.output(), file=sys.stderr)
-            raise
+        self.run_journey(self.journey)
 
     def journey(self):
         # Signed out: the welcome window offers to sign in.
