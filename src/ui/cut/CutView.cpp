@@ -45,7 +45,7 @@ namespace {
 // The slider counts milliseconds: a QSlider holds integers only.
 constexpr double SliderScale = 1000.0;
 // The playhead never gets narrower than this; the deliverable controls move below it first.
-constexpr int MinimumPlayheadWidth = 160;
+constexpr int MinimumPlayheadWidth = 120;
 
 QFrame *divider(Qt::Orientation orientation, QWidget *parent)
 {
@@ -291,7 +291,7 @@ void CutView::placeDeliverableControls()
     const int spacing = m_controlRow->spacing();
     const int needed = m_play->sizeHint().width() + MinimumPlayheadWidth +
                        m_timecode->sizeHint().width() + controls->sizeHint().width() + 3 * spacing +
-                       player->contentsMargins().left() + player->contentsMargins().right() + 32;
+                       player->contentsMargins().left() + player->contentsMargins().right();
     const bool beside = player->width() >= needed;
     QBoxLayout *wanted = beside ? static_cast<QBoxLayout *>(m_controlRow) : m_controlLines;
     if (controls->parentWidget() && wanted->indexOf(controls) >= 0)
