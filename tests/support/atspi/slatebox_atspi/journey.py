@@ -2,6 +2,7 @@
 profile, a recording browser, a private display and the real app; plus the steps most journeys
 begin with (signing in, opening a project) and a way to read what the service holds."""
 
+import atexit
 import os
 import re
 import secrets
@@ -21,6 +22,20 @@ from .xserver import VirtualDisplay
 APP = os.environ.get("SLATEBOX_APP_BINARY", "")
 SERVER = os.environ.get("SLATEBOX_SERVER_BINARY", "")
 SCREENSHOTS = os.environ.get("SLATEBOX_SCREENSHOTS_DIR", "")
+
+
+_display = None
+
+
+def shared_display():
+    """One private X server for every journey of this process. The accessibility bus of the
+    D-Bus session ends with the display it started on, so a display stopped after one test
+    would leave the next test's app with no bus to register on."""
+    global _display
+    if _display is None:
+        _display = VirtualDisplay().start()
+        atexit.register(_display.stop)
+    return _display
 
 
 def name_containing(text):
@@ -51,8 +66,7 @@ class Journey(unittest.TestCase):
         self.profile = os.path.join(self.scratch, "profile")
         os.makedirs(self.profile)
         self.browser = RecordingBrowser(self.scratch)
-        self.display = VirtualDisplay().start()
-        self.addCleanup(self.display.stop)
+        self.display = shared_display()
         self.shots = Screenshots(SCREENSHOTS, self.SCREENSHOT_PREFIX, self.display)
         self.app = None
         self.start_app()
