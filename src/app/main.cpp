@@ -12,6 +12,7 @@
 #include "core/platform/KeychainStore.h"
 #include "core/platform/MemorySecretStore.h"
 #include "core/platform/SingleInstance.h"
+#include "core/service/MediaCache.h"
 #include "ui/app/Appearance.h"
 #include "ui/app/FirstPaintProbe.h"
 #include "ui/app/SlateboxApp.h"
@@ -81,6 +82,10 @@ int main(int argc, char **argv)
     FirstPaintProbe::installIfRequested();
     Appearance::applyStored();
     takeDemoToken();
+    // Only the running instance of this profile downloads into its cache: what an earlier run
+    // left half-written can go, and what this run leaves at quit is ended first.
+    MediaCache::removeStalePartials();
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &MediaCache::abortDownloads);
 
     SlateboxApp app;
     if (const std::optional<ProjectRef> project = StartupProject::takeFromEnvironment())

@@ -8,9 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QSet>
 #include <QTemporaryFile>
 
@@ -48,6 +50,17 @@ std::optional<QString> plainName(const QString &address)
     return name;
 }
 
+// Downloads under way, so quitting can end them (UI thread only, like the downloads).
+QList<QPointer<QNetworkReply>> &liveDownloads()
+{
+    static QList<QPointer<QNetworkReply>> replies;
+    return replies;
+}
+
+// A partial file untouched this long belongs to no live download: one that is running writes
+// at least every transfer timeout (60 s).
+constexpr qint64 StalePartialSeconds = 5 * 60;
+
 struct ReplyDeleter {
     void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
 };
@@ -60,6 +73,7 @@ QCoro::Task<bool> download(QUrl remote, QFile *file)
     request.setTransferTimeout(60 * 1000);
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(SharedNetwork::manager()->get(request));
     QNetworkReply *raw = reply.get();
+    liveDownloads().append(raw);
     bool writeFailed = false;
     // Written as it arrives: a video is never held in memory whole.
     QObject::connect(raw, &QIODevice::readyRead, raw, [raw, file, &writeFailed] {
@@ -68,6 +82,7 @@ QCoro::Task<bool> download(QUrl remote, QFile *file)
             writeFailed = true;
     });
     co_await raw;
+    liveDownloads().removeAll(raw);
     QObject::disconnect(raw, &QIODevice::readyRead, raw, nullptr);
     const QByteArray rest = raw->readAll();
     if (file->write(rest) != rest.size())
@@ -205,6 +220,29 @@ QCoro::Task<void> ensureCached(QString address, QUrl remote)
             partial.setAutoRemove(false);
     }
     release(address);
+}
+
+void abortDownloads()
+{
+    // Aborting finishes each reply at once, which resumes its download there and then: the
+    // partial file is removed before this returns.
+    const QList<QPointer<QNetworkReply>> replies = liveDownloads();
+    for (const QPointer<QNetworkReply> &reply : replies) {
+        if (reply)
+            reply->abort();
+    }
+}
+
+void removeStalePartials()
+{
+    const QDir parent(QFileInfo(directory()).path());
+    const QDateTime staleBefore = QDateTime::currentDateTime().addSecs(-StalePartialSeconds);
+    const QFileInfoList partials =
+        parent.entryInfoList({u".cas-download-*"_qs}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &partial : partials) {
+        if (partial.lastModified() < staleBefore)
+            QFile::remove(partial.filePath());
+    }
 }
 
 void resetForTesting()

@@ -41,6 +41,13 @@ void release(const QString &address);
 // UI thread hand it to a pool thread.
 void trim();
 
+// Ends every download under way (at quit): each fails as a dropped transfer would, and its
+// partial file is removed before this returns.
+void abortDownloads();
+// Removes the partial files that downloads of earlier runs left beside the folder (a run that
+// ended without quitting, say); a partial file a download is still writing is left alone.
+void removeStalePartials();
+
 // Forgets the in-flight set and that the cache was trimmed (tests only).
 void resetForTesting();
 

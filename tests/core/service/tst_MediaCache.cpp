@@ -32,6 +32,13 @@ QStringList cached()
     return QDir(MediaCache::directory()).entryList(QDir::Files, QDir::Name);
 }
 
+// The partial download files beside the cache folder.
+QStringList partials()
+{
+    return QDir(QFileInfo(MediaCache::directory()).path())
+        .entryList({u".cas-download-*"_qs}, QDir::Files | QDir::Hidden, QDir::Name);
+}
+
 TestResponder::Response slowVideo()
 {
     TestResponder::Response response;
@@ -60,6 +67,8 @@ private slots:
     void trim();
     void trimWithoutFolder();
     void launchedByHandLeavesTheHomeAlone();
+    void quittingMidDownloadLeavesNoPartial();
+    void stalePartialsGoAtStartUp();
 };
 
 void tst_MediaCache::initTestCase()
@@ -288,6 +297,46 @@ void tst_MediaCache::launchedByHandLeavesTheHomeAlone()
     QVERIFY(QFile(kept).open(QIODevice::WriteOnly));
     QCOMPARE(ScratchHome::rerunWithHome(u"fileNames"_qs, home.path()), 0);
     QVERIFY(QFileInfo::exists(kept));
+}
+
+// A video that stalls after its first bytes, as the app quits: the download ends there and
+// then (its partial file, unnamed or named, goes with it), and the address may be fetched again.
+void tst_MediaCache::quittingMidDownloadLeavesNoPartial()
+{
+    TestResponder responder;
+    QVERIFY(responder.listen());
+    responder.setHandler([](const auto &) {
+        TestResponder::Response response;
+        response.headers = {{"Content-Type", "video/mp4"}};
+        response.pieces = {{"first bytes", 0}, {"never in time", 20000}};
+        return response;
+    });
+    const QString address = u"sha256:cafe"_qs;
+    QCoro::Task<void> download = MediaCache::ensureCached(address, responder.url(u"/m"_qs));
+    QTRY_COMPARE(responder.requestCount(), 1);
+    QTest::qWait(200); // the first bytes are written
+
+    MediaCache::abortDownloads();
+    QVERIFY(download.isReady());
+    QVERIFY(partials().isEmpty());
+    QVERIFY(!MediaCache::localURL(address));
+    const MediaCacheClaim again = MediaCache::claim(address);
+    QVERIFY(again.claimed);
+    MediaCache::release(address);
+}
+
+// Partial files of an earlier run are removed; one a download is writing now is not.
+void tst_MediaCache::stalePartialsGoAtStartUp()
+{
+    const QString parent = QFileInfo(MediaCache::directory()).path();
+    QVERIFY(QDir().mkpath(MediaCache::directory()));
+    sparseFile(parent + u"/.cas-download-old123"_qs, 100, 3600);
+    sparseFile(parent + u"/.cas-download-new456"_qs, 100, 5);
+    sparseFile(MediaCache::directory() + u"/kept.mp4"_qs, 100, 3600);
+    MediaCache::removeStalePartials();
+    QCOMPARE(partials(), QStringList{u".cas-download-new456"_qs});
+    QCOMPARE(cached(), QStringList{u"kept.mp4"_qs});
+    QFile::remove(parent + u"/.cas-download-new456"_qs);
 }
 
 QTEST_GUILESS_MAIN(tst_MediaCache)
