@@ -101,6 +101,12 @@ class FirstProjectJourney(Journey):
         self.assertTrue(self.app.is_alive(), "the app died on a foreign link")
         self.assertEqual(self.shown_windows(), windows)
 
+        # While it runs, no process of this session carries the token on its command line or in
+        # its environment (git and the browser are started by the app).
+        running_token = keychain_token(keychain_service(self.profile))
+        self.assertTrue(running_token, "no device token in the keychain")
+        self.assertEqual(processes_exposing(running_token.encode()), [])
+
         # Quit from the menu.
         press(wait_for(self.root, "menu item", "Quit Slatebox", showing=False))
         self.assertEqual(self.app.wait_exit(15), 0, self.app.output())
@@ -113,9 +119,24 @@ class FirstProjectJourney(Journey):
         status, me = api(self.server.base_url, token, "GET", "/v1/me")
         self.assertEqual((status, me["user"]["slug"]), (200, "demo"))
         keyrings = os.path.join(os.environ["XDG_DATA_HOME"], "keyrings")
-        for folder in (self.profile, os.environ["HOME"]):
+        # The app's own log (its standard output and error) is in the scratch folder.
+        for folder in (self.profile, os.environ["HOME"], self.scratch):
             self.assertEqual(files_containing(folder, token.encode(), skip=[keyrings]), [],
                              f"the token is written in a file under {folder}")
+
+
+def processes_exposing(secret):
+    """The processes of this user whose command line or environment holds `secret`."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        for part in ("cmdline", "environ"):
+            try:
+                with open(f"/proc/{pid}/{part}", "rb") as contents:
+                    if secret in contents.read():
+                        found.append((int(pid), part))
+            except OSError:
+                continue
+    return found
 
 
 if __name__ == "__main__":
