@@ -1,5 +1,7 @@
 #include "core/session/ClonePath.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 #include <QStringList>
 
@@ -15,6 +17,19 @@ bool isInside(const QString &canonical, const QString &canonicalRoot)
            (canonical.startsWith(canonicalRoot) && canonical.at(canonicalRoot.size()) == u'/');
 }
 
+// Longer names and paths fail on the file system part-way, after folders were made; they are
+// refused before anything is touched. 255 bytes is a Linux file name's limit; a project's
+// paths are far shorter than the path limit, which also has to hold the clone's own folder.
+constexpr qsizetype MaxNameBytes = 255;
+constexpr qsizetype MaxPathBytes = 1024;
+
+// C0, DEL and C1 controls: a name holding one can rewrite a terminal or hide in a listing.
+bool hasControlCharacter(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
 bool isInsideRepository(const QString &canonical, const QString &canonicalRoot)
 {
     const QString git =
@@ -27,11 +42,13 @@ bool isInsideRepository(const QString &canonical, const QString &canonicalRoot)
 
 bool isClean(QStringView relative)
 {
-    if (relative.isEmpty() || relative.contains(u'\\') || relative.contains(QChar(u'\0')))
+    if (relative.isEmpty() || relative.contains(u'\\') || hasControlCharacter(relative) ||
+        relative.toUtf8().size() > MaxPathBytes)
         return false;
     for (QStringView piece : relative.split(u'/')) {
         if (piece.isEmpty() || piece == u"." || piece == u".." ||
-            piece.compare(u".git", Qt::CaseInsensitive) == 0)
+            piece.compare(u".git", Qt::CaseInsensitive) == 0 ||
+            piece.toUtf8().size() > MaxNameBytes)
             return false;
     }
     return true;

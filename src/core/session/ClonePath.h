@@ -12,7 +12,8 @@ namespace ClonePath {
 
 // A clean relative path: not empty, no leading "/", pieces separated by single "/" and none of
 // them empty, "." or ".." or ".git" (in any letter case: no repository, nested ones included);
-// no backslash, no NUL.
+// no backslash, no control character (NUL included), no name over 255 bytes and no path over
+// 1,024 bytes in UTF-8.
 bool isClean(QStringView relative);
 
 // `root` + "/" + `relative` when the path is clean and its deepest existing component, links

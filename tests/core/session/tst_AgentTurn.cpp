@@ -505,6 +505,10 @@ void tst_AgentTurn::outsidePathsAreRefused_data()
     QTest::newRow("git folder") << u".git/config"_qs;
     QTest::newRow("git folder, other case") << u".GIT/hooks/pre-commit"_qs;
     QTest::newRow("very long") << u"../"_qs + QString(400, u'x');
+    QTest::newRow("escape sequence") << u"notes/\x1b[2Jx.md"_qs;
+    QTest::newRow("line break") << u"notes/x\n.md"_qs;
+    QTest::newRow("name too long") << u"notes/"_qs + QString(300, u'x');
+    QTest::newRow("path too deep") << u"deep/"_qs.repeated(300) + u"x.md"_qs;
 }
 
 void tst_AgentTurn::outsidePathsAreRefused()
@@ -513,8 +517,14 @@ void tst_AgentTurn::outsidePathsAreRefused()
     QVERIFY(m_clone->write(u".git/config"_qs, "[core]\n"));
     const FileIndex files = m_session->files();
     const QList<SidebarSection> sections = m_session->sections();
+    const QStringList topLevel =
+        QDir(m_clone->root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     runTurn(Script{{at(Event::edit(path, u"pwned"_qs)), at(Event::asset(path, u"AAEC"_qs)),
                     at(Event::deleted(path))}});
+    // Not even a folder on the way was made.
+    QCOMPARE(
+        QDir(m_clone->root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        topLevel);
     QCOMPARE(m_session->files(), files);
     QCOMPARE(m_session->sections(), sections);
     QVERIFY(m_session->dirtyPaths().isEmpty());

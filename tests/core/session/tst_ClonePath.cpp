@@ -31,6 +31,11 @@ private slots:
         QTest::newRow("inside the repository") << ".git/config" << false;
         QTest::newRow("repository in another case") << ".GIT/hooks/pre-commit" << false;
         QTest::newRow("nested repository") << "bible/.git/config" << false;
+        QTest::newRow("escape sequence") << QString("bible/\x1b[2Jworld.md") << false;
+        QTest::newRow("line break") << QString("bible/world\n.md") << false;
+        QTest::newRow("delete character") << QString("bible/world\x7f.md") << false;
+        QTest::newRow("4,096-byte name") << "bible/" + QString(4096, u'a') + ".md" << false;
+        QTest::newRow("4,096-byte path") << QString("a/").repeated(2048) + "x.md" << false;
     }
 
     void cleanPaths()
