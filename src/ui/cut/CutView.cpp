@@ -3,12 +3,12 @@
 #include <chrono>
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QSlider>
 #include <QStackedWidget>
@@ -191,6 +191,9 @@ QWidget *CutView::makeContent()
     column->setSpacing(0);
 
     auto *player = new QWidget(content);
+    m_player = player;
+    // It changes width with the window and when the inspector opens or closes.
+    player->installEventFilter(this);
     auto *playerLayout = new QVBoxLayout(player);
     playerLayout->setContentsMargins(16, 16, 16, 16);
     playerLayout->setSpacing(12);
@@ -274,10 +277,11 @@ void CutView::refreshDeliverableControls()
     placeDeliverableControls();
 }
 
-void CutView::resizeEvent(QResizeEvent *event)
+bool CutView::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget::resizeEvent(event);
-    placeDeliverableControls();
+    if (watched == m_player && event->type() == QEvent::Resize)
+        placeDeliverableControls();
+    return QWidget::eventFilter(watched, event);
 }
 
 // Beside the playhead when the player is wide enough for both at full size, else right-aligned
@@ -285,13 +289,14 @@ void CutView::resizeEvent(QResizeEvent *event)
 void CutView::placeDeliverableControls()
 {
     QWidget *controls = m_deliverableControls;
-    QWidget *player = m_controlLines ? m_controlLines->parentWidget()->parentWidget() : nullptr;
+    QWidget *player = m_player;
     if (!controls || !player)
         return;
     const int spacing = m_controlRow->spacing();
     const int needed = m_play->sizeHint().width() + MinimumPlayheadWidth +
                        m_timecode->sizeHint().width() + controls->sizeHint().width() + 3 * spacing +
-                       player->contentsMargins().left() + player->contentsMargins().right();
+                       player->layout()->contentsMargins().left() +
+                       player->layout()->contentsMargins().right();
     const bool beside = player->width() >= needed;
     QBoxLayout *wanted = beside ? static_cast<QBoxLayout *>(m_controlRow) : m_controlLines;
     if (controls->parentWidget() && wanted->indexOf(controls) >= 0)

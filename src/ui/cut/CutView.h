@@ -88,7 +88,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *makeContent();
@@ -151,5 +151,7 @@ private:
     // go to the line below (m_controlLines) when there is not.
     QHBoxLayout *m_controlRow = nullptr;
     QVBoxLayout *m_controlLines = nullptr;
+    // The player column, whose width decides where the deliverable controls go.
+    QWidget *m_player = nullptr;
     std::optional<bool> m_controlsShipped;
 };
