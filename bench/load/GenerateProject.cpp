@@ -1,13 +1,17 @@
 // Writes a synthetic project clone for the load benchmark: the loader's folder layout with
 // about 10,000 files and 100 MB of markdown, fountain and YAML text, a manifest listing 1,500
 // deliverables, a few images and some hidden files. With --with-clip it also holds a 500 MB video
-// clip in the bible, whose extension no binary rule covers. The output depends only on the
-// version, the option and the fixed seed, so every run measures the same bytes.
+// clip in the bible, whose extension no binary rule covers. With --files N every kind of file is
+// scaled so the clone holds about N files instead (--files 10000 writes the same clone as no
+// option). The output depends only on the version, the options and the fixed seed, so every run
+// measures the same bytes.
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -116,10 +120,16 @@ struct Deliverable {
     int number;
 };
 
-std::vector<Deliverable> deliverables()
+// How many of a kind of file a clone of `scale` times the usual size holds.
+int scaled(int count, double scale)
+{
+    return int(double(count) * scale + 0.5);
+}
+
+std::vector<Deliverable> deliverables(double scale)
 {
     std::vector<Deliverable> list;
-    for (int season = 1; season <= 14; ++season) {
+    for (int season = 1; season <= scaled(14, scale); ++season) {
         const std::string prefix = std::string("s").append(twoDigits(season));
         list.push_back({prefix + "-opening", "opening", season, 0});
         list.push_back({prefix + "-recap", "recap", season, 0});
@@ -127,7 +137,7 @@ std::vector<Deliverable> deliverables()
             list.push_back({prefix + "e" + threeDigits(episode), "episode", season, episode});
         list.push_back({prefix + "-credits", "credits", season, 0});
     }
-    for (int promo = 1; promo <= 100; ++promo)
+    for (int promo = 1; promo <= scaled(100, scale); ++promo)
         list.push_back({"promo-" + threeDigits(promo), "promo", 0, 0});
     return list;
 }
@@ -146,10 +156,10 @@ std::string manifest(const std::vector<Deliverable> &list)
     return text;
 }
 
-void generate(const fs::path &root)
+void generate(const fs::path &root, double scale)
 {
     Generator gen(root);
-    const std::vector<Deliverable> list = deliverables();
+    const std::vector<Deliverable> list = deliverables(scale);
     gen.write("slatebox.yaml", manifest(list));
     gen.write("slatebox.lock", gen.prose(4000, "pins:"));
     gen.write("README.md", gen.prose(6000, "# Harbour Lights"));
@@ -169,11 +179,11 @@ void generate(const fs::path &root)
             gen.write(dir + "boards/board-" + d.slug + ".md", gen.prose(gen.around(3000), "#"));
     }
 
-    for (int i = 1; i <= 2000; ++i)
+    for (int i = 1; i <= scaled(2000, scale); ++i)
         gen.write("bible/part-" + twoDigits(i % 10) + "/entry-" + threeDigits(i % 1000) + "-" +
                       std::to_string(i) + ".md",
                   gen.prose(gen.around(12000), "# Bible entry"));
-    for (int c = 1; c <= 300; ++c) {
+    for (int c = 1; c <= scaled(300, scale); ++c) {
         const std::string dir = "characters/character-" + threeDigits(c) + "/";
         gen.write(dir + "profile.md", gen.prose(gen.around(6000), "# Profile"));
         gen.write(dir + "voice.md", gen.prose(gen.around(3000), "# Voice"));
@@ -184,7 +194,7 @@ void generate(const fs::path &root)
         if (c % 30 == 0)
             gen.write(dir + "looks/reference.PNG", "\x89PNG\r\n\x1a\n not a real image");
     }
-    for (int l = 1; l <= 200; ++l) {
+    for (int l = 1; l <= scaled(200, scale); ++l) {
         const std::string dir = "locations/location-" + threeDigits(l) + "/";
         gen.write(dir + "description.md", gen.prose(gen.around(5000), "# Location"));
         gen.write(dir + "sound.md", gen.prose(gen.around(2000), "# Sound"));
@@ -194,10 +204,10 @@ void generate(const fs::path &root)
         if (l % 20 == 0)
             gen.write(dir + "photos/scout.jpg", "\xff\xd8\xff not a real image");
     }
-    for (int r = 1; r <= 100; ++r)
+    for (int r = 1; r <= scaled(100, scale); ++r)
         gen.write(".slatebox/rules/rule-" + threeDigits(r) + ".md",
                   gen.prose(gen.around(2000), "# Rule"));
-    for (int s = 1; s <= 100; ++s)
+    for (int s = 1; s <= scaled(100, scale); ++s)
         gen.write(".slatebox/skills/skill-" + threeDigits(s) + ".md",
                   gen.prose(gen.around(2000), "---\ndescription: A skill\n---"));
 
@@ -232,23 +242,53 @@ void writeClip(const fs::path &root)
     std::printf("clip: %s, %.1f MB\n", path.c_str(), double(clipSize) / (1024.0 * 1024.0));
 }
 
+// The options of one run: [--with-clip] [--files N] OUTPUT-FOLDER.
+struct Options {
+    bool withClip = false;
+    double scale = 1.0;
+    fs::path output;
+};
+
+std::optional<Options> parse(int argc, char **argv)
+{
+    constexpr double usualFiles = 10000.0;
+    Options options;
+    int i = 1;
+    for (; i < argc - 1; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--with-clip") {
+            options.withClip = true;
+        } else if (arg == "--files" && i + 2 < argc) {
+            const double files = std::strtod(argv[++i], nullptr);
+            if (files < 100)
+                return std::nullopt;
+            options.scale = files / usualFiles;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (i != argc - 1 || argv[i][0] == '-')
+        return std::nullopt;
+    options.output = argv[i];
+    return options;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const std::string_view first = argc > 1 ? argv[1] : "";
-    if (argc == 2 && first == "--version") {
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
         std::printf("%.*s\n", int(generatorVersion.size()), generatorVersion.data());
         return 0;
     }
-    const bool withClip = argc == 3 && first == "--with-clip";
-    if (argc != 2 && !withClip) {
-        std::fprintf(stderr, "usage: %s --version | [--with-clip] OUTPUT-FOLDER\n", argv[0]);
+    const std::optional<Options> options = parse(argc, argv);
+    if (!options) {
+        std::fprintf(stderr, "usage: %s --version | [--with-clip] [--files N] OUTPUT-FOLDER\n",
+                     argv[0]);
         return 2;
     }
-    const fs::path output = argv[argc - 1];
-    generate(output);
-    if (withClip)
-        writeClip(output);
+    generate(options->output, options->scale);
+    if (options->withClip)
+        writeClip(options->output);
     return 0;
 }
