@@ -1,5 +1,7 @@
 // The Slatebox desktop application.
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -9,6 +11,7 @@
 #include <QUrl>
 
 #include "core/platform/AppProfile.h"
+#include "core/platform/CoreDumps.h"
 #include "core/platform/KeychainStore.h"
 #include "core/platform/MemorySecretStore.h"
 #include "core/platform/SingleInstance.h"
@@ -47,9 +50,12 @@ QList<QUrl> urlsToOpen(const QStringList &openArguments)
 // stop the first start on a "choose a password" prompt.
 void takeDemoToken()
 {
-    const QString token = qEnvironmentVariable("SLATEBOX_DEMO_TOKEN");
-    if (token.isEmpty())
+    char *value = std::getenv("SLATEBOX_DEMO_TOKEN");
+    if (!value || !*value)
         return;
+    const QString token = QString::fromLocal8Bit(value);
+    // Unsetting only drops the pointer: the bytes stay in the block /proc/<pid>/environ shows.
+    std::memset(value, 0, std::strlen(value));
     qunsetenv("SLATEBOX_DEMO_TOKEN");
     KeychainStore::setSecretStore(std::make_shared<MemorySecretStore>());
     KeychainStore::saveDeviceToken(token);
@@ -59,6 +65,7 @@ void takeDemoToken()
 
 int main(int argc, char **argv)
 {
+    CoreDumps::forbidUnlessAllowed();
     const QStringList arguments = argumentList(argc, argv);
     const AppProfile profile =
         AppProfile::fromCommandLine(arguments, QProcessEnvironment::systemEnvironment());
