@@ -14,8 +14,7 @@ import unittest
 from slatebox_atspi import (activate, children, is_showing, press, text_of, type_text, wait_for,
                             wait_gone, wait_until)
 from slatebox_atspi.journey import Journey
-from slatebox_atspi.slatebox import (api, files_containing, keychain_service, keychain_token,
-                                     submit_login_page)
+from slatebox_atspi.slatebox import api, submit_login_page
 
 SEEDED = [("demo", "night-ferry", "Night Ferry", "film"),
           ("harbour-pictures", "tide-tables", "Tide Tables", "series")]
@@ -101,42 +100,19 @@ class FirstProjectJourney(Journey):
         self.assertTrue(self.app.is_alive(), "the app died on a foreign link")
         self.assertEqual(self.shown_windows(), windows)
 
-        # While it runs, no process of this session carries the token on its command line or in
-        # its environment (git and the browser are started by the app).
-        running_token = keychain_token(keychain_service(self.profile))
-        self.assertTrue(running_token, "no device token in the keychain")
-        self.assertEqual(processes_exposing(running_token.encode()), [])
+        # While it runs, no process of the session (the app, git, the browser) shows the token.
+        self.check_token_on_no_command_line()
 
         # Quit from the menu.
         press(wait_for(self.root, "menu item", "Quit Slatebox", showing=False))
         self.assertEqual(self.app.wait_exit(15), 0, self.app.output())
 
-        # The token is in the keychain under the profile's name, it is the account's, and no
-        # file holds it. The keyring's own files are the keychain itself (gnome-keyring stores a
-        # keyring with an empty password unencrypted), so they are left out.
-        token = keychain_token(keychain_service(self.profile))
+        # The token is in the keychain under the profile's name and it is the account's. That it
+        # is on no command line and in no file is checked after every journey.
+        token = self.device_token()
         self.assertTrue(token, "no device token in the keychain")
         status, me = api(self.server.base_url, token, "GET", "/v1/me")
         self.assertEqual((status, me["user"]["slug"]), (200, "demo"))
-        keyrings = os.path.join(os.environ["XDG_DATA_HOME"], "keyrings")
-        # The app's own log (its standard output and error) is in the scratch folder.
-        for folder in (self.profile, os.environ["HOME"], self.scratch):
-            self.assertEqual(files_containing(folder, token.encode(), skip=[keyrings]), [],
-                             f"the token is written in a file under {folder}")
-
-
-def processes_exposing(secret):
-    """The processes of this user whose command line or environment holds `secret`."""
-    found = []
-    for pid in filter(str.isdigit, os.listdir("/proc")):
-        for part in ("cmdline", "environ"):
-            try:
-                with open(f"/proc/{pid}/{part}", "rb") as contents:
-                    if secret in contents.read():
-                        found.append((int(pid), part))
-            except OSError:
-                continue
-    return found
 
 
 if __name__ == "__main__":

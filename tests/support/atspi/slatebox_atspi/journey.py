@@ -14,7 +14,8 @@ import unittest
 from .process import AppProcess
 from .screenshots import Screenshots
 from .server import ReferenceServer
-from .slatebox import RecordingBrowser, api, launch, sign_in_through_browser
+from .slatebox import (RecordingBrowser, api, files_containing, keychain_service, keychain_token,
+                       launch, processes_exposing, sign_in_through_browser)
 from .tree import (TRANSIENT, Desktop, activate, is_selected, press, press_key, tab_to, wait_for,
                    wait_until)
 from .xserver import VirtualDisplay
@@ -65,6 +66,8 @@ class Journey(unittest.TestCase):
         self.scratch = os.path.realpath(scratch.name)
         self.profile = os.path.join(self.scratch, "profile")
         os.makedirs(self.profile)
+        # Runs after the app has stopped and before the scratch folder goes.
+        self.addCleanup(self.check_token_in_no_file)
         self.browser = RecordingBrowser(self.scratch)
         self.display = shared_display()
         self.shots = Screenshots(SCREENSHOTS, self.SCREENSHOT_PREFIX, self.display)
@@ -95,6 +98,8 @@ class Journey(unittest.TestCase):
         """Runs `journey`; on failure, a last screenshot and the app's output."""
         try:
             journey()
+            if self.app and self.app.is_alive():
+                self.check_token_on_no_command_line()
         except BaseException:
             if self.app and self.app.is_alive():
                 self.shots.take("failure")
@@ -102,6 +107,29 @@ class Journey(unittest.TestCase):
                 print("--- slatebox output ---\n" + self.app.output(), file=sys.stderr)
             print("--- server errors ---\n" + self.server.errors()[-4000:], file=sys.stderr)
             raise
+
+    def device_token(self):
+        return keychain_token(keychain_service(self.profile))
+
+    def check_token_on_no_command_line(self):
+        """No process of the session (the app, git, the browser) carries the app's device token
+        on its command line or in its environment."""
+        token = self.device_token()
+        if token:
+            self.assertEqual(processes_exposing(token.encode()), [],
+                             "the device token is on a command line or in an environment")
+
+    def check_token_in_no_file(self):
+        """After every journey the device token is in the keychain only: not in settings, chats,
+        caches, clones, core files or the app's log, all of which live under the profile, the
+        home folder or the scratch folder. The keyring's own files are the keychain itself."""
+        token = self.device_token()
+        if not token:
+            return
+        keyrings = os.path.join(os.environ["XDG_DATA_HOME"], "keyrings")
+        for folder in (self.profile, os.environ["HOME"], self.scratch):
+            self.assertEqual(files_containing(folder, token.encode(), skip=[keyrings]), [],
+                             f"the device token is written in a file under {folder}")
 
     def relaunch(self, *arguments):
         """A second launch on the profile: it hands `arguments` to the running app and ends."""

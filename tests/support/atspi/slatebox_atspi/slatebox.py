@@ -160,6 +160,20 @@ def files_containing(folder, needle, skip=()):
     return found
 
 
+def processes_exposing(secret):
+    """The processes of this user whose command line or environment holds `secret`."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        for part in ("cmdline", "environ"):
+            try:
+                with open(f"/proc/{pid}/{part}", "rb") as contents:
+                    if secret in contents.read():
+                        found.append((int(pid), part))
+            except OSError:
+                continue
+    return found
+
+
 def sign_in_through_browser(root, welcome, browser, relaunch, timeout=20):
     """Signs in from the welcome window as the login page's user: "Sign In", the page submitted
     as the browser would, and the deep link it redirects to handed to a second launch
