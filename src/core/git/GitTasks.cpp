@@ -1,6 +1,9 @@
 #include "core/git/GitTasks.h"
 
+#include "core/base/GitError.h"
 #include "core/git/GitClient.h"
+#include "core/git/GitRemoteCallbacks.h"
+#include "core/git/GitStaleLocks.h"
 #include "core/tasks/OffThread.h"
 
 namespace GitTasks {
@@ -10,9 +13,22 @@ QCoro::Task<void> clone(QString url, QString path)
     return OffThread::run([url, path] { GitClient::clone(url, path); });
 }
 
+QCoro::Task<void> cloneFromService(QString url, QString path)
+{
+    if (!GitRemoteCallbacks::mayReceiveToken(url)) {
+        throw GitError(u"git clone: the service gave an address that is not https: "_qs + url);
+    }
+    co_await clone(std::move(url), std::move(path));
+}
+
 QCoro::Task<bool> fastForwardFromOrigin(QString clonePath)
 {
     return OffThread::run([clonePath] { return GitClient::fastForwardFromOrigin(clonePath); });
+}
+
+QCoro::Task<QStringList> removeStaleLocks(QString clonePath)
+{
+    return OffThread::run([clonePath] { return GitStaleLocks::removeStale(clonePath); });
 }
 
 QCoro::Task<void> addAll(QString clonePath)

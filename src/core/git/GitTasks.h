@@ -11,7 +11,13 @@
 namespace GitTasks {
 
 QCoro::Task<void> clone(QString url, QString path);
+// A clone of an address the service handed out. Only an address the device token may go to is
+// cloned (https, or http to this computer); anything else, such as a local path, file:, ssh: or
+// plain http elsewhere, fails with a GitError before anything is made.
+QCoro::Task<void> cloneFromService(QString url, QString path);
 QCoro::Task<bool> fastForwardFromOrigin(QString clonePath);
+// GitStaleLocks::removeStale: what opening a clone does first.
+QCoro::Task<QStringList> removeStaleLocks(QString clonePath);
 QCoro::Task<void> addAll(QString clonePath);
 QCoro::Task<QSet<QString>> statusPaths(QString clonePath);
 QCoro::Task<void> commit(QString message, QString clonePath);

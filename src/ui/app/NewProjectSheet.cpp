@@ -81,7 +81,7 @@ QCoro::Task<CreateAnswer> createAndClone(QString org, QString slug, QString titl
         }
         const QString folder = ref.localURL();
         co_await makeParentFolder(folder);
-        co_await GitTasks::clone(created.cloneUrl, folder);
+        co_await GitTasks::cloneFromService(created.cloneUrl, folder);
         answer.created = ref;
     } catch (const std::exception &error) {
         answer.error = UserFacingError::describe(error);

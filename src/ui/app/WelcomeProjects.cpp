@@ -45,7 +45,7 @@ QCoro::Task<std::optional<QString>> cloneInto(QString url, QString path)
         const QString parent = QFileInfo(path).absolutePath();
         if (!QDir().mkpath(parent))
             throw ProjectError(u"Could not create the folder “"_qs + parent + u"”."_qs);
-        co_await GitTasks::clone(url, path);
+        co_await GitTasks::cloneFromService(url, path);
     } catch (const std::exception &failure) {
         error = UserFacingError::describe(failure);
     }

@@ -1,4 +1,5 @@
 // The awaitable forms: values come back on the awaiting thread, GitError is rethrown there.
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -87,6 +88,30 @@ private slots:
         QVERIFY(QCoro::waitFor(outcome(GitTasks::clone(missing, m_dir.path() + u"/c"_qs)))
                     .startsWith(u"git clone "_qs + missing + u": "_qs));
         QCOMPARE(QCoro::waitFor(GitTasks::statusPaths(missing)), QSet<QString>());
+    }
+
+    // The service's clone address is untrusted: only one the token may go to is cloned, and a
+    // refused one makes nothing on disk.
+    void serviceCloneAddresses_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("local path") << m_repo;
+        QTest::newRow("file") << u"file://"_qs + m_repo;
+        QTest::newRow("ssh") << u"ssh://git@127.0.0.1/demo/x.git"_qs;
+        QTest::newRow("scp-like") << u"git@127.0.0.1:demo/x.git"_qs;
+        QTest::newRow("plain http elsewhere") << u"http://192.0.2.1/demo/x.git"_qs;
+        QTest::newRow("git protocol") << u"git://127.0.0.1/demo/x.git"_qs;
+        QTest::newRow("option-like") << u"--upload-pack=touch /tmp/x"_qs;
+        QTest::newRow("empty") << QString();
+    }
+
+    void serviceCloneAddresses()
+    {
+        QFETCH(QString, url);
+        const QString target = m_dir.path() + u"/from-service"_qs;
+        const QString message = QCoro::waitFor(outcome(GitTasks::cloneFromService(url, target)));
+        QCOMPARE(message, u"git clone: the service gave an address that is not https: "_qs + url);
+        QVERIFY(!QFileInfo::exists(target));
     }
 
 private:
