@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <qcoro/qcorotask.h>
 
@@ -13,6 +12,7 @@
 #include "core/agent/AgentMode.h"
 #include "core/agent/HistoryPayload.h"
 #include "core/agent/ProjectSnapshot.h"
+#include "core/base/AtomicFile.h"
 #include "core/base/ProjectLayout.h"
 #include "core/base/UserFacingError.h"
 #include "core/project/ProjectType.h"
@@ -33,12 +33,7 @@ bool rebuildsDeliverables(const QString &path)
 bool writeBytes(const QString &absolute, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(absolute).absolutePath());
-    QSaveFile file(absolute);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return AtomicFile::write(absolute, bytes);
 }
 
 } // namespace

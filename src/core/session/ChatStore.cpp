@@ -3,12 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QVariantMap>
 
 #include "core/agent/AgentConversation.h"
 #include "core/agent/AgentMode.h"
 #include "core/agent/SavedChats.h"
+#include "core/base/AtomicFile.h"
 #include "core/platform/AppFolders.h"
 #include "core/platform/SettingsStore.h"
 #include "core/project/ProjectRef.h"
@@ -20,18 +20,6 @@ namespace {
 const QString modeKey = QStringLiteral("mode");
 const QString autoKey = QStringLiteral("auto");
 const QString modelKey = QStringLiteral("model");
-
-bool writeAtomically(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
 
 } // namespace
 
@@ -93,7 +81,7 @@ void ChatStore::persistChatNow()
         return;
     QDir().mkpath(QFileInfo(*file).absolutePath());
     keepUnreadableFile(*file);
-    if (writeAtomically(*file, bytes)) {
+    if (AtomicFile::write(*file, bytes)) {
         ++m_writeCount;
         m_lastWritten = bytes;
     }

@@ -2,8 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include "core/base/AtomicFile.h"
 #include "core/base/ProjectError.h"
 #include "core/session/ClonePath.h"
 
@@ -19,12 +19,9 @@ Outcome write(const QString &root, const QString &path, const QString &text)
     if (!QDir().mkpath(folder))
         throw ProjectError(u"Could not create the folder for "_qs + path);
 
-    QSaveFile file(*target);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ProjectError(u"Could not write "_qs + path + u": "_qs + file.errorString());
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw ProjectError(u"Could not write "_qs + path + u": "_qs + file.errorString());
+    QString error;
+    if (!AtomicFile::write(*target, text.toUtf8(), &error))
+        throw ProjectError(u"Could not write "_qs + path + u": "_qs + error);
     return Outcome::Written;
 }
 
