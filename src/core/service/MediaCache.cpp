@@ -19,6 +19,7 @@
 #include <qcoro/qcoronetworkreply.h>
 
 #include "core/platform/AppFolders.h"
+#include "core/service/MediaCacheName.h"
 #include "core/service/SharedNetwork.h"
 #include "core/tasks/OffThread.h"
 
@@ -34,20 +35,6 @@ State &state()
 {
     static State instance;
     return instance;
-}
-
-// The address's last non-empty ":" piece, or absent when that piece could name anything other
-// than a plain file inside the folder.
-std::optional<QString> plainName(const QString &address)
-{
-    const QStringList pieces = address.split(u':', Qt::SkipEmptyParts);
-    if (pieces.isEmpty())
-        return std::nullopt;
-    const QString &name = pieces.last();
-    if (name == u"."_qs || name == u".."_qs || name.contains(u'/') || name.contains(u'\\') ||
-        name.contains(QChar(0)))
-        return std::nullopt;
-    return name;
 }
 
 // Downloads under way, so quitting can end them (UI thread only, like the downloads).
@@ -112,10 +99,10 @@ QString directory()
 
 std::optional<QString> filePath(const QString &address)
 {
-    const std::optional<QString> name = plainName(address);
+    const std::optional<QString> name = MediaCacheName::forAddress(address);
     if (!name)
         return std::nullopt;
-    return directory() + u'/' + *name + u".mp4"_qs;
+    return directory() + u'/' + *name;
 }
 
 std::optional<QUrl> localURL(const QString &address)

@@ -13,8 +13,9 @@
 // Local copies of rendered videos, one flat file per content address under the user's cache
 // folder (XDG_CACHE_HOME or ~/.cache, then Slatebox/cas), named after the address's last
 // ":"-separated piece plus ".mp4". Filled by background downloads, trimmed to 4 GiB once per
-// process. An address whose name would not be a plain file name ("/", "\", ".", "..", nothing)
-// is never cached, so no address can reach outside the folder.
+// process. An address whose name would not be a plain file name ("/", "\", ".", "..", nothing, a
+// control character, over 255 bytes) is never cached, so no address can reach outside the folder
+// (see MediaCacheName).
 namespace MediaCache {
 
 inline constexpr qint64 SizeLimit = 4294967296; // bytes, over all entries

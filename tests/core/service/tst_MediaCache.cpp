@@ -99,6 +99,17 @@ void tst_MediaCache::fileNames_data()
     QTest::newRow("empty") << QString() << QString();
     QTest::newRow("only colons") << u":::"_qs << QString();
     QTest::newRow("dot dot dot is a name") << u"sha256:..."_qs << u"....mp4"_qs;
+    QTest::newRow("line feed") << u"sha256:ab\n12"_qs << QString();
+    QTest::newRow("escape") << u"sha256:ab\x1b[2J"_qs << QString();
+    QTest::newRow("C1 control") << u"sha256:ab\u0085"_qs << QString();
+    QTest::newRow("NUL") << QString(u"sha256:ab\0cd"_qs) << QString();
+    QTest::newRow("name of 255 bytes")
+        << u"sha256:"_qs + QString(251, u'a') << QString(251, u'a') + u".mp4"_qs;
+    QTest::newRow("name of 256 bytes") << u"sha256:"_qs + QString(252, u'a') << QString();
+    QTest::newRow("multi-byte name over 255 bytes")
+        << u"sha256:"_qs + QString(126, u'é') << QString();
+    QTest::newRow("unpaired surrogates over 255 bytes on disk")
+        << u"sha256:"_qs + QString(84, QChar(0xd800)) << QString();
 }
 
 void tst_MediaCache::fileNames()
