@@ -12,8 +12,8 @@ struct AppUpdate {
     QUrl url;
     QString notes;
 
-    // Strict: `version`, `url` and `notes` strings (DecodingError otherwise); the url must be
-    // absolute.
+    // Strict: `version`, `url` and `notes` strings (DecodingError otherwise); the url must be an
+    // http or https address with a host.
     static AppUpdate fromJson(const QJsonObject &object);
 
     bool operator==(const AppUpdate &) const = default;

@@ -5,6 +5,7 @@
 #include "core/base/APIError.h"
 #include "core/base/DecodingError.h"
 #include "core/base/Take.h"
+#include "core/service/AppUpdate.h"
 #include "core/service/CreatedProject.h"
 #include "core/service/CutDryRun.h"
 #include "core/service/Namespace.h"
@@ -39,6 +40,8 @@ QString decodeOutcome(const QString &kind, const QByteArray &json)
             CutDryRun::fromJson(object);
         else if (kind == u"Ship")
             Ship::fromJson(object);
+        else if (kind == u"AppUpdate")
+            AppUpdate::fromJson(object);
     } catch (const APIError &) {
         return u"other"_qs;
     } catch (const DecodingError &) {
@@ -148,6 +151,19 @@ void tst_ServiceRecords::strictDecoding_data()
         << u"Ship"_qs << QByteArray(R"({"id":"1","deliverable":"d","commit":"c","createdAt":"t"})")
         << u"DecodingError"_qs;
     QTest::newRow("not an object at all") << u"Ship"_qs << QByteArray("[]") << u"DecodingError"_qs;
+    // The update's url goes to the desktop's opener, so only a web page will do.
+    const auto update = [](const char *url) -> QByteArray {
+        return QByteArray(R"({"version":"1.2.0","notes":"n","url":")") + url + QByteArray(R"("})");
+    };
+    QTest::newRow("update https") << u"AppUpdate"_qs << update("https://127.0.0.1/d") << u"ok"_qs;
+    QTest::newRow("update http") << u"AppUpdate"_qs << update("http://127.0.0.1:9/d") << u"ok"_qs;
+    QTest::newRow("update relative")
+        << u"AppUpdate"_qs << update("/download/1.2.0") << u"DecodingError"_qs;
+    QTest::newRow("update file") << u"AppUpdate"_qs << update("file:///usr/bin/xterm")
+                                 << u"DecodingError"_qs;
+    QTest::newRow("update misspelt scheme")
+        << u"AppUpdate"_qs << update("httts://127.0.0.1/d") << u"DecodingError"_qs;
+    QTest::newRow("update no host") << u"AppUpdate"_qs << update("https:d") << u"DecodingError"_qs;
 }
 
 void tst_ServiceRecords::strictDecoding()
