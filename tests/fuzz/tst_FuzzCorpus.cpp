@@ -21,6 +21,10 @@ const std::array kTargets{
     NamedTarget{"ShotsOutline", FuzzTargets::shotsOutline},
     NamedTarget{"MarkdownText", FuzzTargets::markdownText},
     NamedTarget{"LineDiff", FuzzTargets::lineDiff},
+    NamedTarget{"AgentChatLines", FuzzTargets::agentChatLines},
+    NamedTarget{"ServiceRecords", FuzzTargets::serviceRecords},
+    NamedTarget{"SavedChats", FuzzTargets::savedChats},
+    NamedTarget{"MediaCacheName", FuzzTargets::mediaCacheName},
 };
 
 QDir corpusDir(const char *target)
