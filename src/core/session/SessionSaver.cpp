@@ -226,6 +226,9 @@ QString SessionSaver::saveMessage(const QSet<QString> &paths)
 
 QCoro::Task<ProjectSession *> SessionSaver::openClone(QString root, QString org, QString slug)
 {
+    // A run of the app killed in the middle of a save or a fetch leaves lock files that would
+    // fail every later save of this clone.
+    co_await GitTasks::removeStaleLocks(root);
     try {
         co_await GitTasks::fastForwardFromOrigin(root);
     } catch (...) {

@@ -50,10 +50,10 @@ public:
     // "save: <file name>" for one path, else "save: <count> files".
     static QString saveMessage(const QSet<QString> &paths);
 
-    // What a project window does before it shows a clone: fast-forward it from its remote in
-    // the background (any failure ignored: offline, diverged, local changes), then read it into
-    // a new session on the calling thread. The caller owns the session. Throws the loader's
-    // ProjectError.
+    // What a project window does before it shows a clone: remove the lock files a killed run
+    // left behind (GitStaleLocks), fast-forward it from its remote in the background (any
+    // failure ignored: offline, diverged, local changes), then read it into a new session on the
+    // calling thread. The caller owns the session. Throws the loader's ProjectError.
     static QCoro::Task<ProjectSession *> openClone(QString root, QString org, QString slug);
 
 private:

@@ -84,6 +84,10 @@ ProjectSession *ProjectWindowRoot::session() const
 
 QCoro::Task<void> ProjectWindowRoot::load(QPointer<ProjectWindowRoot> window, ProjectRef ref)
 {
+    // Locks a killed run left in the clone would fail every save of this window.
+    co_await GitTasks::removeStaleLocks(ref.localURL());
+    if (!window)
+        co_return;
     try {
         co_await GitTasks::fastForwardFromOrigin(ref.localURL());
     } catch (...) {
