@@ -4,6 +4,7 @@
 
 #include "core/agent/ProjectSnapshot.h"
 #include "core/agent/TokenCount.h"
+#include "core/base/GraphemeCountCache.h"
 #include "core/base/Graphemes.h"
 #include "core/base/ProjectLayout.h"
 #include "core/service/AgentModel.h"
@@ -29,7 +30,8 @@ QList<ContextSlice> serviceBreakdown(const AgentTurnUsage::PromptBreakdown &brea
 
 QList<ContextSlice> ContextEstimate::estimatedBreakdown(const FileIndex &files,
                                                         const std::optional<QString> &activeTab,
-                                                        const QList<AgentMessage> &messages)
+                                                        const QList<AgentMessage> &messages,
+                                                        GraphemeCountCache *fileCounts)
 {
     qint64 project = 0;
     qint64 rules = 0;
@@ -41,7 +43,8 @@ QList<ContextSlice> ContextEstimate::estimatedBreakdown(const FileIndex &files,
         const bool rule = ProjectLayout::isInside(file.path, ProjectLayout::rulesFolder);
         if (!core && !rule)
             continue;
-        const qint64 length = Graphemes::count(file.contents);
+        const qint64 length = fileCounts ? fileCounts->count(file.path, file.contents)
+                                         : Graphemes::count(file.contents);
         if (core)
             project += length;
         if (rule)

@@ -12,6 +12,8 @@
 #include "core/project/ProjectTree.h"
 #include "core/service/AgentTurnUsage.h"
 
+class GraphemeCountCache;
+
 // How much of the model's context window the next prompt takes, for the pane's usage ring and
 // panel: the service's own breakdown when a turn has reported one, else the client's estimate.
 namespace ContextEstimate {
@@ -24,10 +26,12 @@ inline constexpr qint64 fallbackWindowTokens = 15000;
 // sendable file's path (plus 4) counts, and so does the text of the core files (the manifest,
 // the file of the active editor tab, everything under "bible/"); rules are the files under
 // ".slatebox/rules/"; the conversation is its messages' texts. Characters are user-perceived
-// characters, each slice divided by 4 with the remainder dropped.
+// characters, each slice divided by 4 with the remainder dropped. With `fileCounts`, files whose
+// text is unchanged since the last estimate are not counted again.
 QList<ContextSlice> estimatedBreakdown(const FileIndex &files,
                                        const std::optional<QString> &activeTab,
-                                       const QList<AgentMessage> &messages);
+                                       const QList<AgentMessage> &messages,
+                                       GraphemeCountCache *fileCounts = nullptr);
 
 // The service's five slices when the usage carries a breakdown, else `estimate()`; scaled to
 // the usage's input tokens when there are any, so the slices add up to what was reported.

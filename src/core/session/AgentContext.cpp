@@ -40,7 +40,8 @@ QStringList AgentContext::layoutSnapshot(AgentConversation &conversation) const
 QList<ContextSlice> AgentContext::estimatedBreakdown() const
 {
     return ContextEstimate::estimatedBreakdown(m_session.files(), m_session.activeTab(),
-                                               activeMessages(m_session));
+                                               activeMessages(m_session),
+                                               &m_session.contextFileCounts());
 }
 
 QList<ContextSlice> AgentContext::contextBreakdown() const

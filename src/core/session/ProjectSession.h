@@ -20,6 +20,7 @@
 #include "core/agent/AgentMode.h"
 #include "core/agent/ContextSlice.h"
 #include "core/agent/SkillCommand.h"
+#include "core/base/GraphemeCountCache.h"
 #include "core/project/ProjectTree.h"
 #include "core/project/ProjectType.h"
 #include "core/project/ShowManifest.h"
@@ -288,6 +289,9 @@ public:
     qint64 contextTokensUsed() const;
     std::optional<qint64> contextWindowTokens() const;
     double contextUsage() const;
+    // The grapheme counts of file texts the context estimate has counted, so an unchanged file
+    // is not counted again on every refresh of the pane's figures.
+    GraphemeCountCache &contextFileCounts() const { return m_contextFileCounts; }
     QList<SkillCommand> skillCommands() const;
     QList<SkillCommand> composerSlashSuggestions() const;
     void completeSlashCommand(const QString &name);
@@ -447,6 +451,7 @@ private:
     // The manifest text last parsed and what it parsed to (null when it did not parse).
     mutable std::optional<QString> m_manifestText;
     mutable std::shared_ptr<const ShowManifest> m_manifest;
+    mutable GraphemeCountCache m_contextFileCounts;
     int m_tabEditDepth = 0;
     bool m_tabsEdited = false;
     // The concerns, owned by the session and destroyed before the state above: the turn and the

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+// Grapheme counts of texts that mostly stay the same between questions, such as the files of a
+// project, remembered by a key (the file's path). A text counts as unchanged while it is the very
+// string counted last: the cache holds a copy, so the shared buffer cannot change or be reused
+// under it, and any edit of the text makes a new buffer. UI thread only, as its owner.
+class GraphemeCountCache {
+public:
+    qsizetype count(const QString &key, const QString &text);
+
+private:
+    struct Entry {
+        QString text;
+        qsizetype count = 0;
+    };
+
+    QHash<QString, Entry> m_entries;
+};
