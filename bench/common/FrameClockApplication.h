@@ -4,6 +4,7 @@
 #include <functional>
 
 #include <QApplication>
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
@@ -77,12 +78,28 @@ public:
 
     // The longest pass of the loop since the last reset, in milliseconds.
     double longestPassMs() const { return double(m_longestPass) / 1e6; }
-    void resetLongestPass() { m_longestPass = 0; }
+    void resetLongestPass()
+    {
+        m_longestPass = 0;
+        m_longestEventNs = 0;
+        m_longestEvent.clear();
+    }
+
+    // The event that took longest to deliver since the last reset: "<receiver class>/<event type>".
+    QByteArray longestEvent() const { return m_longestEvent; }
 
     bool notify(QObject *receiver, QEvent *event) override
     {
         const bool paint = event->type() == QEvent::Paint;
+        const QEvent::Type type = event->type();
+        const qint64 start = now();
         const bool handled = QApplication::notify(receiver, event);
+        // Nested deliveries finish first, so the outermost (the whole pass's cause) wins ties.
+        if (now() - start >= m_longestEventNs) {
+            m_longestEventNs = now() - start;
+            m_longestEvent = QByteArray(receiver->metaObject()->className()) + '/' +
+                             QByteArray::number(int(type));
+        }
         if (paint) {
             m_lastAnyPaint = now();
             m_lastPaint.insert(receiver, m_lastAnyPaint);
@@ -95,4 +112,6 @@ private:
     QHash<const QObject *, qint64> m_lastPaint;
     qint64 m_lastAnyPaint = -1;
     qint64 m_longestPass = 0;
+    qint64 m_longestEventNs = 0;
+    QByteArray m_longestEvent;
 };

@@ -8,7 +8,8 @@
 //                    labels each, grouped by scene; its build and the same 60 jumps
 // Frames are timed from the input to the end of the last paint it brought about. Prints one line
 // of "<name>=<ms>", "<name>_median=… <name>_p95=… <name>_worst=…" and "stall_<phase>=<ms>" (the
-// longest single pass of the event loop during that phase).
+// longest single pass of the event loop during that phase; stall_<phase>_by names the receiver
+// class and event type of the longest delivery in it).
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -66,7 +67,9 @@ void note(const std::string &name, const FrameTimes &times)
 
 void noteStall(const std::string &phase)
 {
-    noteValue("stall_" + phase, app()->longestPassMs());
+    char text[64];
+    std::snprintf(text, sizeof text, " stall_%s=%.2f", phase.c_str(), app()->longestPassMs());
+    fields += text + (" stall_" + phase + "_by=") + app()->longestEvent().toStdString();
     app()->resetLongestPass();
 }
 

@@ -9,7 +9,8 @@
 // sidebar's rows, and to a bare QPlainTextEdit holding the script. Prints one line
 //   "open=<ms> open_file=<ms> <name>_median=… <name>_p95=… <name>_worst=… … stall_<phase>=<ms>"
 // where open is from exec to the sidebar's first filled paint and stall_<phase> the longest
-// single pass of the event loop during that phase (peer_ names for the peers); context_estimate
+// single pass of the event loop during that phase, stall_<phase>_by the receiver class and event
+// type of the longest delivery in it (peer_ names for the peers); context_estimate
 // is how long the agent pane's estimate of the context used takes on this project.
 #include <cstdio>
 #include <functional>
@@ -61,7 +62,7 @@ void noteStall(const std::string &phase)
 {
     char text[64];
     std::snprintf(text, sizeof text, " stall_%s=%.2f", phase.c_str(), app()->longestPassMs());
-    fields += text;
+    fields += text + (" stall_" + phase + "_by=") + app()->longestEvent().toStdString();
     app()->resetLongestPass();
 }
 

@@ -6,7 +6,8 @@
 // (switch) and each tab is scrolled top to bottom in 10 jumps (scroll). Frames are timed from the
 // input to the end of the last paint it brought about. Prints one line of "<name>_median=…
 // <name>_p95=… <name>_worst=…", "stall_<phase>=<ms>" (the longest single pass of the event loop in
-// that phase) and "rss=<MB>", the resident memory at the end.
+// that phase; stall_<phase>_by names the receiver class and event type of the longest delivery in
+// it) and "rss=<MB>", the resident memory at the end.
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -55,7 +56,9 @@ void noteValue(const std::string &name, double value)
 
 void noteStall(const std::string &phase)
 {
-    noteValue("stall_" + phase, app()->longestPassMs());
+    char text[64];
+    std::snprintf(text, sizeof text, " stall_%s=%.2f", phase.c_str(), app()->longestPassMs());
+    fields += text + (" stall_" + phase + "_by=") + app()->longestEvent().toStdString();
     app()->resetLongestPass();
 }
 
