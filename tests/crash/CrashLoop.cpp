@@ -42,9 +42,10 @@ QString seqText(qint64 seq)
 
 } // namespace
 
-CrashLoop::CrashLoop(ProjectSession &session, quint64 seed, qint64 firstSeq)
+CrashLoop::CrashLoop(ProjectSession &session, quint64 seed, qint64 firstSeq, Mix mix)
     : m_session(session)
     , m_random(seed)
+    , m_mix(mix)
     , m_nextSeq(firstSeq)
 {
 }
@@ -170,11 +171,11 @@ void CrashLoop::edit(qint64 seq, const QString &path)
 CrashLoop::Kind CrashLoop::pickKind()
 {
     const int roll = int(m_random.bounded(100));
-    if (roll < 30)
+    if (roll < m_mix.save)
         return Kind::Save;
-    if (roll < 55)
+    if (roll < m_mix.save + m_mix.autosave)
         return Kind::Autosave;
-    if (roll < 80)
+    if (roll < m_mix.save + m_mix.autosave + m_mix.chats)
         return Kind::Chats;
     return Kind::Agent;
 }

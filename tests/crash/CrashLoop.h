@@ -19,7 +19,14 @@ class CrashLoop {
 public:
     enum class Kind { Save, Autosave, Chats, Agent };
 
-    CrashLoop(ProjectSession &session, quint64 seed, qint64 firstSeq);
+    // Percentages of saves, autosaves and chats writes; agent turns take the rest.
+    struct Mix {
+        int save = 30;
+        int autosave = 25;
+        int chats = 25;
+    };
+
+    CrashLoop(ProjectSession &session, quint64 seed, qint64 firstSeq, Mix mix);
 
     // Runs `count` operations (stops early, returning false, when a save fails).
     QCoro::Task<bool> run(int count);
@@ -43,5 +50,6 @@ private:
 
     ProjectSession &m_session;
     QRandomGenerator m_random;
+    Mix m_mix;
     qint64 m_nextSeq;
 };

@@ -3,7 +3,7 @@
 // runs agent turns until it is killed, announcing on stdout what reached a durability point.
 //
 //   CrashWorker setup  --api URL --clone DIR              create the project and clone it
-//   CrashWorker run    --api URL --clone DIR --seed S --first-seq N [--ops N]
+//   CrashWorker run    --api URL --clone DIR --seed S --first-seq N [--ops N] [--mix S,A,C]
 //   CrashWorker reopen --api URL --clone DIR --first-seq N  open, save one edit, exit
 //
 // The device token comes from SLATEBOX_CRASH_TOKEN, never the command line. HOME and the XDG
@@ -43,6 +43,7 @@ struct Options {
     quint64 seed = 1;
     qint64 firstSeq = 1;
     int ops = 1000000;
+    CrashLoop::Mix mix;
 };
 
 QCoro::Task<int> setUp(QString clone)
@@ -77,7 +78,7 @@ QCoro::Task<int> openAndRun(Options options)
         co_return 1;
     }
     announce(u"ready"_qs);
-    CrashLoop loop(*session, options.seed, options.firstSeq);
+    CrashLoop loop(*session, options.seed, options.firstSeq, options.mix);
     const bool ok =
         options.mode == u"reopen" ? co_await loop.saveOnce() : co_await loop.run(options.ops);
     co_return ok ? 0 : 1;
@@ -92,6 +93,8 @@ std::optional<Options> parse(const QCoreApplication &app)
     parser.addOption({u"seed"_qs, u"Seed of the operation mix."_qs, u"n"_qs, u"1"_qs});
     parser.addOption({u"first-seq"_qs, u"Number of the first edit."_qs, u"n"_qs, u"1"_qs});
     parser.addOption({u"ops"_qs, u"Operations before a normal exit."_qs, u"n"_qs, u"1000000"_qs});
+    parser.addOption({u"mix"_qs, u"Percent of saves, autosaves and chats writes."_qs, u"s,a,c"_qs,
+                      u"30,25,25"_qs});
     parser.process(app);
     if (parser.positionalArguments().size() != 1 || !parser.isSet(u"clone"_qs) ||
         !parser.isSet(u"api"_qs))
@@ -103,6 +106,9 @@ std::optional<Options> parse(const QCoreApplication &app)
     options.seed = parser.value(u"seed"_qs).toULongLong();
     options.firstSeq = parser.value(u"first-seq"_qs).toLongLong();
     options.ops = parser.value(u"ops"_qs).toInt();
+    const QStringList mix = parser.value(u"mix"_qs).split(u',');
+    if (mix.size() == 3)
+        options.mix = {mix[0].toInt(), mix[1].toInt(), mix[2].toInt()};
     return options;
 }
 

@@ -38,6 +38,8 @@ import time
 ORG = "crash"
 SLUG = "harbour"
 SEQS_PER_RUN = 100000
+DEFAULT_MIX = "30,25,25"
+FEW_SAVES_MIX = "3,32,35"
 EDIT_LINE = re.compile(r"^edit (\d+)$")
 
 
@@ -302,8 +304,11 @@ def main():
             raise SystemExit(f"setup failed: {lines} {errors[-5:]}")
         for run in range(1, args.runs + 1):
             first = run * SEQS_PER_RUN
+            # Saves take far longer than the other operations and so draw most kills; every
+            # other run saves rarely, so that kills land in autosaves, chats and agent turns too.
+            mix = DEFAULT_MIX if run % 2 else FEW_SAVES_MIX
             worker = Worker([args.worker, "run", *common, "--seed", str(rng.randrange(1 << 32)),
-                             "--first-seq", str(first)], env)
+                             "--first-seq", str(first), "--mix", mix], env)
             if rng.random() < args.open_kills:
                 time.sleep(rng.uniform(0.0, 0.3))
             else:
