@@ -141,8 +141,7 @@ void FileRowDelegate::paintLabel(QPainter *painter, const QStyleOptionViewItem &
                                  const QModelIndex &index, QRect rect) const
 {
     const bool isGroup = index.data(FileSidebarModel::IsGroupRole).toBool();
-    const QIcon icon =
-        styleOf(option)->standardIcon(isGroup ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+    const QIcon &icon = rowIcon(styleOf(option), isGroup);
     const QRect iconRect(rect.left(), rect.center().y() - iconSize / 2 + 1, iconSize, iconSize);
     painter->setOpacity(isGroup && isInactiveWindow(option) ? inactiveOpacity : 1.0);
     icon.paint(painter, iconRect);
@@ -168,6 +167,17 @@ void FileRowDelegate::paintLabel(QPainter *painter, const QStyleOptionViewItem &
     const int lockLeft = rect.left() + metrics.horizontalAdvance(name) + spacing;
     painter->setOpacity(isInactiveWindow(option) ? inactiveOpacity : 1.0);
     paintLock(painter, QRect(lockLeft, rect.center().y() - 5, lockWidth, 11), option.palette);
+}
+
+const QIcon &FileRowDelegate::rowIcon(const QStyle *style, bool isGroup) const
+{
+    if (style != m_iconStyle || QIcon::themeName() != m_iconTheme || m_fileIcon.isNull()) {
+        m_iconStyle = style;
+        m_iconTheme = QIcon::themeName();
+        m_groupIcon = style->standardIcon(QStyle::SP_DirIcon);
+        m_fileIcon = style->standardIcon(QStyle::SP_FileIcon);
+    }
+    return isGroup ? m_groupIcon : m_fileIcon;
 }
 
 void FileRowDelegate::paintLock(QPainter *painter, const QRect &rect, const QPalette &palette)

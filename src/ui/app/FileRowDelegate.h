@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QIcon>
+#include <QPointer>
+#include <QString>
 #include <QStyledItemDelegate>
 
 // Paints one row of the file sidebar: a section header, or a file or group with its icon, the
@@ -28,4 +31,13 @@ private:
     void paintLabel(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
                     QRect rect) const;
     static void paintLock(QPainter *painter, const QRect &rect, const QPalette &palette);
+    // The style's folder or file icon. A new QIcon from the style decodes its images again on
+    // every paint, for each row shown: kept until the style or the icon theme changes.
+    const QIcon &rowIcon(const QStyle *style, bool isGroup) const;
+
+    // Guarded: a style made after this one was deleted may take its address.
+    mutable QPointer<const QStyle> m_iconStyle;
+    mutable QString m_iconTheme;
+    mutable QIcon m_groupIcon;
+    mutable QIcon m_fileIcon;
 };
