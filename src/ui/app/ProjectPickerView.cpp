@@ -27,7 +27,8 @@ ProjectPickerView::ProjectPickerView(WelcomeProjects &projects, AppState &appSta
                              QStringLiteral("Create your first project to get started."), m_stack))
     , m_unreachable(new EmptyStateView(
           FilmSymbol::Kind::FilmStack, QStringLiteral("Your projects could not be listed"),
-          QStringLiteral("Check the connection to the service, then try again."), m_stack))
+          QStringLiteral("Check the connection to the service, or sign in again, then try again."),
+          m_stack))
     , m_error(new ErrorLabel(this))
 {
     setObjectName(QStringLiteral("project-picker"));
