@@ -1,6 +1,14 @@
 #include "core/base/AtomicFile.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
+
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 namespace AtomicFile {
 
@@ -12,6 +20,29 @@ bool fail(QSaveFile &file, QString *error)
         *error = file.errorString();
     file.cancelWriting();
     return false;
+}
+
+bool failWith(const QString &reason, QString *error)
+{
+    if (error)
+        *error = reason;
+    return false;
+}
+
+// Where the bytes go: the file a link names (the link stays), else the path itself.
+QString finalTarget(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isSymLink() ? info.symLinkTarget() : path;
+}
+
+// An existing file keeps its permissions; a new one is readable by all, writable by its owner.
+QFileDevice::Permissions permissionsFor(const QString &target)
+{
+    if (QFileInfo::exists(target))
+        return QFile::permissions(target);
+    return QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+           QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 }
 
 } // namespace
@@ -30,6 +61,31 @@ bool write(const QString &path, const QByteArray &bytes, QString *error)
             *error = file.errorString();
         return false;
     }
+    return true;
+}
+
+bool writeStagedIn(const QString &scratchFolder, const QString &path, const QByteArray &bytes,
+                   QString *error)
+{
+    const QString target = finalTarget(path);
+    if (!QFileInfo(QFileInfo(target).absolutePath()).isDir())
+        return failWith(u"No such file or directory"_qs, error);
+    QTemporaryFile staged(scratchFolder + u"/.atomic-write-XXXXXX"_qs);
+    if (!staged.open())
+        return write(path, bytes, error); // no scratch folder to use: beside the file, then
+    if (staged.write(bytes) != bytes.size() || !staged.flush())
+        return failWith(staged.errorString(), error);
+    if (::fsync(staged.handle()) != 0)
+        return failWith(QString::fromLocal8Bit(std::strerror(errno)), error);
+    staged.setPermissions(permissionsFor(target));
+    if (std::rename(QFile::encodeName(staged.fileName()).constData(),
+                    QFile::encodeName(target).constData()) != 0) {
+        const int reason = errno;
+        if (reason == EXDEV)
+            return write(path, bytes, error); // another file system: beside the file, then
+        return failWith(QString::fromLocal8Bit(std::strerror(reason)), error);
+    }
+    staged.setAutoRemove(false); // its name is the target's now
     return true;
 }
 

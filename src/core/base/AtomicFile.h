@@ -11,4 +11,11 @@ namespace AtomicFile {
 // Returns false on failure, with the file system's reason in `error` when given.
 bool write(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
+// As `write`, but the temporary file is made in `scratchFolder` (on the file system of `path`)
+// instead of beside the file. For a git working tree: a temporary file that a killed process
+// left beside the file would be staged and committed by the next save, while one left in the
+// repository's own folder is never seen. A symbolic link is written through, as `write` does.
+bool writeStagedIn(const QString &scratchFolder, const QString &path, const QByteArray &bytes,
+                   QString *error = nullptr);
+
 } // namespace AtomicFile

@@ -30,10 +30,12 @@ bool rebuildsDeliverables(const QString &path)
            ProjectLayout::isInside(path, ProjectLayout::deliverablesFolder);
 }
 
-bool writeBytes(const QString &absolute, const QByteArray &bytes)
+// Staged in the clone's `.git` folder, as CloneWriter does: a temporary file a killed run left
+// in the working tree would be committed by the next save.
+bool writeBytes(const QString &root, const QString &absolute, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(absolute).absolutePath());
-    return AtomicFile::write(absolute, bytes);
+    return AtomicFile::writeStagedIn(root + u"/.git"_qs, absolute, bytes);
 }
 
 } // namespace
@@ -345,7 +347,7 @@ bool AgentTurn::applyAgentAsset(const QString &path, const QString &dataBase64)
     if (!decoded)
         return true;
     if (absolute)
-        writeBytes(*absolute, *decoded);
+        writeBytes(*m_session.localURL(), *absolute, *decoded);
     const bool existed = m_session.files().contains(path);
     const ProjectFile file(path, std::nullopt, QString(), {}, std::nullopt, true);
     m_session.insertFile(file);

@@ -20,7 +20,7 @@ Outcome write(const QString &root, const QString &path, const QString &text)
         throw ProjectError(u"Could not create the folder for "_qs + path);
 
     QString error;
-    if (!AtomicFile::write(*target, text.toUtf8(), &error))
+    if (!AtomicFile::writeStagedIn(root + u"/.git"_qs, *target, text.toUtf8(), &error))
         throw ProjectError(u"Could not write "_qs + path + u": "_qs + error);
     return Outcome::Written;
 }

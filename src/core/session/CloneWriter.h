@@ -13,8 +13,10 @@ enum class Outcome {
 };
 
 // Creates the folders above `root`/`path`, then replaces the file atomically with `text` as
-// UTF-8 (a temporary file renamed over the old one). Throws ProjectError naming the path and the
-// file system's reason when a folder or the file cannot be written.
+// UTF-8 (a temporary file renamed over the old one). The temporary file is made in the clone's
+// `.git` folder: one a killed run left in the working tree would be committed by the next save.
+// Throws ProjectError naming the path and the file system's reason when a folder or the file cannot
+// be written.
 Outcome write(const QString &root, const QString &path, const QString &text);
 
 } // namespace CloneWriter

@@ -1,6 +1,8 @@
 #include <csignal>
 
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -33,6 +35,37 @@ public:
 private:
     rlimit m_before{};
     void (*m_handler)(int) = SIG_DFL;
+};
+
+// The names that appear in a folder (created, linked or moved in) from now on, in order.
+class NamesAppearing {
+public:
+    explicit NamesAppearing(const QString &folder)
+        : m_fd(inotify_init1(IN_NONBLOCK))
+    {
+        inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_TO);
+    }
+    ~NamesAppearing() { ::close(m_fd); }
+    Q_DISABLE_COPY_MOVE(NamesAppearing)
+
+    QStringList names() const
+    {
+        QStringList names;
+        alignas(inotify_event) char buffer[4096];
+        ssize_t length = 0;
+        while ((length = ::read(m_fd, buffer, sizeof buffer)) > 0) {
+            for (ssize_t at = 0; at < length;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if (event->len > 0)
+                    names.append(QFile::decodeName(event->name));
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return names;
+    }
+
+private:
+    int m_fd;
 };
 
 QByteArray contentsOf(const QString &path)
@@ -89,6 +122,55 @@ private slots:
         QString error;
         QVERIFY(!AtomicFile::write(folder.filePath(u"missing/notes.md"_qs), "x", &error));
         QVERIFY(!error.isEmpty());
+        error.clear();
+        QVERIFY(!AtomicFile::writeStagedIn(folder.path(), folder.filePath(u"missing/notes.md"_qs),
+                                           "x", &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A git working tree: no other name than the file's own ever appears in its folder, not
+    // even for the instant before the rename (a process killed then would leave a file there
+    // that the next save commits); the bytes are staged under a name in the scratch folder,
+    // which is empty again once the file is replaced. The file keeps its permissions.
+    void stagedWriteNeverShowsATemporaryFileBesideTheFile()
+    {
+        QTemporaryDir tree;
+        QVERIFY(tree.isValid());
+        QVERIFY(QDir(tree.path()).mkdir(u".git"_qs));
+        const QString scratch = tree.filePath(u".git"_qs);
+        const QString path = tree.filePath(u"notes.md"_qs);
+        QVERIFY(AtomicFile::write(path, "old\n"));
+        const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                 QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                 QFileDevice::ReadGroup;
+        QVERIFY(QFile::setPermissions(path, permissions));
+
+        NamesAppearing inTree(tree.path());
+        NamesAppearing inScratch(scratch);
+        const QByteArray replacement(1024 * 1024, 'x');
+        QVERIFY(AtomicFile::writeStagedIn(scratch, path, replacement));
+
+        QCOMPARE(inTree.names(), QStringList{u"notes.md"_qs});
+        QCOMPARE(inScratch.names().size(), 1);
+        QCOMPARE(contentsOf(path), replacement);
+        QCOMPARE(QFile::permissions(path), permissions);
+        QCOMPARE(QDir(scratch).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A link in the tree stays a link: the file it names gets the new contents.
+    void stagedWriteGoesThroughALink()
+    {
+        QTemporaryDir tree;
+        QVERIFY(tree.isValid());
+        QVERIFY(QDir(tree.path()).mkdir(u".git"_qs));
+        const QString real = tree.filePath(u"real.md"_qs);
+        const QString link = tree.filePath(u"link.md"_qs);
+        QVERIFY(AtomicFile::write(real, "old\n"));
+        QVERIFY(QFile::link(real, link));
+        QVERIFY(AtomicFile::writeStagedIn(tree.filePath(u".git"_qs), link, "new\n"));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(contentsOf(real), QByteArray("new\n"));
     }
 };
 
