@@ -218,12 +218,21 @@ def check_locks(ledger, clone, run):
                 ledger.stale_locks.append(f"run {run}: {os.path.join(folder, name)}")
 
 
-def check_stray(ledger, clone, chats_folder, run):
+def is_worker_file(path):
+    return re.fullmatch(r"bible/crash-(new-)?\d+\.md", path) is not None
+
+
+def check_stray(ledger, clone, template, chats_folder, run):
+    """Files neither the project's template nor the worker made: untracked, or already committed
+    by a save (which stages everything in the working tree)."""
     code, text = git("status", "--porcelain", "--untracked-files=all", cwd=clone)
     for line in text.splitlines():
-        path = line[3:]
-        if not re.fullmatch(r"bible/crash-(new-)?\d+\.md", path):
+        if not is_worker_file(line[3:]):
             ledger.stray_files.append(f"run {run}: clone {line}")
+    code, text = git("ls-files", cwd=clone)
+    for path in text.splitlines():
+        if path not in template and not is_worker_file(path):
+            ledger.stray_files.append(f"run {run}: committed {path}")
     if os.path.isdir(chats_folder):
         for name in os.listdir(chats_folder):
             if name not in (f"{SLUG}.json", f"{SLUG}.json.unreadable"):
@@ -302,6 +311,7 @@ def main():
         code, lines, errors = run_worker([args.worker, "setup", *common], env)
         if code != 0:
             raise SystemExit(f"setup failed: {lines} {errors[-5:]}")
+        template = set(git("ls-files", cwd=clone)[1].splitlines())
         for run in range(1, args.runs + 1):
             first = run * SEQS_PER_RUN
             # Saves take far longer than the other operations and so draw most kills; every
@@ -325,7 +335,7 @@ def main():
 
             check_fsck(ledger, clone, remote, run)
             check_locks(ledger, clone, run)
-            check_stray(ledger, clone, chats_folder, run)
+            check_stray(ledger, clone, template, chats_folder, run)
             check_files(ledger, clone, run)
             check_saves(ledger, clone, remote, this_run, run)
             check_chats(ledger, chats_file, run)
