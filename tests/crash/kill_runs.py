@@ -19,6 +19,8 @@ Quick run (registered with ctest as crash_kill_runs):
         --server build/server/slatebox-server --runs 20 --seed 20261213
 Long run:
     kill_runs.py --worker ... --server ... --runs 200 --seed <any> --report figures.json
+Saves only, killed early (aims at git's lock files):
+    kill_runs.py --worker ... --server ... --runs 150 --mix 100,0,0 --max-delay 0.4
 """
 
 import argparse
@@ -287,6 +289,8 @@ def main():
                         help="kills land up to this many seconds after the worker is ready")
     parser.add_argument("--open-kills", type=float, default=0.15,
                         help="share of runs killed while the worker opens the clone")
+    parser.add_argument("--mix", help="percent of saves, autosaves and chats writes in every "
+                        "run (S,A,C; agent turns take the rest) instead of the alternating mixes")
     parser.add_argument("--report", help="write the figures as JSON here")
     parser.add_argument("--keep", action="store_true", help="keep the scratch folder")
     args = parser.parse_args()
@@ -316,7 +320,7 @@ def main():
             first = run * SEQS_PER_RUN
             # Saves take far longer than the other operations and so draw most kills; every
             # other run saves rarely, so that kills land in autosaves, chats and agent turns too.
-            mix = DEFAULT_MIX if run % 2 else FEW_SAVES_MIX
+            mix = args.mix or (DEFAULT_MIX if run % 2 else FEW_SAVES_MIX)
             worker = Worker([args.worker, "run", *common, "--seed", str(rng.randrange(1 << 32)),
                              "--first-seq", str(first), "--mix", mix], env)
             if rng.random() < args.open_kills:
