@@ -46,7 +46,7 @@ SlateboxApp::~SlateboxApp()
     // Windows have no parent (each is a top-level window); they go with the application object.
     // Taken out first: each deletion tells forgetProjectWindow, which edits the map.
     const auto projectWindows = std::exchange(m_projectWindows, {});
-    for (const QPointer<ProjectWindowRoot> &window : projectWindows)
+    for (const QPointer<QWidget> &window : projectWindows)
         delete window.data();
     delete m_settings.data();
     delete m_welcome;
@@ -106,7 +106,7 @@ void SlateboxApp::showSettings()
 
 ProjectWindowRoot *SlateboxApp::projectWindow(const ProjectRef &ref) const
 {
-    return m_projectWindows.value(ref).data();
+    return static_cast<ProjectWindowRoot *>(m_projectWindows.value(ref).data());
 }
 
 int SlateboxApp::projectWindowCount() const
@@ -127,10 +127,12 @@ void SlateboxApp::openProjectWindow(const ProjectRef &ref)
     }
     auto *window = new ProjectWindowRoot(ref, *m_commands);
     m_projectWindows.insert(ref, window);
+    // Converted while the window is whole: it may be told of as it is being destroyed.
+    const QWidget *widget = window;
     connect(window, &QObject::destroyed, this,
-            [this, ref, window] { forgetProjectWindow(ref, window); });
+            [this, ref, widget] { forgetProjectWindow(ref, widget); });
     connect(window, &ProjectWindowRoot::closed, this,
-            [this, ref, window] { forgetProjectWindow(ref, window); });
+            [this, ref, widget] { forgetProjectWindow(ref, widget); });
     connect(window, &ProjectWindowRoot::sessionChanged, this, [this, window] {
         if (m_focusedWindow == window)
             m_commands->setFocusedSession(window->session());
@@ -144,11 +146,11 @@ void SlateboxApp::closeProjectWindow(const ProjectRef &ref)
         window->close();
 }
 
-void SlateboxApp::forgetProjectWindow(const ProjectRef &ref, ProjectWindowRoot *window)
+void SlateboxApp::forgetProjectWindow(const ProjectRef &ref, const QWidget *window)
 {
     // A newer window of the same ref may already hold the key.
     const auto found = m_projectWindows.constFind(ref);
-    if (found != m_projectWindows.cend() && (found->isNull() || found->data() == window))
+    if (found != m_projectWindows.cend() && (found->isNull() || *found == window))
         m_projectWindows.remove(ref);
     if (m_focusedWindow.isNull() || m_focusedWindow == window)
         setFocusedWindow(nullptr);

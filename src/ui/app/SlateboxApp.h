@@ -70,7 +70,7 @@ public:
 private:
     static void openInBrowser(const QUrl &url);
     static void bringForward(QWidget &window);
-    void forgetProjectWindow(const ProjectRef &ref, ProjectWindowRoot *window);
+    void forgetProjectWindow(const ProjectRef &ref, const QWidget *window);
     // Follows focus and window activation to the top-level window the user works in.
     void followFocus(QWidget *now);
     void followFocusWindow(QWindow *window);
@@ -83,6 +83,8 @@ private:
     UpdaterController *m_updaterController = nullptr;
     WelcomeWindow *m_welcome = nullptr;
     QPointer<SettingsWindow> m_settings;
-    QHash<ProjectRef, QPointer<ProjectWindowRoot>> m_projectWindows;
-    QPointer<ProjectWindowRoot> m_focusedWindow;
+    // Held as widgets: a window tells forgetProjectWindow it is going from ~QWidget, when it is
+    // no longer a ProjectWindowRoot, and a QPointer of that type would cast it to one.
+    QHash<ProjectRef, QPointer<QWidget>> m_projectWindows;
+    QPointer<QWidget> m_focusedWindow;
 };

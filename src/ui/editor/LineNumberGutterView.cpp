@@ -156,7 +156,9 @@ void LineNumberGutterView::placeOverTextView()
 
 bool LineNumberGutterView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_textView && event->type() == QEvent::Resize)
+    // The type first: the view sends events while it is being destroyed, when comparing with the
+    // pointer would cast it to a type it no longer has.
+    if (event->type() == QEvent::Resize && watched == m_textView)
         placeOverTextView();
     return QWidget::eventFilter(watched, event);
 }
