@@ -16,6 +16,7 @@
 #include "core/platform/MemorySecretStore.h"
 #include "core/platform/SingleInstance.h"
 #include "core/service/MediaCache.h"
+#include "core/service/SharedNetwork.h"
 #include "ui/app/Appearance.h"
 #include "ui/app/FirstPaintProbe.h"
 #include "ui/app/SlateboxApp.h"
@@ -93,6 +94,7 @@ int main(int argc, char **argv)
     // left half-written can go, and what this run leaves at quit is ended first.
     MediaCache::removeStalePartials();
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &MediaCache::abortDownloads);
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &SharedNetwork::abortAll);
 
     SlateboxApp app;
     if (const std::optional<ProjectRef> project = StartupProject::takeFromEnvironment())

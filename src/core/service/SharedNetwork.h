@@ -12,6 +12,10 @@ namespace SharedNetwork {
 QNetworkAccessManager *manager();
 // Replaces the shared manager until called again with nullptr; the caller keeps ownership.
 void setManager(QNetworkAccessManager *manager);
+// Ends every request of the shared manager still under way, and those the resumed calls start.
+// Each finishes at once with OperationCanceledError, so the calls awaiting them resume and end
+// there and then instead of staying suspended for good when the program quits.
+void abortAll();
 
 inline constexpr std::chrono::seconds defaultTransferTimeout{60};
 

@@ -7,6 +7,7 @@
 #include "TaskOutcome.h"
 #include "core/service/CasUrlCache.h"
 #include "core/service/MediaCache.h"
+#include "core/service/SharedNetwork.h"
 #include "core/service/SlateboxAPI.h"
 #include "support/ScratchHome.h"
 #include "support/TestResponder.h"
@@ -92,7 +93,12 @@ class tst_ResolvingMedia : public QObject {
 private slots:
     void initTestCase();
     void init();
-    void cleanup() { CasUrlCache::setClock({}); }
+    void cleanup()
+    {
+        // A download a test did not wait for is ended, so its call finishes before the next test.
+        SharedNetwork::abortAll();
+        CasUrlCache::setClock({});
+    }
 
     void takesWithoutAddressesAreUntouched();
     void sharedAddressIsFetchedOnce();

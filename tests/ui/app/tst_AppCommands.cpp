@@ -21,6 +21,7 @@
 #include "core/platform/MemorySecretStore.h"
 #include "core/platform/Trash.h"
 #include "core/service/AccountSession.h"
+#include "core/service/SharedNetwork.h"
 #include "core/session/ProjectSession.h"
 #include "support/ServerProcess.h"
 #include "ui/app/AppCommands.h"
@@ -108,6 +109,8 @@ void tst_AppCommands::init()
 
 void tst_AppCommands::cleanup()
 {
+    // As at quit: calls still under way are ended before the app goes.
+    SharedNetwork::abortAll();
     m_app.reset();
     Trash::setCurrent(nullptr);
 }

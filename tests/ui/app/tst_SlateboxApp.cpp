@@ -14,6 +14,7 @@
 #include "core/service/AccountSession.h"
 #include "core/service/AgentModel.h"
 #include "core/service/DeepLinkCenter.h"
+#include "core/service/SharedNetwork.h"
 #include "support/ServerProcess.h"
 #include "ui/app/ProjectWindowRoot.h"
 #include "ui/app/SlateboxApp.h"
@@ -78,6 +79,8 @@ void tst_SlateboxApp::init()
 
 void tst_SlateboxApp::cleanup()
 {
+    // As at quit: calls still under way are ended before the app goes.
+    SharedNetwork::abortAll();
     m_app.reset();
 }
 

@@ -26,6 +26,7 @@
 #include "core/platform/MemorySecretStore.h"
 #include "core/project/ProjectRef.h"
 #include "core/service/AccountSession.h"
+#include "core/service/SharedNetwork.h"
 #include "core/service/SlateboxAPI.h"
 #include "core/session/ChatStore.h"
 #include "support/ScratchHome.h"
@@ -181,6 +182,8 @@ void tst_WelcomeWindow::init()
 
 void tst_WelcomeWindow::cleanup()
 {
+    // A closed sheet may still be asking for its organisations; ended, the call finishes.
+    SharedNetwork::abortAll();
     Trash::setCurrent(nullptr);
     ClonesRoot::setPath({});
 }

@@ -22,6 +22,7 @@
 #include "core/platform/SettingsStore.h"
 #include "core/service/AccountSession.h"
 #include "core/service/RenderBody.h"
+#include "core/service/SharedNetwork.h"
 #include "core/service/SlateboxAPI.h"
 #include "core/session/ProjectSession.h"
 #include "support/ServerProcess.h"
@@ -121,6 +122,8 @@ void tst_CutView::initTestCase()
 
 void tst_CutView::cleanupTestCase()
 {
+    // Take lookups of closed cuts may still be under way; ended, their calls finish.
+    SharedNetwork::abortAll();
     SettingsStore::setCurrent(nullptr);
     m_server.stop();
 }
