@@ -224,7 +224,7 @@ def is_worker_file(path):
     return re.fullmatch(r"bible/crash-(new-)?\d+\.md", path) is not None
 
 
-def check_stray(ledger, clone, template, chats_folder, run):
+def check_stray(ledger, clone, template, run):
     """Files neither the project's template nor the worker made: untracked, or already committed
     by a save (which stages everything in the working tree)."""
     code, text = git("status", "--porcelain", "--untracked-files=all", cwd=clone)
@@ -235,6 +235,11 @@ def check_stray(ledger, clone, template, chats_folder, run):
     for path in text.splitlines():
         if path not in template and not is_worker_file(path):
             ledger.stray_files.append(f"run {run}: committed {path}")
+
+
+def check_chats_folder(ledger, chats_folder, run):
+    """After the reopen: a kill in the instant before the chats file's rename leaves a temporary
+    file beside it, which opening the project removes; nothing else may be there."""
     if os.path.isdir(chats_folder):
         for name in os.listdir(chats_folder):
             if name not in (f"{SLUG}.json", f"{SLUG}.json.unreadable"):
@@ -339,7 +344,7 @@ def main():
 
             check_fsck(ledger, clone, remote, run)
             check_locks(ledger, clone, run)
-            check_stray(ledger, clone, template, chats_folder, run)
+            check_stray(ledger, clone, template, run)
             check_files(ledger, clone, run)
             check_saves(ledger, clone, remote, this_run, run)
             check_chats(ledger, chats_file, run)
@@ -348,6 +353,7 @@ def main():
                 [args.worker, "reopen", *common, "--first-seq", str(first + SEQS_PER_RUN // 2)],
                 env)
             ledger.take(lines)
+            check_chats_folder(ledger, chats_folder, run)
             if code != 0:
                 ledger.reopen_failures.append(f"run {run}: {lines[-1:]} {errors[-3:]}")
             else:

@@ -6,7 +6,9 @@
 
 #include <unistd.h>
 
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
 
@@ -87,6 +89,21 @@ bool writeStagedIn(const QString &scratchFolder, const QString &path, const QByt
     }
     staged.setAutoRemove(false); // its name is the target's now
     return true;
+}
+
+int removeLeftovers(const QString &path)
+{
+    const QFileInfo info(path);
+    const QDir folder = info.dir();
+    const QRegularExpression temporaryName(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(info.fileName()) + u"\\.[A-Za-z0-9]{6}"_qs));
+    int removed = 0;
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        if (temporaryName.match(name).hasMatch() && QFile::remove(folder.filePath(name)))
+            ++removed;
+    }
+    return removed;
 }
 
 } // namespace AtomicFile

@@ -18,4 +18,9 @@ bool write(const QString &path, const QByteArray &bytes, QString *error = nullpt
 bool writeStagedIn(const QString &scratchFolder, const QString &path, const QByteArray &bytes,
                    QString *error = nullptr);
 
+// Removes the temporary files a process killed in the middle of `write` left beside `path`
+// (named after it with a dot and six characters). Only for a file no other process writes.
+// Returns how many went.
+int removeLeftovers(const QString &path);
+
 } // namespace AtomicFile

@@ -135,6 +135,9 @@ void ChatStore::restoreChat()
     const auto path = chatFileURL();
     if (!path)
         return;
+    // One window of a project writes its chats, and it is opening: a temporary file beside the
+    // chats file is what a killed run left.
+    AtomicFile::removeLeftovers(*path);
     QFile file(*path);
     if (!file.open(QIODevice::ReadOnly))
         return;

@@ -129,6 +129,24 @@ private slots:
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
+    // What a write killed before its rename leaves beside the file goes; other files stay.
+    void leftoversOfAKilledWriteGo()
+    {
+        QTemporaryDir folder;
+        const QDir dir(folder.path());
+        const QStringList names{u"lighthouse.json"_qs,         u"lighthouse.json.Ab12Cd"_qs,
+                                u"lighthouse.json.x9Y8z7"_qs,  u"lighthouse.json.bak"_qs,
+                                u"lighthouse.json.Ab12Cd3"_qs, u"harbour.json.Ab12Cd"_qs};
+        for (const QString &name : names) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(AtomicFile::removeLeftovers(dir.filePath(u"lighthouse.json"_qs)), 2);
+        QCOMPARE(dir.entryList(QDir::Files, QDir::Name),
+                 (QStringList{u"harbour.json.Ab12Cd"_qs, u"lighthouse.json"_qs,
+                              u"lighthouse.json.Ab12Cd3"_qs, u"lighthouse.json.bak"_qs}));
+    }
+
     // A git working tree: no other name than the file's own ever appears in its folder, not
     // even for the instant before the rename (a process killed then would leave a file there
     // that the next save commits); the bytes are staged under a name in the scratch folder,
