@@ -27,6 +27,7 @@
 
 #include "common/BenchProjectWindow.h"
 #include "common/FrameClockApplication.h"
+#include "common/FrameReport.h"
 #include "common/FrameTimes.h"
 #include "core/session/ProjectSession.h"
 #include "ui/app/ProjectWindow.h"
@@ -51,42 +52,7 @@ FrameClockApplication *app()
     return FrameClockApplication::instance();
 }
 
-std::string fields;
-
-void noteValue(const std::string &name, double ms)
-{
-    char text[96];
-    std::snprintf(text, sizeof text, " %s=%.2f", name.c_str(), ms);
-    fields += text;
-}
-
-void note(const std::string &name, const FrameTimes &times)
-{
-    fields += ' ' + times.fields(name);
-}
-
-void noteStall(const std::string &phase)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, " stall_%s=%.2f", phase.c_str(), app()->longestPassMs());
-    fields += text + (" stall_" + phase + "_by=") + app()->longestEvent().toStdString();
-    app()->resetLongestPass();
-}
-
-[[noreturn]] void fail(const char *what)
-{
-    std::fprintf(stderr, "cut: %s (after:%s)\n", what, fields.c_str());
-    std::fflush(stderr);
-    std::_Exit(1);
-}
-
-double frame(const std::function<void()> &input)
-{
-    const double ms = app()->timeFrame(nullptr, input);
-    if (ms < 0)
-        fail("an input brought no repaint");
-    return ms;
-}
+FrameReport report("cut");
 
 QString shotId(int scene, int shot)
 {
@@ -148,7 +114,7 @@ FrameTimes jumpThrough(QAbstractSlider &bar)
     FrameTimes times;
     for (int i = 1; i <= Jumps; ++i) {
         const int value = int(qint64(bar.maximum()) * i / Jumps);
-        times.add(frame([&] { bar.setValue(value); }));
+        times.add(report.frame(nullptr, [&] { bar.setValue(value); }));
     }
     return times;
 }
@@ -165,7 +131,7 @@ FrameTimes stepThrough(CutView &cut)
     pressKey(cut, Qt::Key_Home);
     FrameTimes times;
     for (int i = 0; i < Steps; ++i)
-        times.add(frame([&] { pressKey(cut, Qt::Key_Right); }));
+        times.add(report.frame(nullptr, [&] { pressKey(cut, Qt::Key_Right); }));
     return times;
 }
 
@@ -176,7 +142,7 @@ int runOurs()
     root.resize(Width, Height);
     root.show();
     if (!app()->runUntil([&] { return root.projectWindow() != nullptr; }, 60'000))
-        fail("the project did not open");
+        report.fail("the project did not open");
     app()->settle(200);
     app()->resetLongestPass();
 
@@ -188,26 +154,26 @@ int runOurs()
         return cut && cut->cardFor(first) && app()->lastPaint(cut->cardFor(first)) > opening;
     });
     if (!built)
-        fail("the cut did not show");
+        report.fail("the cut did not show");
     CutView *cut = cutOf(root);
-    noteValue("build", double(app()->lastPaint(cut->cardFor(first)) - opening) / 1e6);
-    noteStall("build");
+    report.noteValue("build", double(app()->lastPaint(cut->cardFor(first)) - opening) / 1e6);
+    report.noteStall("build");
     const qint64 loading = app()->now();
     if (!app()->runUntil([&] { return !cut->isLoadingTakes(); }, 60'000))
-        fail("the takes never finished loading");
-    noteValue("takes", double(app()->now() - loading) / 1e6);
-    noteStall("takes");
+        report.fail("the takes never finished loading");
+    report.noteValue("takes", double(app()->now() - loading) / 1e6);
+    report.noteStall("takes");
     if (cut->timeline().entries().size() != Scenes * ShotsPerScene)
-        fail("the cut does not hold every shot");
+        report.fail("the cut does not hold every shot");
 
     auto *filmstrip = cut->findChild<QScrollArea *>(u"cut-filmstrip"_s);
-    note("scroll", jumpThrough(*filmstrip->horizontalScrollBar()));
-    noteStall("scroll");
-    note("playhead", jumpThrough(*cut->findChild<QSlider *>(u"cut-playhead"_s)));
-    noteStall("playhead");
+    report.note("scroll", jumpThrough(*filmstrip->horizontalScrollBar()));
+    report.noteStall("scroll");
+    report.note("playhead", jumpThrough(*cut->findChild<QSlider *>(u"cut-playhead"_s)));
+    report.noteStall("playhead");
     cut->setFocus();
-    note("step", stepThrough(*cut));
-    noteStall("step");
+    report.note("step", stepThrough(*cut));
+    report.noteStall("step");
     return 0;
 }
 
@@ -265,11 +231,11 @@ int runPeer()
     filmstrip->setWidget(plainStrip(&firstCard));
     layout->addWidget(filmstrip);
     if (!app()->runUntil([&] { return app()->lastPaint(firstCard) > opening; }))
-        fail("the plain filmstrip did not show");
-    noteValue("build", double(app()->lastPaint(firstCard) - opening) / 1e6);
-    noteStall("build");
-    note("scroll", jumpThrough(*filmstrip->horizontalScrollBar()));
-    noteStall("scroll");
+        report.fail("the plain filmstrip did not show");
+    report.noteValue("build", double(app()->lastPaint(firstCard) - opening) / 1e6);
+    report.noteStall("build");
+    report.note("scroll", jumpThrough(*filmstrip->horizontalScrollBar()));
+    report.noteStall("scroll");
     return 0;
 }
 
@@ -289,7 +255,7 @@ int main(int argc, char **argv)
     else
         std::fprintf(stderr, "usage: %s generate FOLDER | ours | peer\n", argv[0]);
     if (status == 0)
-        std::printf("%s\n", fields.c_str() + 1);
+        std::printf("%s\n", report.fields().c_str() + 1);
     std::fflush(stdout);
     // The figures are out; tearing the windows down is no part of them.
     std::_Exit(status);

@@ -28,6 +28,7 @@
 
 #include "common/BenchProjectWindow.h"
 #include "common/FrameClockApplication.h"
+#include "common/FrameReport.h"
 #include "common/FrameTimes.h"
 #include "core/session/ProjectSession.h"
 #include "ui/app/FileSidebarView.h"
@@ -51,36 +52,7 @@ FrameClockApplication *app()
     return FrameClockApplication::instance();
 }
 
-std::string fields;
-
-void note(const std::string &name, const FrameTimes &times)
-{
-    fields += ' ' + times.fields(name);
-}
-
-void noteStall(const std::string &phase)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, " stall_%s=%.2f", phase.c_str(), app()->longestPassMs());
-    fields += text + (" stall_" + phase + "_by=") + app()->longestEvent().toStdString();
-    app()->resetLongestPass();
-}
-
-[[noreturn]] void fail(const char *what)
-{
-    std::fprintf(stderr, "project-frames: %s (after:%s)\n", what, fields.c_str());
-    std::fflush(stderr);
-    std::_Exit(1);
-}
-
-// One frame: `input` runs, then the loop until `painted` has painted after it.
-double frame(QWidget *painted, const std::function<void()> &input)
-{
-    const double ms = app()->timeFrame(painted, input);
-    if (ms < 0)
-        fail("an input brought no repaint");
-    return ms;
-}
+FrameReport report("project-frames");
 
 QList<QModelIndex> groupsOf(const QAbstractItemModel &model)
 {
@@ -109,7 +81,7 @@ FrameTimes expandGroups(QTreeView &tree)
         if (tree.isExpanded(group))
             continue;
         tree.scrollTo(group, QAbstractItemView::PositionAtCenter);
-        times.add(frame(tree.viewport(), [&] { tree.setExpanded(group, true); }));
+        times.add(report.frame(tree.viewport(), [&] { tree.setExpanded(group, true); }));
     }
     return times;
 }
@@ -122,7 +94,7 @@ FrameTimes scrollThrough(QAbstractScrollArea &area, int jumps)
     FrameTimes times;
     for (int i = 1; i <= jumps; ++i) {
         const int value = int(qint64(bar->maximum()) * i / jumps);
-        times.add(frame(area.viewport(), [&] { bar->setValue(value); }));
+        times.add(report.frame(area.viewport(), [&] { bar->setValue(value); }));
     }
     return times;
 }
@@ -141,7 +113,7 @@ FrameTimes typeThrough(QPlainTextEdit &view)
         view.setTextCursor(cursor);
         view.centerCursor();
         app()->settle(200); // past the gutter's debounce of the last key
-        const double ms = frame(view.viewport(), [&] {
+        const double ms = report.frame(view.viewport(), [&] {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, u"x"_qs);
             QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, u"x"_qs);
             QCoreApplication::sendEvent(&view, &press);
@@ -195,9 +167,9 @@ void timePeerSidebar(const QAbstractItemModel &rows)
         tree.expand(model.index(row, 0));
     tree.show();
     app()->runUntil([&] { return app()->lastPaint(tree.viewport()) > 0; });
-    note("peer_sidebar_expand", expandGroups(tree));
+    report.note("peer_sidebar_expand", expandGroups(tree));
     tree.expandAll();
-    note("peer_sidebar_scroll", scrollThrough(tree, SidebarJumps));
+    report.note("peer_sidebar_scroll", scrollThrough(tree, SidebarJumps));
 }
 
 void timePeerEditor(const QString &text)
@@ -207,8 +179,8 @@ void timePeerEditor(const QString &text)
     view.setPlainText(text);
     view.show();
     app()->runUntil([&] { return app()->lastPaint(view.viewport()) > 0; });
-    note("peer_editor_scroll", scrollThrough(view, EditorJumps));
-    note("peer_editor_key", typeThrough(view));
+    report.note("peer_editor_scroll", scrollThrough(view, EditorJumps));
+    report.note("peer_editor_key", typeThrough(view));
 }
 
 } // namespace
@@ -233,11 +205,11 @@ int main(int argc, char **argv)
         },
         120'000);
     if (!opened)
-        fail("the project did not open");
+        report.fail("the project did not open");
     char open[64];
     std::snprintf(open, sizeof open, "open=%.1f", double(app()->now()) / 1e6);
-    fields += open;
-    noteStall("open");
+    report.append(open);
+    report.noteStall("open");
 
     ProjectWindow *window = root.projectWindow();
     // The agent pane works this out again after every change of files, tab or composer text.
@@ -246,15 +218,15 @@ int main(int argc, char **argv)
     char estimate[96];
     std::snprintf(estimate, sizeof estimate, " context_estimate=%.1f usage=%.3f",
                   double(app()->now() - estimating) / 1e6, usage);
-    fields += estimate;
+    report.append(estimate);
     FileSidebarView *sidebar = window->sidebar();
-    note("sidebar_expand", expandGroups(*sidebar));
-    noteStall("sidebar_expand");
+    report.note("sidebar_expand", expandGroups(*sidebar));
+    report.noteStall("sidebar_expand");
     sidebar->expandAll();
     app()->settle(100);
     app()->resetLongestPass();
-    note("sidebar_scroll", scrollThrough(*sidebar, SidebarJumps));
-    noteStall("sidebar_scroll");
+    report.note("sidebar_scroll", scrollThrough(*sidebar, SidebarJumps));
+    report.noteStall("sidebar_scroll");
 
     const QString clone = QDir::homePath() + u"/Slatebox/bench/"_qs + args.at(1);
     const QString script = largestScript(clone);
@@ -267,25 +239,25 @@ int main(int argc, char **argv)
         return editor && app()->lastPaint(editor->textView()->viewport()) > opening;
     });
     if (!shown)
-        fail(qPrintable(u"the script did not open: "_qs + script));
+        report.fail(qPrintable(u"the script did not open: "_qs + script));
     char openFile[64];
     std::snprintf(openFile, sizeof openFile, " open_file=%.1f",
                   double(app()->lastPaint(editor->textView()->viewport()) - opening) / 1e6);
-    fields += openFile;
-    noteStall("open_file");
-    note("editor_scroll", scrollThrough(*editor->textView(), EditorJumps));
-    noteStall("editor_scroll");
-    note("editor_key", typeThrough(*editor->textView()));
-    noteStall("editor_key");
+    report.append(openFile);
+    report.noteStall("open_file");
+    report.note("editor_scroll", scrollThrough(*editor->textView(), EditorJumps));
+    report.noteStall("editor_scroll");
+    report.note("editor_key", typeThrough(*editor->textView()));
+    report.noteStall("editor_key");
 
     QFile file(clone + u'/' + script);
     if (!file.open(QIODevice::ReadOnly))
-        fail("the script could not be read");
+        report.fail("the script could not be read");
     const QString text = QString::fromUtf8(file.readAll());
     root.hide();
     timePeerSidebar(*sidebar->model());
     timePeerEditor(text);
-    std::printf("%s\n", fields.c_str());
+    std::printf("%s\n", report.fields().c_str());
     std::fflush(stdout);
     // The figures are out; tearing the window down is no part of them.
     std::_Exit(0);

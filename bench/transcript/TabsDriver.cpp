@@ -18,6 +18,7 @@
 #include <QTextBrowser>
 
 #include "../common/FrameClockApplication.h"
+#include "../common/FrameReport.h"
 #include "../common/FrameTimes.h"
 #include "TranscriptCorpus.h"
 #include "core/agent/AgentConversation.h"
@@ -40,42 +41,7 @@ FrameClockApplication *app()
     return FrameClockApplication::instance();
 }
 
-std::string fields;
-
-void note(const std::string &name, const FrameTimes &times)
-{
-    fields += ' ' + times.fields(name);
-}
-
-void noteValue(const std::string &name, double value)
-{
-    char text[96];
-    std::snprintf(text, sizeof text, " %s=%.2f", name.c_str(), value);
-    fields += text;
-}
-
-void noteStall(const std::string &phase)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, " stall_%s=%.2f", phase.c_str(), app()->longestPassMs());
-    fields += text + (" stall_" + phase + "_by=") + app()->longestEvent().toStdString();
-    app()->resetLongestPass();
-}
-
-[[noreturn]] void fail(const char *what)
-{
-    std::fprintf(stderr, "transcript-tabs: %s (after:%s)\n", what, fields.c_str());
-    std::fflush(stderr);
-    std::_Exit(1);
-}
-
-double frame(const QObject *painted, const std::function<void()> &input)
-{
-    const double ms = app()->timeFrame(painted, input);
-    if (ms < 0)
-        fail("an input brought no repaint");
-    return ms;
-}
+FrameReport report("transcript-tabs");
 
 // The resident memory of this process, in MB, from /proc.
 double residentMb()
@@ -108,17 +74,17 @@ void timeTabs(const std::function<void(int)> &show,
     app()->runUntil([&] { return app()->lastPaint(viewOf(0)->viewport()) > 0; });
     FrameTimes opened;
     for (int i = 1; i < Tabs; ++i)
-        opened.add(frame(nullptr, [&] { show(i); }));
-    note("open", opened);
-    noteStall("open");
+        opened.add(report.frame(nullptr, [&] { show(i); }));
+    report.note("open", opened);
+    report.noteStall("open");
 
     FrameTimes switched;
     for (int round = 0; round < Rounds; ++round) {
         for (int i = 0; i < Tabs; ++i)
-            switched.add(frame(viewOf(i)->viewport(), [&] { show(i); }));
+            switched.add(report.frame(viewOf(i)->viewport(), [&] { show(i); }));
     }
-    note("switch", switched);
-    noteStall("switch");
+    report.note("switch", switched);
+    report.noteStall("switch");
 
     FrameTimes scrolled;
     for (int i = 0; i < Tabs; ++i) {
@@ -129,11 +95,11 @@ void timeTabs(const std::function<void(int)> &show,
         app()->settle(20);
         for (int jump = 1; jump <= Jumps; ++jump) {
             const int value = int(qint64(bar->maximum()) * jump / Jumps);
-            scrolled.add(frame(viewOf(i)->viewport(), [&] { bar->setValue(value); }));
+            scrolled.add(report.frame(viewOf(i)->viewport(), [&] { bar->setValue(value); }));
         }
     }
-    note("scroll", scrolled);
-    noteStall("scroll");
+    report.note("scroll", scrolled);
+    report.noteStall("scroll");
 }
 
 int runOurs()
@@ -196,8 +162,8 @@ int main(int argc, char **argv)
     else
         std::fprintf(stderr, "usage: %s ours | peer\n", argv[0]);
     if (status == 0) {
-        noteValue("rss", residentMb());
-        std::printf("%s\n", fields.c_str() + 1);
+        report.noteValue("rss", residentMb());
+        std::printf("%s\n", report.fields().c_str() + 1);
     }
     std::fflush(stdout);
     // The figures are out; tearing the views down is no part of them.
