@@ -91,9 +91,9 @@ int main(int argc, char **argv)
     Appearance::applyStored();
     takeDemoToken();
     // Only the running instance of this profile downloads into its cache: what an earlier run
-    // left half-written can go, and what this run leaves at quit is ended first.
+    // left half-written can go. At quit every call still under way is ended, media downloads
+    // among them, so none stays suspended and no partial file is left.
     MediaCache::removeStalePartials();
-    QObject::connect(&application, &QCoreApplication::aboutToQuit, &MediaCache::abortDownloads);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &SharedNetwork::abortAll);
 
     SlateboxApp app;
