@@ -237,13 +237,17 @@ def check_stray(ledger, clone, template, run):
             ledger.stray_files.append(f"run {run}: committed {path}")
 
 
-def check_chats_folder(ledger, chats_folder, run):
-    """After the reopen: a kill in the instant before the chats file's rename leaves a temporary
-    file beside it, which opening the project removes; nothing else may be there."""
+def check_leftovers_after_reopen(ledger, chats_folder, clone, run):
+    """A kill in the instant before a rename leaves the temporary file: beside the chats file, or
+    staged in the clone's .git folder. Opening the project removes both; nothing else may be in
+    the chats folder."""
     if os.path.isdir(chats_folder):
         for name in os.listdir(chats_folder):
             if name not in (f"{SLUG}.json", f"{SLUG}.json.unreadable"):
                 ledger.stray_files.append(f"run {run}: chats folder {name}")
+    for name in os.listdir(os.path.join(clone, ".git")):
+        if name.startswith(".atomic-write-"):
+            ledger.stray_files.append(f"run {run}: .git/{name}")
 
 
 def check_chats(ledger, chats_file, run):
@@ -353,7 +357,7 @@ def main():
                 [args.worker, "reopen", *common, "--first-seq", str(first + SEQS_PER_RUN // 2)],
                 env)
             ledger.take(lines)
-            check_chats_folder(ledger, chats_folder, run)
+            check_leftovers_after_reopen(ledger, chats_folder, clone, run)
             if code != 0:
                 ledger.reopen_failures.append(f"run {run}: {lines[-1:]} {errors[-3:]}")
             else:

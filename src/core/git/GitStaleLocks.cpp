@@ -69,14 +69,17 @@ QStringList find(const QString &clonePath)
     QStringList locks;
     // The index, HEAD, config and packed-refs locks sit at the top; reference and reflog locks
     // below refs/ and logs/. The object store, by far the largest part, takes none.
-    const auto collect = [&locks](const QString &folder, QDirIterator::IteratorFlags flags) {
-        QDirIterator files(folder, {u"*.lock"_qs}, QDir::Files | QDir::Hidden, flags);
+    const auto collect = [&locks](const QString &folder, const QString &pattern,
+                                  QDirIterator::IteratorFlags flags) {
+        QDirIterator files(folder, {pattern}, QDir::Files | QDir::Hidden, flags);
         while (files.hasNext())
             locks.append(files.next());
     };
-    collect(gitFolder, QDirIterator::NoIteratorFlags);
-    collect(gitFolder + u"/refs"_qs, QDirIterator::Subdirectories);
-    collect(gitFolder + u"/logs"_qs, QDirIterator::Subdirectories);
+    collect(gitFolder, u"*.lock"_qs, QDirIterator::NoIteratorFlags);
+    collect(gitFolder + u"/refs"_qs, u"*.lock"_qs, QDirIterator::Subdirectories);
+    collect(gitFolder + u"/logs"_qs, u"*.lock"_qs, QDirIterator::Subdirectories);
+    // Our own saves stage each file at the top, held open until it is renamed into place.
+    collect(gitFolder, u".atomic-write-??????"_qs, QDirIterator::NoIteratorFlags);
     locks.sort();
     return locks;
 }

@@ -1,5 +1,5 @@
-// Lock files a killed process leaves in a clone: which are stale and removed, which are live and
-// kept (held open by a process, or taken by a git command working in the clone).
+// Lock files and staged writes a killed process leaves in a clone: which are stale and removed,
+// which are live and kept (held open by a process, or taken by a git command working in the clone).
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,12 +35,14 @@ private slots:
                                 u"packed-refs.lock"_qs,
                                 u"refs/heads/main.lock"_qs,
                                 u"refs/remotes/origin/main.lock"_qs,
-                                u"logs/refs/heads/main.lock"_qs};
+                                u"logs/refs/heads/main.lock"_qs,
+                                u".atomic-write-Ab12Cd"_qs};
         for (const QString &lock : stale)
             QVERIFY(GitFixture::writeFile(m_clone, u".git/"_qs + lock, {}));
         // Not locks, or not where a lock lives: left alone.
         const QStringList kept{u".git/objects/ab/odd.lock"_qs, u".git/description"_qs,
-                               u"notes/draft.lock"_qs};
+                               u"notes/draft.lock"_qs, u".atomic-write-Ab12Cd"_qs,
+                               u".git/refs/.atomic-write-Ab12Cd"_qs};
         for (const QString &file : kept)
             QVERIFY(GitFixture::writeFile(m_clone, file, "x"));
 
@@ -56,10 +58,18 @@ private slots:
         QCOMPARE(GitStaleLocks::removeStale(m_dir->path() + u"/no-clone"_qs), QStringList());
     }
 
-    // A lock some process has open is being written: this one, here.
+    // A lock or staged write some process has open is being written: this one, here.
+    void aLockHeldOpenStays_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("index lock") << u"index.lock"_qs;
+        QTest::newRow("staged write") << u".atomic-write-Xy12Zw"_qs;
+    }
+
     void aLockHeldOpenStays()
     {
-        const QString lock = m_clone + u"/.git/index.lock"_qs;
+        QFETCH(QString, name);
+        const QString lock = m_clone + u"/.git/"_qs + name;
         QFile held(lock);
         QVERIFY(held.open(QIODevice::WriteOnly));
         QCOMPARE(GitStaleLocks::removeStale(m_clone), QStringList());

@@ -30,6 +30,8 @@ void tst_StaleLockIntegration::reopenedCloneSavesAgain_data()
     QTest::newRow("index") << u"index.lock"_qs;
     QTest::newRow("branch") << u"refs/heads/main.lock"_qs;
     QTest::newRow("remote-tracking branch") << u"refs/remotes/origin/main.lock"_qs;
+    // Not a lock, but left the same way by a save killed before its rename.
+    QTest::newRow("staged write") << u".atomic-write-k1LLed"_qs;
 }
 
 void tst_StaleLockIntegration::reopenedCloneSavesAgain()
