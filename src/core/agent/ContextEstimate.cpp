@@ -17,6 +17,11 @@ bool isCoreFile(const QString &path, const std::optional<QString> &activeTab)
            ProjectLayout::isInside(path, ProjectLayout::bibleFolder);
 }
 
+bool isRuleFile(const QString &path)
+{
+    return ProjectLayout::isInside(path, ProjectLayout::rulesFolder);
+}
+
 QList<ContextSlice> serviceBreakdown(const AgentTurnUsage::PromptBreakdown &breakdown)
 {
     return {ContextSlice{u"System prompt"_qs, breakdown.systemPrompt},
@@ -40,7 +45,7 @@ QList<ContextSlice> ContextEstimate::estimatedBreakdown(const FileIndex &files,
             continue;
         project += Graphemes::count(file.path) + 4;
         const bool core = isCoreFile(file.path, activeTab);
-        const bool rule = ProjectLayout::isInside(file.path, ProjectLayout::rulesFolder);
+        const bool rule = isRuleFile(file.path);
         if (!core && !rule)
             continue;
         const qint64 length = fileCounts ? fileCounts->count(file.path, file.contents)
@@ -56,6 +61,16 @@ QList<ContextSlice> ContextEstimate::estimatedBreakdown(const FileIndex &files,
     return {ContextSlice{u"Project context"_qs, project / charactersPerToken},
             ContextSlice{u"Rules"_qs, rules / charactersPerToken},
             ContextSlice{u"Conversation"_qs, conversation / charactersPerToken}};
+}
+
+void ContextEstimate::countAhead(const FileIndex &files, const std::optional<QString> &activeTab,
+                                 GraphemeCountCache &fileCounts)
+{
+    for (const ProjectFile &file : files) {
+        if (ProjectSnapshot::isSendable(file) &&
+            (isCoreFile(file.path, activeTab) || isRuleFile(file.path)))
+            fileCounts.count(file.path, file.contents);
+    }
 }
 
 QList<ContextSlice>

@@ -33,6 +33,11 @@ QList<ContextSlice> estimatedBreakdown(const FileIndex &files,
                                        const QList<AgentMessage> &messages,
                                        GraphemeCountCache *fileCounts = nullptr);
 
+// Counts into `fileCounts` the texts `estimatedBreakdown` counts with this active tab, so that a
+// loader can do the counting of a large project off the UI thread before its first estimate.
+void countAhead(const FileIndex &files, const std::optional<QString> &activeTab,
+                GraphemeCountCache &fileCounts);
+
 // The service's five slices when the usage carries a breakdown, else `estimate()`; scaled to
 // the usage's input tokens when there are any, so the slices add up to what was reported.
 // `estimate` is only called when it is needed.

@@ -6,10 +6,13 @@
 // Grapheme counts of texts that mostly stay the same between questions, such as the files of a
 // project, remembered by a key (the file's path). A text counts as unchanged while it is the very
 // string counted last: the cache holds a copy, so the shared buffer cannot change or be reused
-// under it, and any edit of the text makes a new buffer. UI thread only, as its owner.
+// under it, and any edit of the text makes a new buffer. One thread at a time: a loader may
+// count ahead on its worker and hand the cache over to the UI thread.
 class GraphemeCountCache {
 public:
     qsizetype count(const QString &key, const QString &text);
+    // Whether `count` would answer from the cache.
+    bool isCounted(const QString &key, const QString &text) const;
 
 private:
     struct Entry {

@@ -1,13 +1,16 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include <QHash>
 #include <QList>
 #include <QString>
 
+#include "core/base/GraphemeCountCache.h"
 #include "core/project/ProjectTree.h"
 #include "core/project/ProjectType.h"
+#include "core/project/ShowManifest.h"
 #include "core/project/SidebarSection.h"
 
 // Everything the loader read from a clone, as the project session takes it over. The texts in
@@ -21,8 +24,13 @@ struct LoadedProject {
     FileIndex files;
     // Every node of `files` that is not a group, path to text (binary files map to "").
     QHash<QString, QString> loadedContents;
+    // The manifest as parsed from its text in `files`.
+    std::shared_ptr<const ShowManifest> manifest;
     // The first "…script.fountain" of the deliverables in manifest order, if any.
     std::optional<QString> openingTab;
     // The clone folder the project was read from, as given to the loader.
     QString localURL;
+    // Grapheme counts of texts of `files`, made ahead for the session's context estimate (see
+    // `ProjectLoader::readAhead`); empty when only read.
+    GraphemeCountCache contextFileCounts;
 };

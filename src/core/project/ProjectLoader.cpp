@@ -511,7 +511,8 @@ LoadedProject read(const QString &root, const QString &org, const QString &slug)
 {
     CloneReader reader(root);
     const QString manifestText = readManifest(root, reader);
-    const ShowManifest manifest = ShowYaml::parse(manifestText);
+    const auto parsedManifest = std::make_shared<const ShowManifest>(ShowYaml::parse(manifestText));
+    const ShowManifest &manifest = *parsedManifest;
 
     const QList<ProjectFile> sources = rootFiles(reader, root, manifestText);
     const QList<ProjectFile> bible =
@@ -556,6 +557,7 @@ LoadedProject read(const QString &root, const QString &org, const QString &slug)
         if (!node.isGroup())
             project.loadedContents.insert(node.path, node.contents);
     }
+    project.manifest = parsedManifest;
     project.localURL = root;
     return project;
 }

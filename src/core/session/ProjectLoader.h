@@ -16,6 +16,10 @@ namespace ProjectLoader {
 ProjectSession *load(const QString &root, const QString &org, const QString &slug,
                      QObject *parent = nullptr);
 
+// `ProjectLoader::read`, and the counting the new session's first context estimate would do
+// on the UI thread (a large bible takes a good part of a second): for a worker thread.
+LoadedProject readAhead(const QString &root, const QString &org, const QString &slug);
+
 // The session of a project already read; `project.localURL` becomes its clone folder.
 ProjectSession *fromLoaded(LoadedProject project, QObject *parent = nullptr);
 

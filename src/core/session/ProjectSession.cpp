@@ -39,16 +39,26 @@ QHash<QString, QString> loadedContentsOf(const FileIndex &files)
 ProjectSession::ProjectSession(QString title, QString slug, QString org, ProjectType type,
                                QList<SidebarSection> sections, QStringList openTabs,
                                AgentMode agentMode, QObject *parent)
+    : ProjectSession(std::move(title), std::move(slug), std::move(org), type, sections,
+                     ProjectTree::index(sections), {}, std::move(openTabs), agentMode, parent)
+{
+    m_loadedContents = loadedContentsOf(m_files);
+}
+
+ProjectSession::ProjectSession(QString title, QString slug, QString org, ProjectType type,
+                               QList<SidebarSection> sections, FileIndex files,
+                               QHash<QString, QString> loadedContents, QStringList openTabs,
+                               AgentMode agentMode, QObject *parent)
     : QObject(parent)
     , m_title(std::move(title))
     , m_slug(std::move(slug))
     , m_org(std::move(org))
     , m_type(type)
     , m_sections(std::move(sections))
-    , m_files(ProjectTree::index(m_sections))
+    , m_files(std::move(files))
     , m_openTabs(std::move(openTabs))
     , m_agentPane(new AgentPaneState(agentMode, this))
-    , m_loadedContents(loadedContentsOf(m_files))
+    , m_loadedContents(std::move(loadedContents))
     , m_saver(std::make_unique<SessionSaver>(*this))
     , m_lifecycle(std::make_unique<DeliverableLifecycle>(*this))
 {

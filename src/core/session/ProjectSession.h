@@ -110,6 +110,13 @@ public:
     ProjectSession(QString title, QString slug, QString org, ProjectType type,
                    QList<SidebarSection> sections, QStringList openTabs,
                    AgentMode agentMode = AgentMode::Ask, QObject *parent = nullptr);
+    // The same with the index and the texts as the loader made them from `sections` on its
+    // thread (`files` is their index, `loadedContents` its non-group texts): a large project's
+    // index takes tens of milliseconds to build again on the UI thread.
+    ProjectSession(QString title, QString slug, QString org, ProjectType type,
+                   QList<SidebarSection> sections, FileIndex files,
+                   QHash<QString, QString> loadedContents, QStringList openTabs,
+                   AgentMode agentMode = AgentMode::Ask, QObject *parent = nullptr);
     ~ProjectSession() override;
 
     // ---- Observed state --------------------------------------------------------------------
@@ -391,6 +398,8 @@ private:
     void removeBaseline(const QString &path);
     // The running save is the one writer of `isSaving`.
     void setIsSaving(bool saving);
+    // What `manifest()` gives for the manifest text in `files` now, as the loader parsed it.
+    void setParsedManifest(std::shared_ptr<const ShowManifest> parsed);
 
     // The agent turn's writes to the pane state.
     // Takes ownership of every conversation in the list; conversations left out are deleted.

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <memory>
 #include <optional>
+#include <utility>
 
 #include <QSet>
 #include <QString>
@@ -18,6 +20,11 @@ struct ProjectSessionAccess {
     static void setFiles(ProjectSession &session, const FileIndex &files)
     {
         session.setFiles(files);
+    }
+    static void setParsedManifest(ProjectSession &session,
+                                  std::shared_ptr<const ShowManifest> parsed)
+    {
+        session.setParsedManifest(std::move(parsed));
     }
     static void setOrg(ProjectSession &session, const QString &org) { session.setOrg(org); }
     static void setSlug(ProjectSession &session, const QString &slug) { session.setSlug(slug); }

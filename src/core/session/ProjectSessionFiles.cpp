@@ -44,6 +44,15 @@ std::shared_ptr<const ShowManifest> ProjectSession::manifest() const
     return m_manifest;
 }
 
+void ProjectSession::setParsedManifest(std::shared_ptr<const ShowManifest> parsed)
+{
+    const auto node = m_files.constFind(ManifestPath);
+    if (!parsed || node == m_files.cend())
+        return;
+    m_manifestText = node->contents;
+    m_manifest = std::move(parsed);
+}
+
 std::optional<ShowManifest::Entry> ProjectSession::manifestEntry(const QString &slug) const
 {
     const std::shared_ptr<const ShowManifest> parsed = manifest();

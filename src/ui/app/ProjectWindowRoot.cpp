@@ -27,7 +27,7 @@ namespace {
 QCoro::Task<LoadedProject> readOffThread(const ProjectRef &ref)
 {
     return OffThread::run([root = ref.localURL(), org = ref.org, slug = ref.slug] {
-        return ProjectLoader::read(root, org, slug);
+        return ProjectLoader::readAhead(root, org, slug);
     });
 }
 

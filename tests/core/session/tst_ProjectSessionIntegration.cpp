@@ -109,6 +109,31 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ProjectError, ProjectLoader::load(m_root, "kestrel", "harbour"));
     }
 
+    // The project window reads off the UI thread, where the manifest is parsed and what the
+    // agent pane's first context estimate counts is counted: the session takes both over for
+    // those very texts, and its figures are the ones of a plain load.
+    void aReadProjectIsNotWorkedOutAgain()
+    {
+        QVERIFY(write(".slatebox/rules/tone.md", "Dry.\n"));
+        LoadedProject project = ProjectLoader::readAhead(m_root, "kestrel", "harbour");
+        const std::shared_ptr<const ShowManifest> parsed = project.manifest;
+        QVERIFY(parsed);
+        const std::unique_ptr<ProjectSession> ahead(ProjectLoader::fromLoaded(std::move(project)));
+        QCOMPARE(ahead->manifest(), parsed);
+        for (const QString path : {"slatebox.yaml", "bible/world.md", ".slatebox/rules/tone.md",
+                                   "deliverables/s1e01/script.fountain"}) {
+            QVERIFY2(ahead->contextFileCounts().isCounted(path, ahead->files()[path].contents),
+                     qPrintable(path));
+        }
+        QVERIFY(!ahead->contextFileCounts().isCounted(
+            "characters/mara-quinn/bio.md",
+            ahead->files()["characters/mara-quinn/bio.md"].contents));
+        const auto plain = load();
+        QCOMPARE(ahead->contextBreakdown(), plain->contextBreakdown());
+        QCOMPARE(ahead->loadedContents(), plain->loadedContents());
+        QCOMPARE(*ahead->manifest(), *plain->manifest());
+    }
+
     void baselinesComeFromHead()
     {
         const auto session = load();
