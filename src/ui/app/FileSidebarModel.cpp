@@ -51,6 +51,8 @@ void FileSidebarModel::rebuild()
     m_roots.clear();
     m_byPath.clear();
     m_sections = m_session ? m_session->sections() : QList<SidebarSection>();
+    if (m_session)
+        m_byPath.reserve(m_session->files().size()); // a row for each file and folder
     const QList<SidebarSection> &sections = std::as_const(m_sections);
     for (int i = 0; i < sections.size(); ++i) {
         auto header = std::make_unique<Node>();
