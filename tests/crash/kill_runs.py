@@ -135,6 +135,8 @@ class Ledger:
         self.fsck_failures = []
         self.faults = []
         self.stale_locks = []
+        # Runs whose service repository fsck saw mid-push, and whole once the push ended.
+        self.fsck_mid_push = []
         self.stray_files = []
         self.chats_states = {"old": 0, "new": 0, "none": 0}
         self.reopen_failures = []
@@ -206,11 +208,48 @@ def check_saves(ledger, clone, remote, saves, run):
             ledger.lost.append(f"run {run}: saved commit {commit} is not on the service's main")
 
 
+def git_working_in(folder):
+    """Whether a process (the service's receive-pack) has its working folder inside `folder`."""
+    folder = os.path.realpath(folder)
+    for pid in os.listdir("/proc"):
+        try:
+            cwd = os.readlink(f"/proc/{pid}/cwd") if pid.isdigit() else ""
+        except OSError:
+            continue
+        if cwd == folder or cwd.startswith(folder + "/"):
+            return True
+    return False
+
+
+def wait_for_service_push(remote, timeout=30):
+    """A push whose whole body reached the service before the kill goes on there: receive-pack
+    moves the new objects out of quarantine one by one, and fsck run meanwhile sees a commit
+    without its tree. Waits for it to end."""
+    deadline = time.monotonic() + timeout
+    while git_working_in(remote) and time.monotonic() < deadline:
+        time.sleep(0.05)
+
+
+def fsck(args):
+    code, text = git(*args, "fsck", "--full", "--strict", "--no-dangling")
+    return "" if code == 0 and "error" not in text.lower() else text.strip()[:400]
+
+
 def check_fsck(ledger, clone, remote, run):
-    for name, args in (("clone", ["-C", clone]), ("service", ["--git-dir", remote])):
-        code, text = git(*args, "fsck", "--full", "--strict", "--no-dangling")
-        if code != 0 or "error" in text.lower():
-            ledger.fsck_failures.append(f"run {run}: {name}: {text.strip()[:400]}")
+    problem = fsck(["-C", clone])
+    if problem:
+        ledger.fsck_failures.append(f"run {run}: clone: {problem}")
+    # The push may reach the service's receive-pack only after this looked: a fault of the
+    # service's repository stays, one seen in the middle of a push does not.
+    for attempt in range(3):
+        wait_for_service_push(remote)
+        problem = fsck(["--git-dir", remote])
+        if not problem:
+            if attempt > 0:
+                ledger.fsck_mid_push.append(f"run {run}")
+            return
+        time.sleep(1)
+    ledger.fsck_failures.append(f"run {run}: service: {problem}")
 
 
 def check_locks(ledger, clone, run):
@@ -380,6 +419,7 @@ def main():
         "lost_edits": ledger.lost,
         "fsck_failures": ledger.fsck_failures,
         "stale_locks_after_kill": ledger.stale_locks,
+        "service_fsck_mid_push": ledger.fsck_mid_push,
         "stray_files": ledger.stray_files,
         "chats_after_kill": ledger.chats_states,
         "reopen_save_failures": ledger.reopen_failures,
