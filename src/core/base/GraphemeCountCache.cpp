@@ -2,17 +2,24 @@
 
 #include "core/base/Graphemes.h"
 
-bool GraphemeCountCache::isCounted(const QString &key, const QString &text) const
+const GraphemeCountCache::Entry *GraphemeCountCache::entryFor(const QString &key,
+                                                              const QString &text) const
 {
     const auto found = m_entries.constFind(key);
-    return found != m_entries.cend() && found->text.size() == text.size() &&
-           found->text.constData() == text.constData();
+    const bool same = found != m_entries.cend() && found->text.size() == text.size() &&
+                      found->text.constData() == text.constData();
+    return same ? &*found : nullptr;
+}
+
+bool GraphemeCountCache::isCounted(const QString &key, const QString &text) const
+{
+    return entryFor(key, text) != nullptr;
 }
 
 qsizetype GraphemeCountCache::count(const QString &key, const QString &text)
 {
-    if (isCounted(key, text))
-        return m_entries.value(key).count;
+    if (const Entry *counted = entryFor(key, text))
+        return counted->count;
     const qsizetype counted = Graphemes::count(text);
     m_entries.insert(key, Entry{text, counted});
     return counted;

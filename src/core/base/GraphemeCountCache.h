@@ -20,5 +20,8 @@ private:
         qsizetype count = 0;
     };
 
+    // The entry of `key` if it counted this very `text`.
+    const Entry *entryFor(const QString &key, const QString &text) const;
+
     QHash<QString, Entry> m_entries;
 };
