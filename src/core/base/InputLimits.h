@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Bounds on work done for input the app does not control: a cloned project's files, the agent's
+// stream and the service's answers. Each is far above anything a real project or turn produces,
+// and low enough that hostile input cannot stall the UI thread or exhaust memory. Input over a
+// limit is refused with a message in place of the content, never cut silently.
+namespace InputLimits {
+
+// A project text file held in memory and edited. Real sources are a few hundred KB at most; a
+// larger file opens read-only and stays out of what is sent to the agent.
+inline constexpr qint64 projectTextFileBytes = 16 * 1024 * 1024;
+
+// One line of the agent's stream. An edit event carries a whole file as one JSON string, so this
+// leaves room for a file at the limit above with every character escaped.
+inline constexpr qint64 agentStreamLineBytes = 128 * 1024 * 1024;
+
+// One JSON answer of the service (project lists, takes, model catalogue). The largest real answer
+// is a 300-shot cut's takes, well under 1 MB.
+inline constexpr qint64 serviceResponseBytes = 32 * 1024 * 1024;
+
+// One rendered take downloaded into the media cache. Proxy takes are a few MB; full renders of a
+// long shot stay under a few hundred MB.
+inline constexpr qint64 mediaDownloadBytes = 2LL * 1024 * 1024 * 1024;
+
+// Cells of one markdown table laid out in the transcript or the preview; a layout of 10,000
+// cells already takes a visible moment.
+inline constexpr int markdownTableCells = 10000;
+// Columns of one markdown table; wider tables cannot be read in a pane anyway.
+inline constexpr int markdownTableColumns = 64;
+
+// Memory one decoded image may take, in MB (QImageReader::setAllocationLimit). 256 MB holds an
+// 8K RGBA frame; a decompression bomb asks for far more.
+inline constexpr int imageAllocationMegabytes = 256;
+
+} // namespace InputLimits
