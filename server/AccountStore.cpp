@@ -25,6 +25,17 @@ Database::Value optionalText(const std::optional<QString> &text)
     return text ? Database::Value(*text) : Database::Value(nullptr);
 }
 
+// Tokens are kept as their SHA-256, so a copy of the database signs nobody in. The prefix tells
+// a stored hash from a token written by an earlier version, which rehashStoredTokens converts.
+constexpr QStringView HashPrefix = u"sha256:";
+
+QString storedForm(const QString &token)
+{
+    return HashPrefix +
+           QString::fromLatin1(
+               QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
 } // namespace
 
 UserRecord AccountStore::ensureAccount(const QString &slug,
@@ -60,7 +71,7 @@ std::optional<UserRecord> AccountStore::userForToken(const QString &token)
         return std::nullopt;
     const auto row = m_db.queryOne(u"SELECT u.id, u.slug, u.email, u.display_name FROM users u "
                                    u"JOIN device_tokens t ON t.user_id = u.id WHERE t.token = ?"_qs,
-                                   {token});
+                                   {storedForm(token)});
     if (!row)
         return std::nullopt;
     return userFromRow(*row);
@@ -70,7 +81,21 @@ void AccountStore::addToken(const QString &userId, const QString &token)
 {
     m_db.exec(
         u"INSERT OR IGNORE INTO device_tokens (token, user_id, created_at) VALUES (?, ?, ?)"_qs,
-        {token, userId, QDateTime::currentSecsSinceEpoch()});
+        {storedForm(token), userId, QDateTime::currentSecsSinceEpoch()});
+}
+
+void AccountStore::rehashStoredTokens()
+{
+    m_db.transaction([&] {
+        const auto rows = m_db.query(u"SELECT token FROM device_tokens WHERE token NOT LIKE ?"_qs,
+                                     {HashPrefix + u'%'});
+        for (const auto &row : rows) {
+            const QString token = Database::text(row.at(0));
+            m_db.exec(u"UPDATE device_tokens SET token = ? WHERE token = ?"_qs,
+                      {storedForm(token), token});
+        }
+        return 0;
+    });
 }
 
 QString AccountStore::issueToken(const QString &userId)

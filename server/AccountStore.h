@@ -25,6 +25,8 @@ public:
 
     // Registers a fixed token for an account (idempotent).
     void addToken(const QString &userId, const QString &token);
+    // Replaces tokens stored in the clear by an earlier version with their hashes.
+    void rehashStoredTokens();
     QString issueToken(const QString &userId);
 
     // A one-time code bound to the challenge of the sign-in that asked for it.

@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include "AgentChatRequest.h"
+#include "BoundedPost.h"
 #include "DemoAgent.h"
 #include "HttpReply.h"
 #include "JsonBody.h"
@@ -61,53 +62,55 @@ void registerAgentRoutes(httplib::Server &server, ServerContext &ctx)
 {
     auto pending = std::make_shared<PendingTurns>();
 
-    server.Post("/v1/agent/chat",
-                [&ctx, pending](const httplib::Request &req, httplib::Response &res) {
-                    const auto authorized = RequestAuth::requireUserWithBody(ctx, req, res);
-                    if (!authorized)
-                        return;
-                    QString error;
-                    const auto request = AgentChatRequest::fromJson(authorized->body, &error);
-                    if (!request) {
-                        HttpReply::error(res, 400, error);
-                        return;
-                    }
-                    const std::optional<TurnScript> scripted = pending->take(bearerToken(req));
-                    reply(res, scripted ? *scripted : DemoAgent::turn(*request));
-                });
+    BoundedPost::add(server, "/v1/agent/chat",
+                     [&ctx, pending](const httplib::Request &req, httplib::Response &res) {
+                         const auto authorized = RequestAuth::requireUserWithBody(ctx, req, res);
+                         if (!authorized)
+                             return;
+                         QString error;
+                         const auto request = AgentChatRequest::fromJson(authorized->body, &error);
+                         if (!request) {
+                             HttpReply::error(res, 400, error);
+                             return;
+                         }
+                         const std::optional<TurnScript> scripted = pending->take(bearerToken(req));
+                         reply(res, scripted ? *scripted : DemoAgent::turn(*request));
+                     });
 
-    server.Post("/v1/agent/title", [&ctx](const httplib::Request &req, httplib::Response &res) {
-        const auto authorized = RequestAuth::requireUserWithBody(ctx, req, res);
-        if (!authorized)
-            return;
-        QString error;
-        const auto messages =
-            AgentChatRequest::messagesFromJson(authorized->body.value(u"messages"), &error);
-        if (!messages) {
-            HttpReply::error(res, 400, error);
-            return;
-        }
-        QJsonObject answer;
-        if (const std::optional<QString> title = DemoAgent::title(*messages))
-            answer.insert(u"title"_qs, *title);
-        HttpReply::json(res, 200, answer);
-    });
+    BoundedPost::add(
+        server, "/v1/agent/title", [&ctx](const httplib::Request &req, httplib::Response &res) {
+            const auto authorized = RequestAuth::requireUserWithBody(ctx, req, res);
+            if (!authorized)
+                return;
+            QString error;
+            const auto messages =
+                AgentChatRequest::messagesFromJson(authorized->body.value(u"messages"), &error);
+            if (!messages) {
+                HttpReply::error(res, 400, error);
+                return;
+            }
+            QJsonObject answer;
+            if (const std::optional<QString> title = DemoAgent::title(*messages))
+                answer.insert(u"title"_qs, *title);
+            HttpReply::json(res, 200, answer);
+        });
 
     if (!ctx.options.testHooks)
         return;
     // The next turn of the calling token plays this script (see TurnScript for its form).
-    server.Post("/v1/test/agent-turn", [&ctx, pending](const httplib::Request &req,
-                                                       httplib::Response &res) {
-        const auto authorized = RequestAuth::requireUserWithBody(ctx, req, res);
-        if (!authorized)
-            return;
-        QString error;
-        const auto script = TurnScript::fromJson(authorized->body, &error);
-        if (!script) {
-            HttpReply::error(res, 400, error);
-            return;
-        }
-        pending->set(bearerToken(req), *script);
-        HttpReply::json(res, 200, QJsonObject{{u"steps"_qs, qint64(script->steps.size())}});
-    });
+    BoundedPost::add(
+        server, "/v1/test/agent-turn",
+        [&ctx, pending](const httplib::Request &req, httplib::Response &res) {
+            const auto authorized = RequestAuth::requireUserWithBody(ctx, req, res);
+            if (!authorized)
+                return;
+            QString error;
+            const auto script = TurnScript::fromJson(authorized->body, &error);
+            if (!script) {
+                HttpReply::error(res, 400, error);
+                return;
+            }
+            pending->set(bearerToken(req), *script);
+            HttpReply::json(res, 200, QJsonObject{{u"steps"_qs, qint64(script->steps.size())}});
+        });
 }

@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include "AccountStore.h"
+#include "BoundedPost.h"
 #include "HttpReply.h"
 #include "JsonBody.h"
 #include "LoginPage.h"
@@ -79,12 +80,14 @@ void registerAuthRoutes(httplib::Server &server, ServerContext &ctx)
             HttpReply::html(res, 200, LoginPage::signIn(client, challenge, u"demo"_qs));
     });
 
-    server.Post("/v1/auth/login", [&ctx](const httplib::Request &req, httplib::Response &res) {
-        submitLogin(ctx, req, res);
-    });
+    BoundedPost::add(server, "/v1/auth/login",
+                     [&ctx](const httplib::Request &req, httplib::Response &res) {
+                         submitLogin(ctx, req, res);
+                     });
 
-    server.Post(
-        "/v1/auth/device/exchange", [&ctx](const httplib::Request &req, httplib::Response &res) {
+    BoundedPost::add(
+        server, "/v1/auth/device/exchange",
+        [&ctx](const httplib::Request &req, httplib::Response &res) {
             const auto body = JsonBody::object(req, res);
             if (!body)
                 return;

@@ -5,6 +5,7 @@
 
 #include <QJsonObject>
 
+#include "BoundedPost.h"
 #include "GitHosting.h"
 #include "HttpReply.h"
 #include "Routes.h"
@@ -47,7 +48,8 @@ void registerGitRoutes(httplib::Server &server, ServerContext &ctx)
         }
     };
     server.Get(R"(/git/([^/]+)/([^/]+)\.git(/.*)?)", handler);
-    server.Post(R"(/git/([^/]+)/([^/]+)\.git(/.*)?)", handler);
+    BoundedPost::add(server, R"(/git/([^/]+)/([^/]+)\.git(/.*)?)", handler,
+                     BoundedPost::gitBodyBytes);
 
     if (!ctx.options.testHooks)
         return;

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include "BoundedPost.h"
 #include "HttpReply.h"
 #include "JsonBody.h"
 #include "ProjectService.h"
@@ -23,25 +24,26 @@ void registerProjectRoutes(httplib::Server &server, ServerContext &ctx)
         HttpReply::wrapped(res, 200, u"projects"_qs, projects);
     });
 
-    server.Post("/v1/projects", [&ctx](const httplib::Request &req, httplib::Response &res) {
-        const auto authorized = RequestAuth::requireUserWithBody(ctx, req, res);
-        if (!authorized)
-            return;
-        std::optional<QString> fields[4];
-        const QString keys[4] = {u"org"_qs, u"slug"_qs, u"title"_qs, u"type"_qs};
-        for (int i = 0; i < 4; ++i) {
-            fields[i] = JsonBody::requiredString(authorized->body, keys[i], res);
-            if (!fields[i])
-                return;
-        }
-        const auto outcome = ctx.projectService.create(authorized->user, *fields[0], *fields[1],
-                                                       *fields[2], *fields[3]);
-        if (!outcome.project) {
-            HttpReply::error(res, outcome.status, outcome.error);
-            return;
-        }
-        HttpReply::json(res, 201, outcome.project->toJson(ctx.baseUrl()));
-    });
+    BoundedPost::add(server, "/v1/projects",
+                     [&ctx](const httplib::Request &req, httplib::Response &res) {
+                         const auto authorized = RequestAuth::requireUserWithBody(ctx, req, res);
+                         if (!authorized)
+                             return;
+                         std::optional<QString> fields[4];
+                         const QString keys[4] = {u"org"_qs, u"slug"_qs, u"title"_qs, u"type"_qs};
+                         for (int i = 0; i < 4; ++i) {
+                             fields[i] = JsonBody::requiredString(authorized->body, keys[i], res);
+                             if (!fields[i])
+                                 return;
+                         }
+                         const auto outcome = ctx.projectService.create(
+                             authorized->user, *fields[0], *fields[1], *fields[2], *fields[3]);
+                         if (!outcome.project) {
+                             HttpReply::error(res, outcome.status, outcome.error);
+                             return;
+                         }
+                         HttpReply::json(res, 201, outcome.project->toJson(ctx.baseUrl()));
+                     });
 
     server.Delete(R"(/v1/projects/([^/]+)/([^/]+))",
                   [&ctx](const httplib::Request &req, httplib::Response &res) {

@@ -7,6 +7,7 @@
 
 #include <httplib.h>
 
+#include "BoundedPost.h"
 #include "CutPricing.h"
 #include "HttpReply.h"
 #include "JsonBody.h"
@@ -164,14 +165,14 @@ void registerRenderRoutes(httplib::Server &server, ServerContext &ctx)
     auto renders = std::make_shared<RenderService>(ctx);
     MediaRoutes::registerRoutes(server, ctx, renders->media);
 
-    server.Post("/v1/renders/lookup",
-                [&ctx, renders](const httplib::Request &req, httplib::Response &res) {
-                    lookup(ctx, *renders, req, res);
-                });
-    server.Post("/v1/renders",
-                [&ctx, renders](const httplib::Request &req, httplib::Response &res) {
-                    create(ctx, *renders, req, res);
-                });
+    BoundedPost::add(server, "/v1/renders/lookup",
+                     [&ctx, renders](const httplib::Request &req, httplib::Response &res) {
+                         lookup(ctx, *renders, req, res);
+                     });
+    BoundedPost::add(server, "/v1/renders",
+                     [&ctx, renders](const httplib::Request &req, httplib::Response &res) {
+                         create(ctx, *renders, req, res);
+                     });
     server.Get(R"(/v1/renders/([^/]+))",
                [&ctx, renders](const httplib::Request &req, httplib::Response &res) {
                    const auto user = RequestAuth::requireUser(ctx, req, res);

@@ -7,6 +7,7 @@
 
 #include <httplib.h>
 
+#include "BoundedPost.h"
 #include "HttpReply.h"
 #include "JsonBody.h"
 #include "ProjectAccess.h"
@@ -59,18 +60,19 @@ void registerShipRoutes(httplib::Server &server, ServerContext &ctx)
 {
     auto ships = std::make_shared<ShipStore>(ctx.db);
 
-    server.Post("/v1/ships", [&ctx, ships](const httplib::Request &req, httplib::Response &res) {
-        const auto authorized = RequestAuth::requireUserWithBody(ctx, req, res);
-        if (!authorized)
-            return;
-        std::optional<ShipRecord> ship = shipFromBody(authorized->body, res);
-        if (!ship || !ProjectAccess::find(ctx, authorized->user, ship->org, ship->slug, res))
-            return;
-        ship->id = u"ship_"_qs + RandomToken::hex(12);
-        ship->createdAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
-        ships->insert(*ship, authorized->user.id);
-        HttpReply::wrapped(res, 201, u"ship"_qs, ship->toJson());
-    });
+    BoundedPost::add(
+        server, "/v1/ships", [&ctx, ships](const httplib::Request &req, httplib::Response &res) {
+            const auto authorized = RequestAuth::requireUserWithBody(ctx, req, res);
+            if (!authorized)
+                return;
+            std::optional<ShipRecord> ship = shipFromBody(authorized->body, res);
+            if (!ship || !ProjectAccess::find(ctx, authorized->user, ship->org, ship->slug, res))
+                return;
+            ship->id = u"ship_"_qs + RandomToken::hex(12);
+            ship->createdAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+            ships->insert(*ship, authorized->user.id);
+            HttpReply::wrapped(res, 201, u"ship"_qs, ship->toJson());
+        });
 
     server.Get("/v1/ships", [&ctx, ships](const httplib::Request &req, httplib::Response &res) {
         const auto user = RequestAuth::requireUser(ctx, req, res);

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcessEnvironment>
@@ -44,14 +45,23 @@ QString prepareDataDir(const QString &dataDir)
     }
     if (!QFileInfo(dataDir).isWritable())
         return u"cannot use data folder "_qs + dataDir + u": not writable"_qs;
+    // Accounts, repositories and media of every user: nobody else on the machine reads them.
+    if (!QFile::setPermissions(dataDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return u"cannot use data folder "_qs + dataDir + u": cannot make it private"_qs;
     return {};
 }
 
-// Scratch left by an interrupted creation or deletion; only safe once the folder is ours.
+// Scratch left by an interrupted creation or deletion; only safe once the folder is ours. A
+// scratch folder that is a symbolic link is removed as a link: emptying it would empty whatever
+// it points to.
 void clearScratch(const QString &dataDir)
 {
-    QDir(dataDir + u"/tmp"_qs).removeRecursively();
-    QDir().mkpath(dataDir + u"/tmp"_qs);
+    const QString scratch = dataDir + u"/tmp"_qs;
+    if (QFileInfo(scratch).isSymLink())
+        QFile::remove(scratch);
+    else
+        QDir(scratch).removeRecursively();
+    QDir().mkpath(scratch);
 }
 
 } // namespace
@@ -90,6 +100,7 @@ int main(int argc, char *argv[])
     if (const QString error = db.open(dataDir + u"/slatebox.db"_qs); !error.isEmpty())
         return fail(u"cannot use data folder "_qs + dataDir + u": database: "_qs + error);
     AccountStore accounts(db);
+    accounts.rehashStoredTokens();
     OrgStore orgs(db);
     ProjectStore projects(db);
     RepositoryStore repositories(dataDir);

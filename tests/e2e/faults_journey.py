@@ -17,6 +17,7 @@ name the executables.
 
 import configparser
 import errno
+import hashlib
 import json
 import os
 import re
@@ -311,8 +312,9 @@ class FaultsJourney(Journey):
         """Restarts the service on the same data without the app's device token."""
         self.server.interrupt()
         with sqlite3.connect(os.path.join(self.server.data.name, "slatebox.db")) as database:
+            stored = "sha256:" + hashlib.sha256(self.token.encode()).hexdigest()
             removed = database.execute("DELETE FROM device_tokens WHERE token = ?",
-                                       (self.token,)).rowcount
+                                       (stored,)).rowcount
         self.assertEqual(removed, 1, "the app's device token on the service")
         self.server.start()
 
