@@ -55,40 +55,83 @@ struct ReplyDeleter {
     void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
 };
 
-QString tooLargeText(qint64 byteLimit)
-{
-    return u"The take is larger than "_qs + QString::number(byteLimit) +
-           u" bytes and was not downloaded."_qs;
-}
-
-// What a download found while it ran, so the outcome can name why it failed.
+// What a download found while it ran, so its outcome can name why it failed.
 struct Transfer {
+    QCryptographicHash digest{QCryptographicHash::Sha256};
     qint64 received = 0;
     bool writeFailed = false;
     bool tooLarge = false;
     std::optional<QUrl> refusedRedirect;
 };
 
-// Writes a chunk of the answer to `file` and into `digest`; false once the answer passed
+// Writes a chunk of the answer to `file` and into the digest; false once the answer passed
 // `byteLimit`, and then nothing of the chunk is kept.
-bool take(const QByteArray &chunk, QFile *file, QCryptographicHash &digest, Transfer &transfer,
-          qint64 byteLimit)
+bool keepChunk(const QByteArray &chunk, QFile *file, Transfer &transfer, qint64 byteLimit)
 {
     transfer.received += chunk.size();
     if (transfer.received > byteLimit) {
         transfer.tooLarge = true;
         return false;
     }
-    digest.addData(chunk);
+    transfer.digest.addData(chunk);
     if (file->write(chunk) != chunk.size())
         transfer.writeFailed = true;
     return true;
 }
 
+// Ends `reply` at once when its Content-Length or its bytes pass `byteLimit`, or when it is
+// redirected anywhere but https or this computer; writes what arrives to `file`, so a video is
+// never held in memory whole. Aborting finishes the reply there and then, which resumes the
+// download: nothing of `transfer` is touched after an abort.
+void watch(QNetworkReply *reply, QFile *file, Transfer &transfer, qint64 byteLimit)
+{
+    QObject::connect(reply, &QNetworkReply::redirected, reply,
+                     [reply, &transfer](const QUrl &target) {
+                         const QUrl absolute = reply->url().resolved(target);
+                         if (HttpsOrLoopback::allows(absolute)) {
+                             emit reply->redirectAllowed();
+                             return;
+                         }
+                         transfer.refusedRedirect = absolute;
+                         reply->abort();
+                     });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, &transfer, byteLimit] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > byteLimit) {
+            transfer.tooLarge = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QIODevice::readyRead, reply, [reply, file, &transfer, byteLimit] {
+        if (!keepChunk(reply->readAll(), file, transfer, byteLimit))
+            reply->abort();
+    });
+}
+
+// Why the ended transfer is not the take `expected` names, if it is not.
+std::optional<QString> failureOf(QNetworkReply *reply, const QFile *file, Transfer &transfer,
+                                 const QByteArray &expected, qint64 byteLimit)
+{
+    if (transfer.tooLarge)
+        return u"The take is larger than "_qs + QString::number(byteLimit) +
+               u" bytes and was not downloaded."_qs;
+    if (transfer.refusedRedirect)
+        return u"Refused a redirect of the take to "_qs +
+               transfer.refusedRedirect->toDisplayString(QUrl::RemoveUserInfo);
+    if (reply->error() != QNetworkReply::NoError)
+        return reply->errorString();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && status.toInt() != 200)
+        return u"The take's download answered with status "_qs + QString::number(status.toInt());
+    if (transfer.writeFailed)
+        return u"Could not write the take to the media cache: "_qs + file->errorString();
+    if (transfer.digest.result() != expected)
+        return u"The downloaded take does not match its address and was discarded."_qs;
+    return std::nullopt;
+}
+
 // Downloads `remote` into `file`; nothing when the transfer ended well, an HTTP answer (if it was
-// one) had status 200 and the bytes have the SHA-256 digest `expected`, else why not. A transfer
-// that passes `byteLimit`, by its Content-Length or by what arrived, is ended at once; a
-// redirect is followed only to https or to this computer.
+// one) had status 200 and the bytes have the SHA-256 digest `expected`, else why not.
 QCoro::Task<std::optional<QString>> download(QUrl remote, QFile *file, QByteArray expected,
                                              qint64 byteLimit)
 {
@@ -100,51 +143,13 @@ QCoro::Task<std::optional<QString>> download(QUrl remote, QFile *file, QByteArra
     QNetworkReply *raw = reply.get();
     liveDownloads().append(raw);
     Transfer transfer;
-    QCryptographicHash digest(QCryptographicHash::Sha256);
-    // Aborting finishes the reply there and then, which resumes this call: nothing captured may
-    // be touched after an abort.
-    QObject::connect(raw, &QNetworkReply::redirected, raw, [raw, &transfer](const QUrl &target) {
-        const QUrl absolute = raw->url().resolved(target);
-        if (HttpsOrLoopback::allows(absolute)) {
-            emit raw->redirectAllowed();
-            return;
-        }
-        transfer.refusedRedirect = absolute;
-        raw->abort();
-    });
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, &transfer, byteLimit] {
-        const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > byteLimit) {
-            transfer.tooLarge = true;
-            raw->abort();
-        }
-    });
-    // Written as it arrives: a video is never held in memory whole.
-    QObject::connect(raw, &QIODevice::readyRead, raw, [raw, file, &digest, &transfer, byteLimit] {
-        if (!take(raw->readAll(), file, digest, transfer, byteLimit))
-            raw->abort();
-    });
+    watch(raw, file, transfer, byteLimit);
     co_await raw;
     liveDownloads().removeAll(raw);
     QObject::disconnect(raw, &QIODevice::readyRead, raw, nullptr);
     if (!transfer.tooLarge && !transfer.refusedRedirect)
-        take(raw->readAll(), file, digest, transfer, byteLimit);
-
-    if (transfer.tooLarge)
-        co_return tooLargeText(byteLimit);
-    if (transfer.refusedRedirect)
-        co_return u"Refused a redirect of the take to "_qs +
-            transfer.refusedRedirect->toDisplayString(QUrl::RemoveUserInfo);
-    if (raw->error() != QNetworkReply::NoError)
-        co_return raw->errorString();
-    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && status.toInt() != 200)
-        co_return u"The take's download answered with status "_qs + QString::number(status.toInt());
-    if (transfer.writeFailed)
-        co_return u"Could not write the take to the media cache: "_qs + file->errorString();
-    if (digest.result() != expected)
-        co_return u"The downloaded take does not match its address and was discarded."_qs;
-    co_return std::nullopt;
+        keepChunk(raw->readAll(), file, transfer, byteLimit);
+    co_return failureOf(raw, file, transfer, expected, byteLimit);
 }
 
 // Why `remote` is not fetched for `address`, if it is not.
