@@ -12,6 +12,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "FullListener.h"
 #include "GitFixture.h"
 #include "StalledRemote.h"
 #include "core/base/GitError.h"
@@ -51,6 +52,7 @@ private slots:
 
     void stalledRemoteEndsTheOperation_data();
     void stalledRemoteEndsTheOperation();
+    void remoteThatNeverTakesTheConnection();
     void stalledGitWorkLeavesTheSharedPoolFree();
 
 private:
@@ -116,6 +118,17 @@ void tst_GitStalledRemote::stalledRemoteEndsTheOperation()
     qInfo("%s ended after %lld ms: %s", qPrintable(operation), elapsed, qPrintable(message));
     QVERIFY2(message.endsWith(u": The remote stopped answering"_qs), qPrintable(message));
     QVERIFY(remote.connections() >= 1);
+}
+
+// No answer to the connection itself, as from a host that is down: the connect timeout ends it.
+void tst_GitStalledRemote::remoteThatNeverTakesTheConnection()
+{
+    FullListener remote;
+    QVERIFY(remote.listen());
+    QCoro::Task<QString> task = start(u"clone"_qs, remote.url(u"git/demo/pilot.git"_qs));
+    QTRY_VERIFY_WITH_TIMEOUT(task.isReady(), hungAfterMs);
+    const QString message = QCoro::waitFor(task);
+    QVERIFY2(message.endsWith(u": The remote stopped answering"_qs), qPrintable(message));
 }
 
 void tst_GitStalledRemote::stalledGitWorkLeavesTheSharedPoolFree()
