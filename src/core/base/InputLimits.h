@@ -34,4 +34,12 @@ inline constexpr int markdownTableColumns = 64;
 // 8K RGBA frame; a decompression bomb asks for far more.
 inline constexpr int imageAllocationMegabytes = 256;
 
+// Waiting for a git remote to accept a connection (clone, fetch, push). A reachable host answers
+// in well under a second; 15 s allows a slow network and ends the wait for a dead one.
+inline constexpr int gitConnectTimeoutMs = 15 * 1000;
+// Silence from a git remote in the middle of a transfer. A working server's first bytes arrive
+// within a few seconds, and while it packs a fetch it sends progress; 30 s without a single byte
+// means it stopped answering.
+inline constexpr int gitReadTimeoutMs = 30 * 1000;
+
 } // namespace InputLimits

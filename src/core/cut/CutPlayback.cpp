@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/base/HttpsOrLoopback.h"
+
 namespace CutPlayback {
 
 std::optional<QUrl> mediaURL(const Take &take, const CachedFile &cachedFile)
@@ -13,8 +15,10 @@ std::optional<QUrl> mediaURL(const Take &take, const CachedFile &cachedFile)
     }
     if (!take.outputUrl)
         return std::nullopt;
+    // The service's URL is handed to GStreamer, which would open a file or any protocol it has a
+    // plugin for: only a download over https or from this computer is played.
     const QUrl url(*take.outputUrl, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().isEmpty())
+    if (!HttpsOrLoopback::allows(url))
         return std::nullopt;
     return url;
 }

@@ -25,7 +25,8 @@ using CachedFile = std::function<std::optional<QUrl>(const QString &address)>;
 // The media URL of an entry's display take, if it has one.
 using EntryMedia = std::function<std::optional<QUrl>(const CutTimeline::Entry &entry)>;
 
-// The cached file of the take's output address, else its output URL when that is a valid URL.
+// The cached file of the take's output address, else its output URL when that is https or http to
+// this computer (HttpsOrLoopback); a local file is played only through `cachedFile`.
 std::optional<QUrl> mediaURL(const Take &take, const CachedFile &cachedFile);
 // The playhead held inside the cut, so a playhead at the very end still shows the last shot.
 double clampedPlayhead(double playhead, double total);

@@ -2,11 +2,11 @@
 
 #include <utility>
 
-#include <QHostAddress>
 #include <QUrl>
 
 #include <git2.h>
 
+#include "core/base/HttpsOrLoopback.h"
 #include "core/platform/KeychainStore.h"
 
 namespace {
@@ -85,23 +85,7 @@ void GitRemoteCallbacks::install(git_remote_callbacks &callbacks)
 
 bool GitRemoteCallbacks::mayReceiveToken(const QString &url)
 {
-    const QUrl parsed(url);
-    if (!parsed.isValid()) {
-        return false;
-    }
-    const QString scheme = parsed.scheme().toLower();
-    if (scheme == QLatin1String("https")) {
-        return true;
-    }
-    if (scheme != QLatin1String("http")) {
-        return false;
-    }
-    const QString host = parsed.host();
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
-        return true;
-    }
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
+    return HttpsOrLoopback::allows(QUrl(url));
 }
 
 bool GitRemoteCallbacks::sameOrigin(const QString &first, const QString &second)

@@ -23,7 +23,7 @@ public:
     int countCredentialRequest() { return ++m_credentialRequests; }
     int credentialRequests() const { return m_credentialRequests; }
 
-    // True for https, and for plain http only to this machine (localhost, 127.0.0.0/8, ::1).
+    // True for https, and for plain http only to this machine (HttpsOrLoopback).
     static bool mayReceiveToken(const QString &url);
     // True when both URLs have the same scheme, host and port, a missing port being the scheme's
     // default; false when either has no host.

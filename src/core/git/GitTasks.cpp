@@ -4,13 +4,14 @@
 #include "core/git/GitClient.h"
 #include "core/git/GitRemoteCallbacks.h"
 #include "core/git/GitStaleLocks.h"
+#include "core/git/GitThreadPool.h"
 #include "core/tasks/OffThread.h"
 
 namespace GitTasks {
 
 QCoro::Task<void> clone(QString url, QString path)
 {
-    return OffThread::run([url, path] { GitClient::clone(url, path); });
+    return OffThread::run(GitThreadPool::instance(), [url, path] { GitClient::clone(url, path); });
 }
 
 QCoro::Task<void> cloneFromService(QString url, QString path)
@@ -23,52 +24,61 @@ QCoro::Task<void> cloneFromService(QString url, QString path)
 
 QCoro::Task<bool> fastForwardFromOrigin(QString clonePath)
 {
-    return OffThread::run([clonePath] { return GitClient::fastForwardFromOrigin(clonePath); });
+    return OffThread::run(GitThreadPool::instance(),
+                          [clonePath] { return GitClient::fastForwardFromOrigin(clonePath); });
 }
 
 QCoro::Task<QStringList> removeStaleLocks(QString clonePath)
 {
-    return OffThread::run([clonePath] { return GitStaleLocks::removeStale(clonePath); });
+    return OffThread::run(GitThreadPool::instance(),
+                          [clonePath] { return GitStaleLocks::removeStale(clonePath); });
 }
 
 QCoro::Task<void> addAll(QString clonePath)
 {
-    return OffThread::run([clonePath] { GitClient::addAll(clonePath); });
+    return OffThread::run(GitThreadPool::instance(), [clonePath] { GitClient::addAll(clonePath); });
 }
 
 QCoro::Task<QSet<QString>> statusPaths(QString clonePath)
 {
-    return OffThread::run([clonePath] { return GitClient::statusPaths(clonePath); });
+    return OffThread::run(GitThreadPool::instance(),
+                          [clonePath] { return GitClient::statusPaths(clonePath); });
 }
 
 QCoro::Task<void> commit(QString message, QString clonePath)
 {
-    return OffThread::run([message, clonePath] { GitClient::commit(message, clonePath); });
+    return OffThread::run(GitThreadPool::instance(),
+                          [message, clonePath] { GitClient::commit(message, clonePath); });
 }
 
 QCoro::Task<void> push(QString refspec, QString clonePath)
 {
-    return OffThread::run([refspec, clonePath] { GitClient::push(refspec, clonePath); });
+    return OffThread::run(GitThreadPool::instance(),
+                          [refspec, clonePath] { GitClient::push(refspec, clonePath); });
 }
 
 QCoro::Task<void> createTag(QString name, QString clonePath)
 {
-    return OffThread::run([name, clonePath] { GitClient::createTag(name, clonePath); });
+    return OffThread::run(GitThreadPool::instance(),
+                          [name, clonePath] { GitClient::createTag(name, clonePath); });
 }
 
 QCoro::Task<QStringList> tags(QString pattern, QString clonePath)
 {
-    return OffThread::run([pattern, clonePath] { return GitClient::tags(pattern, clonePath); });
+    return OffThread::run(GitThreadPool::instance(),
+                          [pattern, clonePath] { return GitClient::tags(pattern, clonePath); });
 }
 
 QCoro::Task<QString> headCommit(QString clonePath)
 {
-    return OffThread::run([clonePath] { return GitClient::headCommit(clonePath); });
+    return OffThread::run(GitThreadPool::instance(),
+                          [clonePath] { return GitClient::headCommit(clonePath); });
 }
 
 QCoro::Task<QString> logNumstat(int limit, QString clonePath)
 {
-    return OffThread::run([limit, clonePath] { return GitClient::logNumstat(limit, clonePath); });
+    return OffThread::run(GitThreadPool::instance(),
+                          [limit, clonePath] { return GitClient::logNumstat(limit, clonePath); });
 }
 
 } // namespace GitTasks

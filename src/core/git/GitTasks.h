@@ -6,8 +6,8 @@
 #include <QStringList>
 
 // Awaitable forms of the GitClient operations for callers on the UI thread: each runs the
-// synchronous operation through OffThread with plain values and rethrows its GitError on
-// resumption.
+// synchronous operation through OffThread on the git pool (GitThreadPool) with plain values and
+// rethrows its GitError on resumption.
 namespace GitTasks {
 
 QCoro::Task<void> clone(QString url, QString path);

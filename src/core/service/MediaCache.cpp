@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,9 @@
 
 #include <qcoro/qcoronetworkreply.h>
 
+#include "core/base/HttpsOrLoopback.h"
 #include "core/platform/AppFolders.h"
+#include "core/service/MediaAddress.h"
 #include "core/service/MediaCacheName.h"
 #include "core/service/SharedNetwork.h"
 #include "core/tasks/OffThread.h"
@@ -52,31 +55,113 @@ struct ReplyDeleter {
     void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
 };
 
-// Downloads `remote` into `file`; true when the transfer ended well and an HTTP answer (if it
-// was one) had status 200.
-QCoro::Task<bool> download(QUrl remote, QFile *file)
+// What a download found while it ran, so its outcome can name why it failed.
+struct Transfer {
+    QCryptographicHash digest{QCryptographicHash::Sha256};
+    qint64 received = 0;
+    bool writeFailed = false;
+    bool tooLarge = false;
+    std::optional<QUrl> refusedRedirect;
+};
+
+// Writes a chunk of the answer to `file` and into the digest; false once the answer passed
+// `byteLimit`, and then nothing of the chunk is kept.
+bool keepChunk(const QByteArray &chunk, QFile *file, Transfer &transfer, qint64 byteLimit)
+{
+    transfer.received += chunk.size();
+    if (transfer.received > byteLimit) {
+        transfer.tooLarge = true;
+        return false;
+    }
+    transfer.digest.addData(chunk);
+    if (file->write(chunk) != chunk.size())
+        transfer.writeFailed = true;
+    return true;
+}
+
+// Ends `reply` at once when its Content-Length or its bytes pass `byteLimit`, or when it is
+// redirected anywhere but https or this computer; writes what arrives to `file`, so a video is
+// never held in memory whole. Aborting finishes the reply there and then, which resumes the
+// download: nothing of `transfer` is touched after an abort.
+void watch(QNetworkReply *reply, QFile *file, Transfer &transfer, qint64 byteLimit)
+{
+    QObject::connect(reply, &QNetworkReply::redirected, reply,
+                     [reply, &transfer](const QUrl &target) {
+                         const QUrl absolute = reply->url().resolved(target);
+                         if (HttpsOrLoopback::allows(absolute)) {
+                             emit reply->redirectAllowed();
+                             return;
+                         }
+                         transfer.refusedRedirect = absolute;
+                         reply->abort();
+                     });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, &transfer, byteLimit] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > byteLimit) {
+            transfer.tooLarge = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QIODevice::readyRead, reply, [reply, file, &transfer, byteLimit] {
+        if (!keepChunk(reply->readAll(), file, transfer, byteLimit))
+            reply->abort();
+    });
+}
+
+// Why the ended transfer is not the take `expected` names, if it is not.
+std::optional<QString> failureOf(QNetworkReply *reply, const QFile *file, Transfer &transfer,
+                                 const QByteArray &expected, qint64 byteLimit)
+{
+    if (transfer.tooLarge)
+        return u"The take is larger than "_qs + QString::number(byteLimit) +
+               u" bytes and was not downloaded."_qs;
+    if (transfer.refusedRedirect)
+        return u"Refused a redirect of the take to "_qs +
+               transfer.refusedRedirect->toDisplayString(QUrl::RemoveUserInfo);
+    if (reply->error() != QNetworkReply::NoError)
+        return reply->errorString();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && status.toInt() != 200)
+        return u"The take's download answered with status "_qs + QString::number(status.toInt());
+    if (transfer.writeFailed)
+        return u"Could not write the take to the media cache: "_qs + file->errorString();
+    if (transfer.digest.result() != expected)
+        return u"The downloaded take does not match its address and was discarded."_qs;
+    return std::nullopt;
+}
+
+// Downloads `remote` into `file`; nothing when the transfer ended well, an HTTP answer (if it was
+// one) had status 200 and the bytes have the SHA-256 digest `expected`, else why not.
+QCoro::Task<std::optional<QString>> download(QUrl remote, QFile *file, QByteArray expected,
+                                             qint64 byteLimit)
 {
     QNetworkRequest request(remote);
     request.setTransferTimeout(60 * 1000);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(SharedNetwork::manager()->get(request));
     QNetworkReply *raw = reply.get();
     liveDownloads().append(raw);
-    bool writeFailed = false;
-    // Written as it arrives: a video is never held in memory whole.
-    QObject::connect(raw, &QIODevice::readyRead, raw, [raw, file, &writeFailed] {
-        const QByteArray chunk = raw->readAll();
-        if (file->write(chunk) != chunk.size())
-            writeFailed = true;
-    });
+    Transfer transfer;
+    watch(raw, file, transfer, byteLimit);
     co_await raw;
     liveDownloads().removeAll(raw);
     QObject::disconnect(raw, &QIODevice::readyRead, raw, nullptr);
-    const QByteArray rest = raw->readAll();
-    if (file->write(rest) != rest.size())
-        writeFailed = true;
-    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    co_return !writeFailed && raw->error() == QNetworkReply::NoError &&
-        (!status.isValid() || status.toInt() == 200);
+    if (!transfer.tooLarge && !transfer.refusedRedirect)
+        keepChunk(raw->readAll(), file, transfer, byteLimit);
+    co_return failureOf(raw, file, transfer, expected, byteLimit);
+}
+
+// Why `remote` is not fetched for `address`, if it is not.
+std::optional<QString> refusal(const QString &address, const QUrl &remote)
+{
+    if (!MediaAddress::sha256Digest(address))
+        return u"Not a SHA-256 content address, so its download cannot be checked: "_qs + address;
+    if (!HttpsOrLoopback::allows(remote))
+        return u"Refused to download a take from "_qs +
+               remote.toDisplayString(QUrl::RemoveUserInfo) +
+               u": only https, or http to this computer, is used."_qs;
+    return std::nullopt;
 }
 
 void removeEntry(const QFileInfo &entry)
@@ -171,11 +256,11 @@ void trim()
     }
 }
 
-QCoro::Task<void> ensureCached(QString address, QUrl remote)
+QCoro::Task<std::optional<QString>> ensureCached(QString address, QUrl remote, qint64 byteLimit)
 {
     const std::optional<QString> target = filePath(address);
     if (!target)
-        co_return;
+        co_return u"Not a content address the media cache can hold: "_qs + address;
     const MediaCacheClaim claimed = claim(address);
     // Listing and deleting the entries of a multi-gigabyte folder must not hold up the caller's
     // (UI) thread: the trim runs on a pool thread, and this call goes on once it is done.
@@ -184,29 +269,36 @@ QCoro::Task<void> ensureCached(QString address, QUrl remote)
         co_await std::move(trimming);
     }
     if (!claimed.claimed)
-        co_return;
+        co_return std::nullopt;
 
+    std::optional<QString> failure = refusal(address, remote);
     // The partial download sits beside the folder, on the same file system, so the final move is
     // a rename and a reader never sees half a file under the address's name.
     const QString parent = QFileInfo(directory()).path();
-    bool ok = QDir().mkpath(parent);
     QTemporaryFile partial(parent + u"/.cas-download-XXXXXX"_qs);
-    ok = ok && partial.open();
-    if (ok) {
+    if (!failure && !(QDir().mkpath(parent) && partial.open()))
+        failure = u"Could not create a file in the media cache: "_qs + partial.errorString();
+    if (!failure) {
         try {
-            ok = co_await download(remote, &partial);
+            failure = co_await download(remote, &partial, *MediaAddress::sha256Digest(address),
+                                        byteLimit);
+        } catch (const std::exception &error) {
+            failure = QString::fromUtf8(error.what()); // never the caller's concern
         } catch (...) {
-            ok = false; // a download failure is never the caller's concern
+            failure = u"The take's download failed."_qs;
         }
     }
-    if (ok) {
+    if (!failure) {
         partial.close();
         QDir().mkpath(directory());
         QFile::remove(*target);
         if (partial.rename(*target))
             partial.setAutoRemove(false);
+        else
+            failure = u"Could not move the take into the media cache: "_qs + partial.errorString();
     }
     release(address);
+    co_return failure;
 }
 
 void abortDownloads()

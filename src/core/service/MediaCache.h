@@ -8,6 +8,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "core/base/InputLimits.h"
 #include "core/service/MediaCacheClaim.h"
 
 // Local copies of rendered videos, one flat file per content address under the user's cache
@@ -28,9 +29,14 @@ std::optional<QString> filePath(const QString &address);
 std::optional<QUrl> localURL(const QString &address);
 
 // Makes sure the file of `address` exists, downloading `remote` without any authorization when
-// it does not. Never throws; every failure leaves no file. The first call of the process trims
-// the cache first, on a pool thread, whether or not it downloads.
-QCoro::Task<void> ensureCached(QString address, QUrl remote);
+// it does not. Only a "sha256:" address is downloaded, only over https or from this computer
+// (HttpsOrLoopback), and the bytes enter the cache only when their SHA-256 is the address's
+// digest; a transfer past `byteLimit` bytes is ended as soon as its Content-Length or its bytes
+// show it. Never throws: the outcome is nothing when the file is in place (or another call is
+// fetching it), else why it is not; every failure leaves no file. The first call of the process
+// trims the cache first, on a pool thread, whether or not it downloads.
+QCoro::Task<std::optional<QString>>
+ensureCached(QString address, QUrl remote, qint64 byteLimit = InputLimits::mediaDownloadBytes);
 
 // Under the lock: marks the trim as done and takes `address` into the in-flight set unless it is
 // there already or its file exists.

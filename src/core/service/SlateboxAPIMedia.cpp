@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QStringList>
 
+#include "core/base/HttpsOrLoopback.h"
 #include "core/service/CasUrlCache.h"
 #include "core/service/MediaCache.h"
 
@@ -46,11 +47,14 @@ QCoro::Task<QList<Take>> SlateboxAPI::resolvingMedia(QList<Take> takes) const
         const std::optional<QString> url = CasUrlCache::freshUrl(address);
         if (!url)
             continue;
-        remote.insert(address, *url);
+        // A link the app would not fetch (file:, plain http elsewhere, …) leaves the take as it
+        // was rather than pointing it somewhere the player must refuse.
         const QUrl parsed(*url, QUrl::StrictMode);
+        if (!HttpsOrLoopback::allows(parsed))
+            continue;
+        remote.insert(address, *url);
         // Not awaited: the download outlives this call and fails silently.
-        if (parsed.isValid() && !parsed.isRelative())
-            MediaCache::ensureCached(address, parsed);
+        MediaCache::ensureCached(address, parsed);
     }
 
     for (Take &take : takes) {

@@ -7,6 +7,7 @@
 #include "core/base/ProjectError.h"
 #include "core/base/ProjectLayout.h"
 #include "core/git/GitClient.h"
+#include "core/git/GitThreadPool.h"
 #include "core/project/LockFile.h"
 #include "core/project/ProjectTree.h"
 #include "core/project/ShowYaml.h"
@@ -33,7 +34,8 @@ QString tagRelease(const QString &root, const QString &slug, const QString &comm
 QCoro::Task<QString> tagReleaseLater(const QString &root, const QString &slug,
                                      const QString &commit)
 {
-    return OffThread::run([root, slug, commit]() { return tagRelease(root, slug, commit); });
+    return OffThread::run(GitThreadPool::instance(),
+                          [root, slug, commit]() { return tagRelease(root, slug, commit); });
 }
 
 // The current text of a plain file of the session, if it has one.

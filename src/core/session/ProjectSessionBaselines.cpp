@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "core/git/GitClient.h"
+#include "core/git/GitThreadPool.h"
 #include "core/tasks/OffThread.h"
 
 namespace {
@@ -22,6 +23,7 @@ std::optional<QString> headText(const QString &root, const QString &path)
 QCoro::Task<std::optional<QString>> readHeadTextLater(QString root, QString path)
 {
     return OffThread::run(
+        GitThreadPool::instance(),
         [root = std::move(root), path = std::move(path)] { return headText(root, path); });
 }
 

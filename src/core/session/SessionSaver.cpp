@@ -10,6 +10,7 @@
 #include "core/base/ProjectError.h"
 #include "core/git/GitClient.h"
 #include "core/git/GitTasks.h"
+#include "core/git/GitThreadPool.h"
 #include "core/session/CloneWriter.h"
 #include "core/session/ProjectLoader.h"
 #include "core/session/ProjectSession.h"
@@ -59,8 +60,9 @@ std::optional<QString> failureText(const std::exception_ptr &error)
 QCoro::Task<SaveResult> commitAndPushLater(const QString &root,
                                            const std::optional<QString> &message)
 {
-    return OffThread::run(
-        [root, message]() { return SessionSaver::commitAndPushAll(root, message); });
+    return OffThread::run(GitThreadPool::instance(), [root, message]() {
+        return SessionSaver::commitAndPushAll(root, message);
+    });
 }
 
 // HEAD's commit id, or a null text for a repository without commits.

@@ -15,6 +15,7 @@
 #include "core/base/UserFacingError.h"
 #include "core/cut/CutPlayback.h"
 #include "core/cut/TakeTexts.h"
+#include "core/service/MediaCache.h"
 #include "core/service/RenderBody.h"
 #include "core/service/SlateboxAPI.h"
 #include "core/session/ProjectSession.h"
@@ -265,7 +266,7 @@ QWidget *ShotInspector::makeDetail(const Take &take)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     if (take.status == u"succeeded") {
-        if (const std::optional<QUrl> url = CutPlayback::mediaURL(take, {}))
+        if (const std::optional<QUrl> url = CutPlayback::mediaURL(take, &MediaCache::localURL))
             layout->addWidget(new TakeVideoPlayer(*url, detail));
         auto *row = new QHBoxLayout;
         row->setSpacing(8);

@@ -83,6 +83,37 @@ private slots:
         QCOMPARE(CutPlayback::mediaURL(take(std::nullopt, std::nullopt), cache), std::nullopt);
     }
 
+    // The service's URL reaches the player only over https or from this computer: GStreamer would
+    // read a file, or talk rtsp, smb or plain http to any host it is handed.
+    void mediaUrlOnlyOverHttpsOrFromThisComputer_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("played");
+        QTest::newRow("https") << u"https://media.test/take.mp4"_s << true;
+        QTest::newRow("http to 127.0.0.1") << u"http://127.0.0.1:8787/media/t.mp4"_s << true;
+        QTest::newRow("http to localhost") << u"http://localhost/t.mp4"_s << true;
+        QTest::newRow("http to ::1") << u"http://[::1]:8787/t.mp4"_s << true;
+        QTest::newRow("http to another machine") << u"http://media.test/t.mp4"_s << false;
+        QTest::newRow("http to a private address") << u"http://192.168.1.20/t.mp4"_s << false;
+        QTest::newRow("file") << u"file:///etc/passwd"_s << false;
+        QTest::newRow("rtsp") << u"rtsp://127.0.0.1/live"_s << false;
+        QTest::newRow("smb") << u"smb://host/share/t.mp4"_s << false;
+        QTest::newRow("data") << u"data:video/mp4;base64,AAAA"_s << false;
+        QTest::newRow("ftp") << u"ftp://127.0.0.1/t.mp4"_s << false;
+        QTest::newRow("https without a host") << u"https:///t.mp4"_s << false;
+    }
+    void mediaUrlOnlyOverHttpsOrFromThisComputer()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, played);
+        const CutPlayback::CachedFile nothingCached = [](const QString &) {
+            return std::optional<QUrl>();
+        };
+        const std::optional<QUrl> expected = played ? std::optional(QUrl(url)) : std::nullopt;
+        QCOMPARE(CutPlayback::mediaURL(take(u"sha256:ab"_s, url), nothingCached), expected);
+        QCOMPARE(CutPlayback::mediaURL(take(std::nullopt, url), {}), expected);
+    }
+
     void activeTakeUrlClampsTheEndToTheLastShot_data()
     {
         QTest::addColumn<double>("playhead");

@@ -1,12 +1,17 @@
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 
+#include "core/base/InputLimits.h"
 #include "core/service/MediaCache.h"
+#include "core/service/SharedNetwork.h"
 #include "support/ScratchHome.h"
 #include "support/TestResponder.h"
 
@@ -39,6 +44,33 @@ QStringList partials()
         .entryList({u".cas-download-*"_qs}, QDir::Files | QDir::Hidden, QDir::Name);
 }
 
+// The content address of `bytes`, as the service forms it.
+QString addressOf(const QByteArray &bytes)
+{
+    return u"sha256:"_qs +
+           QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+// The file name `bytes` are cached under.
+QString cachedNameOf(const QByteArray &bytes)
+{
+    return addressOf(bytes).mid(7) + u".mp4"_qs;
+}
+
+const QByteArray video = QByteArray("ftypmp42") + QByteArray(3992, 'v');
+
+// A video answer: everything that is written before a pause of `pauseMs`, and then the rest.
+TestResponder::Response videoInTwoParts(const QByteArray &first, const QByteArray &rest,
+                                        int pauseMs)
+{
+    TestResponder::Response response;
+    response.headers = {{"Content-Type", "video/mp4"}};
+    response.pieces = {{first, 0}};
+    if (!rest.isEmpty())
+        response.pieces.append({rest, pauseMs});
+    return response;
+}
+
 TestResponder::Response slowVideo()
 {
     TestResponder::Response response;
@@ -69,6 +101,8 @@ private slots:
     void launchedByHandLeavesTheHomeAlone();
     void quittingMidDownloadLeavesNoPartial();
     void stalePartialsGoAtStartUp();
+    void onlyWhatTheAddressNamesIsCached_data();
+    void onlyWhatTheAddressNamesIsCached();
 };
 
 void tst_MediaCache::initTestCase()
@@ -148,10 +182,12 @@ void tst_MediaCache::concurrentCallsDownloadOnce()
     TestResponder responder;
     QVERIFY(responder.listen());
     responder.setHandler([](const auto &) { return slowVideo(); });
-    const QString address = u"sha256:feed"_qs;
+    const QString address = addressOf("part one,part two");
 
-    QCoro::Task<void> first = MediaCache::ensureCached(address, responder.url(u"/m/feed"_qs));
-    QCoro::Task<void> second = MediaCache::ensureCached(address, responder.url(u"/m/feed"_qs));
+    QCoro::Task<std::optional<QString>> first =
+        MediaCache::ensureCached(address, responder.url(u"/m/feed"_qs));
+    QCoro::Task<std::optional<QString>> second =
+        MediaCache::ensureCached(address, responder.url(u"/m/feed"_qs));
     QCoro::waitFor(second); // returns at once: the first call holds the claim
     QVERIFY(!MediaCache::localURL(address));
     QCoro::waitFor(first);
@@ -163,7 +199,8 @@ void tst_MediaCache::concurrentCallsDownloadOnce()
     QFile file(local->toLocalFile());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("part one,part two"));
-    QCOMPARE(cached(), QStringList{u"feed.mp4"_qs}); // no partial file left in the folder
+    // No partial file left in the folder.
+    QCOMPARE(cached(), QStringList{cachedNameOf("part one,part two")});
     QVERIFY(MediaCache::claim(address).claimed == false);
 }
 
@@ -211,7 +248,8 @@ void tst_MediaCache::trimRunsOffTheCallingThread()
         });
     }
     running.acquire(threads);
-    QCoro::Task<void> call = MediaCache::ensureCached(u"sha256:old0"_qs, responder.url(u"/m"_qs));
+    QCoro::Task<std::optional<QString>> call =
+        MediaCache::ensureCached(u"sha256:old0"_qs, responder.url(u"/m"_qs));
     const qsizetype whileHeld = cached().size();
     held.release(threads);
     QCoro::waitFor(call);
@@ -250,7 +288,7 @@ void tst_MediaCache::failedDownloadLeavesNothing()
         }
         return response;
     });
-    const QString address = u"sha256:beef"_qs;
+    const QString address = addressOf("partial");
     QCoro::waitFor(MediaCache::ensureCached(address, responder.url(u"/m"_qs)));
     QVERIFY(responder.requestCount() >= 1);
     QVERIFY(!MediaCache::localURL(address));
@@ -322,8 +360,9 @@ void tst_MediaCache::quittingMidDownloadLeavesNoPartial()
         response.pieces = {{"first bytes", 0}, {"never in time", 20000}};
         return response;
     });
-    const QString address = u"sha256:cafe"_qs;
-    QCoro::Task<void> download = MediaCache::ensureCached(address, responder.url(u"/m"_qs));
+    const QString address = addressOf("first bytesnever in time");
+    QCoro::Task<std::optional<QString>> download =
+        MediaCache::ensureCached(address, responder.url(u"/m"_qs));
     QTRY_COMPARE(responder.requestCount(), 1);
     QTest::qWait(200); // the first bytes are written
 
@@ -348,6 +387,101 @@ void tst_MediaCache::stalePartialsGoAtStartUp()
     QCOMPARE(partials(), QStringList{u".cas-download-new456"_qs});
     QCOMPARE(cached(), QStringList{u"kept.mp4"_qs});
     QFile::remove(parent + u"/.cas-download-new456"_qs);
+}
+
+// A take is cached only when its bytes are what its address names, it stays under the size cap,
+// and it came over https or from this computer. Each refusal leaves nothing behind and says why.
+void tst_MediaCache::onlyWhatTheAddressNamesIsCached_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<qint64>("cap");
+    QTest::addColumn<QString>("error");
+    const qint64 noCap = InputLimits::mediaDownloadBytes;
+    QTest::newRow("error page with 200") << u"html"_qs << noCap << u"does not match"_qs;
+    QTest::newRow("truncated body") << u"truncated"_qs << noCap << u"does not match"_qs;
+    QTest::newRow("Content-Length over the cap")
+        << u"declared too long"_qs << qint64(2000) << u"larger than 2000 bytes"_qs;
+    QTest::newRow("body over the cap")
+        << u"too long"_qs << qint64(2000) << u"larger than 2000 bytes"_qs;
+    QTest::newRow("file URL") << u"file"_qs << noCap << u"only https"_qs;
+    QTest::newRow("plain http to another machine")
+        << u"remote http"_qs << noCap << u"only https"_qs;
+    QTest::newRow("redirect to another machine over http")
+        << u"redirect"_qs << noCap << u"Refused a redirect"_qs;
+    QTest::newRow("address without a digest")
+        << u"no digest"_qs << noCap << u"Not a SHA-256 content address"_qs;
+}
+
+void tst_MediaCache::onlyWhatTheAddressNamesIsCached()
+{
+    QFETCH(QString, kind);
+    QFETCH(qint64, cap);
+    QFETCH(QString, error);
+    TestResponder responder;
+    QVERIFY(responder.listen());
+    responder.setHandler([kind](const TestResponder::Request &request) {
+        if (kind == u"redirect" && !request.target.contains("media.example.com")) {
+            TestResponder::Response moved = TestResponder::Response::json(302, "");
+            moved.headers = {{"Location", "http://media.example.com/m"}};
+            return moved;
+        }
+        if (kind == u"html") {
+            TestResponder::Response page =
+                TestResponder::Response::json(200, "<html><body>Not found</body></html>");
+            page.headers = {{"Content-Type", "text/html"}};
+            return page;
+        }
+        if (kind == u"truncated")
+            return videoInTwoParts(video.left(1500), {}, 0);
+        if (kind == u"declared too long") {
+            // The rest would come only after the test gave up: only an early stop ends it.
+            TestResponder::Response response =
+                videoInTwoParts(video.left(100), video.mid(100), 20000);
+            response.headers.append({"Content-Length", QByteArray::number(video.size())});
+            return response;
+        }
+        if (kind == u"too long")
+            return videoInTwoParts(video.left(2500), video.mid(2500), 20000);
+        return videoInTwoParts(video, {}, 0);
+    });
+    QString address = addressOf(video);
+    QUrl remote = responder.url(u"/m"_qs);
+    QTemporaryDir elsewhere;
+    QNetworkAccessManager *network = SharedNetwork::manager();
+    const QNetworkProxy proxy = network->proxy();
+    if (kind == u"file") {
+        const QString path = elsewhere.path() + u"/take.mp4"_qs;
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(video) == video.size());
+        file.close();
+        remote = QUrl::fromLocalFile(path);
+    } else if (kind == u"remote http" || kind == u"redirect") {
+        // The responder stands in as a proxy, so a request for another machine never leaves
+        // this one, and the requests it records show whether one was made.
+        network->setProxy(
+            QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_qs, responder.port()));
+        if (kind == u"remote http")
+            remote = QUrl(u"http://media.example.com/m"_qs);
+    } else if (kind == u"no digest") {
+        address = u"sha256:feed"_qs;
+    }
+
+    QCoro::Task<std::optional<QString>> download = MediaCache::ensureCached(address, remote, cap);
+    const bool ended = QTest::qWaitFor([&] { return download.isReady(); }, 5000);
+    network->setProxy(proxy);
+    QVERIFY2(ended, "the download did not stop early");
+    const std::optional<QString> failure = QCoro::waitFor(download);
+    QVERIFY(!MediaCache::localURL(address));
+    QVERIFY(cached().isEmpty());
+    QVERIFY(partials().isEmpty());
+    QVERIFY2(failure && failure->contains(error), qPrintable(failure.value_or(u"no error"_qs)));
+    if (kind == u"file" || kind == u"remote http" || kind == u"no digest")
+        QCOMPARE(responder.requestCount(), 0);
+    if (kind == u"redirect")
+        QCOMPARE(responder.requestCount(), 1);
+    // The address left the in-flight set: a later call may try again.
+    QVERIFY(MediaCache::claim(address).claimed);
+    MediaCache::release(address);
 }
 
 QTEST_GUILESS_MAIN(tst_MediaCache)

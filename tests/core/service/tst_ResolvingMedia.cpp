@@ -1,3 +1,4 @@
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,8 +31,20 @@ Take take(const QString &id, std::optional<QString> cas, std::optional<QString> 
     return take;
 }
 
+QString addressOf(const QByteArray &bytes)
+{
+    return u"sha256:"_qs +
+           QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+// Two videos and their content addresses: the cache takes a download only when it matches.
+const QByteArray videoX = "video x";
+const QByteArray videoY = "video y";
+const QString addressX = addressOf(videoX);
+const QString addressY = addressOf(videoY);
+
 // A service below "/api" whose `v1/cas/<address>?json=1` hands out "<responder>/media/<address>"
-// after a pause, and whose media answers with `mediaStatus`.
+// after a pause, and whose media answers with `mediaStatus` and the video of that address.
 class FakeMediaService {
 public:
     explicit FakeMediaService(int casStatus = 200, int mediaStatus = 200)
@@ -39,14 +52,19 @@ public:
         m_responder.setHandler([this, casStatus, mediaStatus](const TestResponder::Request &r) {
             const QByteArray path = r.path();
             if (path.startsWith("/api/v1/cas/")) {
-                ++m_casFetches[QString::fromUtf8(path.mid(12))];
+                const QString address = QString::fromUtf8(path.mid(12));
+                ++m_casFetches[address];
                 TestResponder::Response response = TestResponder::Response::json(casStatus, "");
+                m_servedAddresses.append(address);
                 const QByteArray url =
                     m_responder.url(u"/media/"_qs + QString::number(m_served++)).toEncoded();
                 response.pieces = {{R"({"url":")" + url + R"("})", 100}};
                 return response;
             }
-            return TestResponder::Response::json(mediaStatus, "video bytes");
+            const qsizetype served = path.mid(7).toLongLong();
+            const QString address = m_servedAddresses.value(served);
+            return TestResponder::Response::json(mediaStatus,
+                                                 address == addressY ? videoY : videoX);
         });
         connect();
     }
@@ -77,6 +95,7 @@ private:
 
     TestResponder m_responder;
     QHash<QString, int> m_casFetches;
+    QStringList m_servedAddresses; // by the index in the media URL
     int m_served = 0;
     int m_maxOpen = 0;
 };
@@ -140,14 +159,13 @@ void tst_ResolvingMedia::sharedAddressIsFetchedOnce()
 {
     FakeMediaService service;
     QVERIFY(service.listen());
-    const QList<Take> takes{take(u"a"_qs, u"sha256:x"_qs, u"orig-a"_qs),
-                            take(u"b"_qs, u"sha256:y"_qs), take(u"c"_qs, u"sha256:x"_qs),
-                            take(u"d"_qs, {}, u"orig-d"_qs)};
+    const QList<Take> takes{take(u"a"_qs, addressX, u"orig-a"_qs), take(u"b"_qs, addressY),
+                            take(u"c"_qs, addressX), take(u"d"_qs, {}, u"orig-d"_qs)};
     const QList<Take> resolved = resolve(service.api(), takes);
 
     QCOMPARE(resolved.size(), 4);
-    QCOMPARE(service.casFetches(u"sha256:x"_qs), 1);
-    QCOMPARE(service.casFetches(u"sha256:y"_qs), 1);
+    QCOMPARE(service.casFetches(addressX), 1);
+    QCOMPARE(service.casFetches(addressY), 1);
     QCOMPARE(service.maxOpenAnswers(), 2); // the two fetches ran side by side
     QCOMPARE(resolved.at(0).outputUrl, resolved.at(2).outputUrl);
     QVERIFY(resolved.at(0).outputUrl->startsWith(u"http://127.0.0.1:"_qs));
@@ -157,7 +175,7 @@ void tst_ResolvingMedia::sharedAddressIsFetchedOnce()
         QCOMPARE(resolved.at(i).id, takes.at(i).id);
 
     // The fetches carry the token; the background downloads fill the cache without it.
-    QTRY_VERIFY(MediaCache::localURL(u"sha256:x"_qs) && MediaCache::localURL(u"sha256:y"_qs));
+    QTRY_VERIFY(MediaCache::localURL(addressX) && MediaCache::localURL(addressY));
     for (const auto &request : service.responder().requests()) {
         const bool media = request.path().startsWith("/media/");
         QCOMPARE(bool(request.header("Authorization")), !media);
@@ -169,8 +187,7 @@ void tst_ResolvingMedia::sharedAddressIsFetchedOnce()
     const int before = service.responder().requestCount();
     const QList<Take> again = resolve(service.api(), takes);
     QCOMPARE(service.responder().requestCount(), before);
-    QCOMPARE(again.at(0).outputUrl.value_or(QString()),
-             MediaCache::localURL(u"sha256:x"_qs)->toString());
+    QCOMPARE(again.at(0).outputUrl.value_or(QString()), MediaCache::localURL(addressX)->toString());
     QVERIFY(again.at(0).outputUrl->startsWith(u"file:///"_qs));
 }
 
@@ -204,14 +221,14 @@ void tst_ResolvingMedia::freshness()
     // Media downloads fail, so the address never becomes a local file.
     FakeMediaService service(200, 404);
     QVERIFY(service.listen());
-    const QList<Take> takes{take(u"a"_qs, u"sha256:x"_qs)};
+    const QList<Take> takes{take(u"a"_qs, addressX)};
     const QList<Take> first = resolve(service.api(), takes);
     QTRY_COMPARE(service.responder().requestCount(), 2); // the fetch and the failed download
     QCOMPARE(first.first().outputUrl, std::optional<QString>(service.mediaUrl(0).toString()));
 
     m_now = m_now.addSecs(elapsed);
     const QList<Take> second = resolve(service.api(), takes);
-    QCOMPARE(service.casFetches(u"sha256:x"_qs), fetches);
+    QCOMPARE(service.casFetches(addressX), fetches);
     QCOMPARE(second.first().outputUrl,
              std::optional<QString>(service.mediaUrl(fetches - 1).toString()));
 }
@@ -233,12 +250,13 @@ void tst_ResolvingMedia::endpointsResolveTheirTakes()
     // The signed link points at another origin, as a CDN's would: a second loopback listener.
     TestResponder cdn;
     QVERIFY(cdn.listen(QHostAddress(u"127.0.0.2"_qs)));
-    cdn.setHandler([](const auto &) { return TestResponder::Response::json(200, "video bytes"); });
+    cdn.setHandler([](const auto &) { return TestResponder::Response::json(200, videoX); });
     const QUrl signedUrl = cdn.url(u"/signed/cd.mp4"_qs);
     TestResponder responder;
     QVERIFY(responder.listen());
     const QByteArray take = R"({"id":"r1","shotId":"s","inputHash":"h","status":"succeeded",)"
-                            R"("outputCas":"sha256:cd","outputUrl":"orig","createdAt":"t"})";
+                            R"("outputCas":")" +
+                            addressX.toLatin1() + R"(","outputUrl":"orig","createdAt":"t"})";
     responder.enqueue(TestResponder::Response::json(200, "{\"take\":" + take + "}"));
     responder.enqueue(
         TestResponder::Response::json(200, R"({"url":")" + signedUrl.toEncoded() + R"("})"));
@@ -246,9 +264,10 @@ void tst_ResolvingMedia::endpointsResolveTheirTakes()
     const auto result = TaskOutcome::wait(SlateboxAPI(responder.url(), u"tok"_qs).render(u"r1"_qs));
     QCOMPARE(result.outcome, u"ok"_qs);
     QCOMPARE(result.value->outputUrl, std::optional<QString>(signedUrl.toString()));
-    QCOMPARE(responder.requests().at(1).target, QByteArray("/v1/cas/sha256:cd?json=1"));
+    QCOMPARE(responder.requests().at(1).target,
+             QByteArray("/v1/cas/" + addressX.toLatin1() + "?json=1"));
     // The background download fetches the signed link as it stands, without the token.
-    QTRY_VERIFY(MediaCache::localURL(u"sha256:cd"_qs));
+    QTRY_VERIFY(MediaCache::localURL(addressX));
     QCOMPARE(cdn.requestCount(), 1);
     QCOMPARE(cdn.requests().first().target, QByteArray("/signed/cd.mp4"));
     QVERIFY(!cdn.requests().first().header("Authorization"));

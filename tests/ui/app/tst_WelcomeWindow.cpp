@@ -14,6 +14,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTcpServer>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -21,6 +22,7 @@
 
 #include "core/app/AppState.h"
 #include "core/base/ClonesRoot.h"
+#include "core/git/GitSocketStream.h"
 #include "core/platform/FreedesktopTrash.h"
 #include "core/platform/KeychainStore.h"
 #include "core/platform/MemorySecretStore.h"
@@ -40,6 +42,8 @@
 #include "ui/app/WelcomeWindow.h"
 #include "ui/support/Screenshots.h"
 #include "ui/widgets/EmptyStateView.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -123,6 +127,7 @@ private slots:
     void returnOpensARowSelectedWithoutTheCursor();
     void openWithoutCloneClonesThenOpens();
     void cloneFailureShowsMessageAndCanRetry();
+    void stalledCloneShowsTheRemoteStoppedAnswering();
     void invalidSlugIsNeitherClonedNorOpened();
     void deleteAsksWithProjectTexts();
     void deleteWithNoSelectionDoesNothing();
@@ -520,6 +525,43 @@ void tst_WelcomeWindow::cloneFailureShowsMessageAndCanRetry()
         welcome->effects, QStringList({u"open demo/blocked-clone"_qs, u"close welcome"_qs}), 20000);
     QVERIFY(!welcome->projects().openingSlug());
     QVERIFY(!error->isVisible());
+}
+
+// A remote that takes the connection and then says nothing: the clone ends once the read timeout
+// (shortened here) passes, with git's message in the bar, and leaves no folder behind.
+void tst_WelcomeWindow::stalledCloneShowsTheRemoteStoppedAnswering()
+{
+    QTcpServer stalled;
+    QVERIFY(stalled.listen(QHostAddress::LocalHost));
+    // Held open, unanswered, until the server goes at the end of the test.
+    connect(&stalled, &QTcpServer::newConnection, &stalled, [&stalled] {
+        while (stalled.nextPendingConnection()) {
+        }
+    });
+    GitSocketStream::setTimeoutsForTesting(300ms, 300ms);
+    const auto restore =
+        qScopeGuard([] { GitSocketStream::setTimeoutsForTesting(std::nullopt, std::nullopt); });
+    CreatedProject project;
+    project.id = u"stalled"_qs;
+    project.org = u"demo"_qs;
+    project.slug = u"stalled-remote"_qs;
+    project.type = u"series"_qs;
+    project.title = u"Stalled Remote"_qs;
+    project.cloneUrl = u"http://127.0.0.1:"_qs + QString::number(stalled.serverPort()) +
+                       u"/git/demo/stalled-remote.git"_qs;
+
+    auto welcome = makeWelcome();
+    QVERIFY(show(*welcome));
+    welcome->projects().open(project);
+    QTRY_VERIFY_WITH_TIMEOUT(welcome->projects().errorMessage(), 5000);
+    const QString message = *welcome->projects().errorMessage();
+    QVERIFY2(message.endsWith(u": The remote stopped answering"_qs), qPrintable(message));
+    QVERIFY(!welcome->projects().openingSlug());
+    auto *error = welcome->child<QLabel>(u"welcome-error"_qs);
+    QVERIFY(error->isVisible());
+    QCOMPARE(error->accessibleName(), message);
+    QVERIFY(welcome->effects.isEmpty());
+    QVERIFY(!QFileInfo::exists(ProjectRef{project.org, project.slug}.localURL()));
 }
 
 void tst_WelcomeWindow::invalidSlugIsNeitherClonedNorOpened()
