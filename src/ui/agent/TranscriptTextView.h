@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 #include <QTextBrowser>
+#include <QTextCharFormat>
 #include <QTimer>
 #include <QUuid>
 
@@ -28,8 +29,10 @@ struct AgentMessage;
 //
 // The fold caret of a reasoning header is clear until the pointer is over the header's line.
 //
-// Clicks on the transcript's own links are reported as requests; the pane forwards them to the
-// session. Other links open in the browser.
+// Clicks on the transcript's own links (those the renderer made) are reported as requests; the
+// pane forwards them to the session. Other links are decided by LinkTarget: web and mail links
+// go to the link opener, project files to the file opener, and the rest stay shut with a short
+// note at the link. The pointer over a link shows where it leads.
 class TranscriptTextView final : public QTextBrowser {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TranscriptTextView)
@@ -56,6 +59,11 @@ public:
     // Opens links that are not the transcript's own; the desktop's browser unless replaced.
     using LinkOpener = std::function<void(const QUrl &)>;
     void setLinkOpener(LinkOpener opener);
+    // Opens a project file (a project path) in the editor; links to files do nothing without it.
+    using FileOpener = std::function<void(const QString &)>;
+    void setFileOpener(FileOpener opener);
+    // The clone's folder, which absolute paths in links must lie in.
+    void setCloneRoot(const std::optional<QString> &root);
 
     // Applies pending changes now rather than at the next frame.
     void flush();
@@ -85,6 +93,11 @@ private:
     void schedule(Change change);
     void onTextAppended(qsizetype index);
     void onLinkClicked(const QUrl &url);
+    // The format of the link QTextBrowser just activated: it selects the link before it tells.
+    QTextCharFormat activatedLink() const;
+    void followOwnLink(const QString &href);
+    void showNoteAtLink(const QString &note);
+    void showLinkTargetAt(const QPoint &viewportPoint);
 
     void renderEverything(QTextCursor &cursor);
     void renderFromLastMessage(QTextCursor &cursor);
@@ -133,4 +146,7 @@ private:
     std::optional<ThoughtCaret::Range> m_revealedCaret;
     TranscriptFindBar *m_findBar;
     LinkOpener m_openLink;
+    FileOpener m_openFile;
+    std::optional<QString> m_cloneRoot;
+    QString m_hoveredLink;
 };
