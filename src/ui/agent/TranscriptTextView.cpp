@@ -1,19 +1,17 @@
 #include "ui/agent/TranscriptTextView.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QToolTip>
 
 #include "core/agent/AgentConversation.h"
 #include "core/agent/AgentMessage.h"
 #include "core/agent/MarkdownText.h"
-#include "core/transcript/LinkTarget.h"
 #include "core/transcript/TranscriptColour.h"
 #include "core/transcript/TranscriptPalette.h"
 #include "core/transcript/TranscriptProperty.h"
@@ -28,18 +26,12 @@ namespace {
 
 constexpr int TextInset = 12;
 
-// Tooltips guess whether their text is markup; this one is, with the text escaped inside it.
-QString tooltipText(const QString &plain)
-{
-    return u"<qt>"_s + plain.toHtmlEscaped() + u"</qt>"_s;
-}
-
 } // namespace
 
 TranscriptTextView::TranscriptTextView(QWidget *parent)
     : QTextBrowser(parent)
     , m_findBar(new TranscriptFindBar(this))
-    , m_openLink([](const QUrl &url) { QDesktopServices::openUrl(url); })
+    , m_links(*this)
 {
     setObjectName(u"agent-transcript"_s);
     setAccessibleName(tr("Transcript"));
@@ -334,7 +326,8 @@ void TranscriptTextView::mouseMoveEvent(QMouseEvent *event)
 {
     QTextBrowser::mouseMoveEvent(event);
     revealCaretAt(event->position().toPoint());
-    showLinkTargetAt(event->position().toPoint());
+    // The renderer's own links (folds, "Edit") say what they do in their text.
+    m_links.hoverAt(event->position().toPoint(), TranscriptProperty::OwnLink);
 }
 
 bool TranscriptTextView::viewportEvent(QEvent *event)
@@ -352,33 +345,10 @@ void TranscriptTextView::scrollToEnd()
 
 void TranscriptTextView::onLinkClicked(const QUrl &url)
 {
-    const QTextCharFormat link = activatedLink();
-    // Only the selected link is known to be the one clicked; without it the link is foreign.
-    const bool selected = link.isAnchor() && QUrl(link.anchorHref()) == url;
-    const QString href = selected ? link.anchorHref() : url.toString();
-    if (selected && link.boolProperty(TranscriptProperty::OwnLink))
-        return followOwnLink(href);
-    const LinkTarget target = LinkTarget::of(href, m_cloneRoot);
-    switch (target.kind) {
-    case LinkTarget::Kind::Browser:
-        m_openLink(target.url);
-        break;
-    case LinkTarget::Kind::ProjectFile:
-        if (m_openFile)
-            m_openFile(target.path);
-        break;
-    case LinkTarget::Kind::Refused:
-        showNoteAtLink(target.note);
-        break;
-    }
-}
-
-QTextCharFormat TranscriptTextView::activatedLink() const
-{
-    QTextCursor first = textCursor();
-    first.setPosition(first.selectionStart());
-    first.movePosition(QTextCursor::NextCharacter);
-    return first.charFormat();
+    const std::optional<QTextCharFormat> link = MarkdownLinks::activatedLink(*this, url);
+    if (link && link->boolProperty(TranscriptProperty::OwnLink))
+        return followOwnLink(link->anchorHref());
+    m_links.follow(link ? link->anchorHref() : url.toString());
 }
 
 void TranscriptTextView::followOwnLink(const QString &href)
@@ -396,43 +366,19 @@ void TranscriptTextView::followOwnLink(const QString &href)
     }
 }
 
-void TranscriptTextView::showNoteAtLink(const QString &note)
-{
-    const QPoint below = cursorRect(textCursor()).bottomLeft();
-    QToolTip::showText(viewport()->mapToGlobal(below), tooltipText(note), this);
-}
-
-// The renderer's own links (folds, "Edit") say what they do in their text: they get no tooltip.
-void TranscriptTextView::showLinkTargetAt(const QPoint &viewportPoint)
-{
-    const QPointF inDocument =
-        viewportPoint + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
-    const QTextCharFormat format =
-        document()->documentLayout()->formatAt(inDocument).toCharFormat();
-    const bool ownLink = format.boolProperty(TranscriptProperty::OwnLink);
-    const QString href = format.isAnchor() && !ownLink ? format.anchorHref() : QString();
-    if (href == m_hoveredLink)
-        return;
-    m_hoveredLink = href;
-    setToolTip(href.isEmpty() ? QString()
-                              : tooltipText(LinkTarget::of(href, m_cloneRoot).hoverText()));
-}
-
 void TranscriptTextView::setLinkOpener(LinkOpener opener)
 {
-    m_openLink = std::move(opener);
+    m_links.setLinkOpener(std::move(opener));
 }
 
 void TranscriptTextView::setFileOpener(FileOpener opener)
 {
-    m_openFile = std::move(opener);
+    m_links.setFileOpener(std::move(opener));
 }
 
 void TranscriptTextView::setCloneRoot(const std::optional<QString> &root)
 {
-    m_cloneRoot = root;
-    m_hoveredLink.clear();
-    setToolTip(QString());
+    m_links.setCloneRoot(root);
 }
 
 void TranscriptTextView::performTextFinderAction(int action)

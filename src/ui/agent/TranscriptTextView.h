@@ -7,13 +7,13 @@
 #include <QSet>
 #include <QString>
 #include <QTextBrowser>
-#include <QTextCharFormat>
 #include <QTimer>
 #include <QUuid>
 
 #include "core/transcript/RestingPoint.h"
 #include "core/transcript/ThoughtCaret.h"
 #include "ui/agent/TranscriptColourRuns.h"
+#include "ui/widgets/MarkdownLinks.h"
 
 class AgentConversation;
 class TranscriptFindBar;
@@ -30,9 +30,8 @@ struct AgentMessage;
 // The fold caret of a reasoning header is clear until the pointer is over the header's line.
 //
 // Clicks on the transcript's own links (those the renderer made) are reported as requests; the
-// pane forwards them to the session. Other links are decided by LinkTarget: web and mail links
-// go to the link opener, project files to the file opener, and the rest stay shut with a short
-// note at the link. The pointer over a link shows where it leads.
+// pane forwards them to the session. Other links, from markdown, are MarkdownLinks' to follow,
+// even when they use the transcript's own schemes.
 class TranscriptTextView final : public QTextBrowser {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TranscriptTextView)
@@ -56,13 +55,11 @@ public:
     void setThinkingCollapsed(bool collapsed);
     void setExpandedThoughts(const QSet<QString> &keys);
 
-    // Opens links that are not the transcript's own; the desktop's browser unless replaced.
-    using LinkOpener = std::function<void(const QUrl &)>;
+    // Where the links that are not the transcript's own go (MarkdownLinks).
+    using LinkOpener = MarkdownLinks::LinkOpener;
+    using FileOpener = MarkdownLinks::FileOpener;
     void setLinkOpener(LinkOpener opener);
-    // Opens a project file (a project path) in the editor; links to files do nothing without it.
-    using FileOpener = std::function<void(const QString &)>;
     void setFileOpener(FileOpener opener);
-    // The clone's folder, which absolute paths in links must lie in.
     void setCloneRoot(const std::optional<QString> &root);
 
     // Applies pending changes now rather than at the next frame.
@@ -93,11 +90,7 @@ private:
     void schedule(Change change);
     void onTextAppended(qsizetype index);
     void onLinkClicked(const QUrl &url);
-    // The format of the link QTextBrowser just activated: it selects the link before it tells.
-    QTextCharFormat activatedLink() const;
     void followOwnLink(const QString &href);
-    void showNoteAtLink(const QString &note);
-    void showLinkTargetAt(const QPoint &viewportPoint);
 
     void renderEverything(QTextCursor &cursor);
     void renderFromLastMessage(QTextCursor &cursor);
@@ -145,8 +138,5 @@ private:
     TranscriptColourRuns m_colours;
     std::optional<ThoughtCaret::Range> m_revealedCaret;
     TranscriptFindBar *m_findBar;
-    LinkOpener m_openLink;
-    FileOpener m_openFile;
-    std::optional<QString> m_cloneRoot;
-    QString m_hoveredLink;
+    MarkdownLinks m_links;
 };
