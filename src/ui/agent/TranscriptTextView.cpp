@@ -472,3 +472,8 @@ void TranscriptTextView::keepPinnedUntilLaidOut()
     if (isVisible() && viewport()->width() > 0 && viewport()->height() > 0)
         m_pinUntilLaidOut = false;
 }
+
+QVariant TranscriptTextView::loadResource(int, const QUrl &)
+{
+    return {};
+}

@@ -66,6 +66,10 @@ public:
     void flush();
     bool isAtBottom() const;
 
+    // Nothing: QTextBrowser would read an image's name as a file to load, and no image here
+    // comes from disk (thumbnails are the document's own resources).
+    QVariant loadResource(int type, const QUrl &name) override;
+
 public slots:
     // The Edit menu's find commands (FindCommands::Action), sent to the focused text view.
     void performTextFinderAction(int action);

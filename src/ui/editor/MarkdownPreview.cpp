@@ -114,3 +114,8 @@ void MarkdownPreview::changeEvent(QEvent *event)
     if (event->type() == QEvent::PaletteChange)
         applyColours();
 }
+
+QVariant MarkdownPreview::loadResource(int, const QUrl &)
+{
+    return {};
+}

@@ -27,6 +27,10 @@ public:
     // The text last rendered.
     const std::optional<QString> &rendered() const { return m_rendered; }
 
+    // Nothing: QTextBrowser would read an image's name as a file to load, and no image here
+    // comes from disk (thumbnails are the document's own resources).
+    QVariant loadResource(int type, const QUrl &name) override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;

@@ -1,9 +1,12 @@
+#include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QToolTip>
 
+#include "ui/agent/TranscriptTextView.h"
 #include "ui/editor/MarkdownPreview.h"
 
 using namespace Qt::StringLiterals;
@@ -35,6 +38,7 @@ class tst_MarkdownPreview : public QObject {
 private slots:
     void followsLinksFromTheFilesFolder_data();
     void followsLinksFromTheFilesFolder();
+    void readsNoImageFromDisk();
 };
 
 void tst_MarkdownPreview::followsLinksFromTheFilesFolder_data()
@@ -83,6 +87,17 @@ void tst_MarkdownPreview::followsLinksFromTheFilesFolder()
         QVERIFY(!QToolTip::isVisible());
     else
         QVERIFY2(QToolTip::text().contains(note), qPrintable(QToolTip::text()));
+}
+
+void tst_MarkdownPreview::readsNoImageFromDisk()
+{
+    QTemporaryDir folder;
+    QImage(4, 4, QImage::Format_RGB32).save(folder.filePath(u"still.png"_s));
+    const QUrl still = QUrl::fromLocalFile(folder.filePath(u"still.png"_s));
+    MarkdownPreview preview;
+    QVERIFY(!preview.loadResource(QTextDocument::ImageResource, still).isValid());
+    TranscriptTextView transcript;
+    QVERIFY(!transcript.loadResource(QTextDocument::ImageResource, still).isValid());
 }
 
 QTEST_MAIN(tst_MarkdownPreview)
