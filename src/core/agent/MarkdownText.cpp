@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/agent/MarkdownTextNumbers.h"
+#include "core/base/InputLimits.h"
 
 namespace MarkdownText {
 namespace {
@@ -105,7 +106,24 @@ QStringList tableCells(QStringView line)
     return cells;
 }
 
-std::optional<Block> parseTable(const QList<QStringView> &lines)
+QString joinedLines(const QList<QStringView> &lines);
+
+QString tooLargeTableNote(qsizetype rows, qsizetype columns)
+{
+    return QStringLiteral("Table too large to show (%1 rows \u00D7 %2 columns).")
+        .arg(rows)
+        .arg(columns);
+}
+
+bool fitsTheTableLimits(qsizetype rows, qsizetype columns)
+{
+    return columns <= InputLimits::markdownTableColumns &&
+           qint64(rows) * columns <= InputLimits::markdownTableCells;
+}
+
+// Lines that read as a table, or nothing. A table over the limits stays text: a note that says
+// so, then its lines as they were written.
+std::optional<QList<Block>> parseTable(const QList<QStringView> &lines)
 {
     if (lines.size() < 2 || !isTableSeparator(lines[1]))
         return std::nullopt;
@@ -119,9 +137,12 @@ std::optional<Block> parseTable(const QList<QStringView> &lines)
     qsizetype width = 0;
     for (const QStringList &row : rows)
         width = std::max(width, row.size());
+    if (!fitsTheTableLimits(rows.size(), width))
+        return QList{Block::note(tooLargeTableNote(rows.size(), width)),
+                     Block::code(joinedLines(lines))};
     for (QStringList &row : rows)
         row.resize(width);
-    return Block::table(std::move(rows));
+    return QList{Block::table(std::move(rows))};
 }
 
 QString joinedLines(const QList<QStringView> &lines)
@@ -260,7 +281,7 @@ private:
     {
         if (m_tableLines.isEmpty())
             return;
-        if (std::optional<Block> table = parseTable(m_tableLines))
+        if (std::optional<QList<Block>> table = parseTable(m_tableLines))
             m_blocks.append(std::move(*table));
         else
             m_blocks.append(Block::paragraph(joinedLines(m_tableLines)));

@@ -12,7 +12,9 @@
 namespace MarkdownText {
 
 // The blocks of `text` in document order. Total: any text, however malformed, gives a result.
-// Lines are cut at "\n" only, so a "\r" of CR LF text stays at the end of its line.
+// Lines are cut at "\n" only, so a "\r" of CR LF text stays at the end of its line. A table
+// over InputLimits' table bounds is not a table: a note names its size and a code block holds
+// its lines.
 QList<Block> blocks(QStringView text);
 
 // How much of `text` later characters can no longer change: the end of the last complete line

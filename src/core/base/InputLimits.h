@@ -24,9 +24,10 @@ inline constexpr qint64 serviceResponseBytes = 32 * 1024 * 1024;
 // long shot stay under a few hundred MB.
 inline constexpr qint64 mediaDownloadBytes = 2LL * 1024 * 1024 * 1024;
 
-// Cells of one markdown table laid out in the transcript or the preview; a layout of 10,000
-// cells already takes a visible moment.
-inline constexpr int markdownTableCells = 10000;
+// Cells of one markdown table laid out in the transcript or the preview. Rendering and laying
+// out a table is superlinear in its cells: measured here, 2,500 cells take ~0.5 s, 5,000 ~1.4 s
+// and 10,000 ~3.5 s, all on the UI thread. 2,500 still holds a 300-shot list of 8 columns.
+inline constexpr int markdownTableCells = 2500;
 // Columns of one markdown table; wider tables cannot be read in a pane anyway.
 inline constexpr int markdownTableColumns = 64;
 

@@ -22,6 +22,9 @@ enum : int {
     CellFill,
     // Table cell format: the TranscriptColour of the cell's border.
     CellBorder,
+    // Char format, true on every character of a link the renderer made itself (a fold, "Edit"):
+    // only these act on the transcript. Markdown links never carry it.
+    OwnLink,
 };
 
 } // namespace TranscriptProperty

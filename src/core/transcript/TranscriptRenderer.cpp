@@ -240,12 +240,14 @@ void TranscriptRenderer::thoughtHeader(QTextCursor &cursor, const QString &label
     caret.setAnchorHref(url.toString());
     caret.setProperty(TranscriptProperty::ThoughtHeader, true);
     caret.setProperty(TranscriptProperty::ThoughtCaret, true);
+    caret.setProperty(TranscriptProperty::OwnLink, true);
     cursor.insertText(expanded ? u"\u25BE "_s : u"\u25B8 "_s, caret);
 
     QTextCharFormat labelFormat = text(font, TranscriptColour::SecondaryLabel);
     labelFormat.setAnchor(true);
     labelFormat.setAnchorHref(url.toString());
     labelFormat.setProperty(TranscriptProperty::ThoughtHeader, true);
+    labelFormat.setProperty(TranscriptProperty::OwnLink, true);
     cursor.insertText(label, labelFormat);
     endBlock(cursor);
 }

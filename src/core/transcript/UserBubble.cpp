@@ -9,6 +9,7 @@
 #include "core/agent/UuidText.h"
 #include "core/transcript/TextPieces.h"
 #include "core/transcript/ThumbnailCache.h"
+#include "core/transcript/TranscriptProperty.h"
 #include "core/transcript/TranscriptRenderer.h"
 #include "core/transcript/TranscriptStyle.h"
 
@@ -62,6 +63,7 @@ void editLine(QTextCursor &cursor, const QUuid &messageId)
     beginBlock(cursor, paragraph, link);
     link.setAnchor(true);
     link.setAnchorHref(TranscriptRenderer::editURL(messageId).toString());
+    link.setProperty(TranscriptProperty::OwnLink, true);
     cursor.insertText(u"Edit"_s, link);
     endBlock(cursor);
 }

@@ -64,6 +64,10 @@ AgentPaneView::AgentPaneView(ProjectSession &session, QWidget *parent)
             [this](const QUuid &id, int index) { m_session.toggleThought(id, index); });
     connect(m_transcripts, &TranscriptTabs::liveThinkingToggleRequested, this,
             [this] { m_session.toggleLiveThinking(); });
+    m_transcripts->setFileOpener([this](const QString &path) { m_session.open(path); });
+    const auto followCloneRoot = [this] { m_transcripts->setCloneRoot(m_session.localURL()); };
+    followCloneRoot();
+    connect(&session, &ProjectSession::localURLChanged, this, followCloneRoot);
     connect(m_contextPanel, &ContextUsagePanel::closeRequested, this,
             [this] { setShowContextUsage(false); });
     connect(m_composer, &ComposerView::contextUsageToggled, this,

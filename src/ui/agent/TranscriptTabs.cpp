@@ -72,11 +72,27 @@ void TranscriptTabs::setLinkOpener(TranscriptTextView::LinkOpener opener)
         view->setLinkOpener(m_openLink);
 }
 
+void TranscriptTabs::setFileOpener(TranscriptTextView::FileOpener opener)
+{
+    m_openFile = std::move(opener);
+    for (TranscriptTextView *view : std::as_const(m_views))
+        view->setFileOpener(m_openFile);
+}
+
+void TranscriptTabs::setCloneRoot(const std::optional<QString> &root)
+{
+    m_cloneRoot = root;
+    for (TranscriptTextView *view : std::as_const(m_views))
+        view->setCloneRoot(root);
+}
+
 TranscriptTextView *TranscriptTabs::makeView(AgentConversation *conversation)
 {
     auto *view = new TranscriptTextView(this);
     if (m_openLink)
         view->setLinkOpener(m_openLink);
+    view->setFileOpener(m_openFile);
+    view->setCloneRoot(m_cloneRoot);
     applyInputs(view);
     view->setConversation(conversation);
     connect(view, &TranscriptTextView::editMessageRequested, this,

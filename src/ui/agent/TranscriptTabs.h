@@ -36,6 +36,8 @@ public:
     void setThinkingCollapsed(bool collapsed);
     void setExpandedThoughts(const QSet<QString> &keys);
     void setLinkOpener(TranscriptTextView::LinkOpener opener);
+    void setFileOpener(TranscriptTextView::FileOpener opener);
+    void setCloneRoot(const std::optional<QString> &root);
 
 signals:
     void editMessageRequested(const QUuid &messageId);
@@ -54,4 +56,6 @@ private:
     bool m_thinkingCollapsed = false;
     QSet<QString> m_expandedThoughts;
     TranscriptTextView::LinkOpener m_openLink;
+    TranscriptTextView::FileOpener m_openFile;
+    std::optional<QString> m_cloneRoot;
 };

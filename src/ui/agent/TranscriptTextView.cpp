@@ -1,11 +1,11 @@
 #include "ui/agent/TranscriptTextView.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -14,6 +14,7 @@
 #include "core/agent/MarkdownText.h"
 #include "core/transcript/TranscriptColour.h"
 #include "core/transcript/TranscriptPalette.h"
+#include "core/transcript/TranscriptProperty.h"
 #include "core/transcript/TranscriptRenderer.h"
 #include "ui/agent/TranscriptFills.h"
 #include "ui/agent/TranscriptFindBar.h"
@@ -30,7 +31,7 @@ constexpr int TextInset = 12;
 TranscriptTextView::TranscriptTextView(QWidget *parent)
     : QTextBrowser(parent)
     , m_findBar(new TranscriptFindBar(this))
-    , m_openLink([](const QUrl &url) { QDesktopServices::openUrl(url); })
+    , m_links(*this)
 {
     setObjectName(u"agent-transcript"_s);
     setAccessibleName(tr("Transcript"));
@@ -325,6 +326,8 @@ void TranscriptTextView::mouseMoveEvent(QMouseEvent *event)
 {
     QTextBrowser::mouseMoveEvent(event);
     revealCaretAt(event->position().toPoint());
+    // The renderer's own links (folds, "Edit") say what they do in their text.
+    m_links.hoverAt(event->position().toPoint(), TranscriptProperty::OwnLink);
 }
 
 bool TranscriptTextView::viewportEvent(QEvent *event)
@@ -342,6 +345,15 @@ void TranscriptTextView::scrollToEnd()
 
 void TranscriptTextView::onLinkClicked(const QUrl &url)
 {
+    const std::optional<QTextCharFormat> link = MarkdownLinks::activatedLink(*this, url);
+    if (link && link->boolProperty(TranscriptProperty::OwnLink))
+        return followOwnLink(link->anchorHref());
+    m_links.follow(link ? link->anchorHref() : url.toString());
+}
+
+void TranscriptTextView::followOwnLink(const QString &href)
+{
+    const QUrl url(href);
     if (const std::optional<QUuid> id = TranscriptRenderer::editTarget(url)) {
         emit editMessageRequested(*id);
         return;
@@ -351,14 +363,22 @@ void TranscriptTextView::onLinkClicked(const QUrl &url)
             emit liveThinkingToggleRequested();
         else
             emit thoughtToggleRequested(target->messageId, target->index);
-        return;
     }
-    m_openLink(url);
 }
 
 void TranscriptTextView::setLinkOpener(LinkOpener opener)
 {
-    m_openLink = std::move(opener);
+    m_links.setLinkOpener(std::move(opener));
+}
+
+void TranscriptTextView::setFileOpener(FileOpener opener)
+{
+    m_links.setFileOpener(std::move(opener));
+}
+
+void TranscriptTextView::setCloneRoot(const std::optional<QString> &root)
+{
+    m_links.setCloneRoot(root);
 }
 
 void TranscriptTextView::performTextFinderAction(int action)
@@ -451,4 +471,9 @@ void TranscriptTextView::keepPinnedUntilLaidOut()
     scrollToEnd();
     if (isVisible() && viewport()->width() > 0 && viewport()->height() > 0)
         m_pinUntilLaidOut = false;
+}
+
+QVariant TranscriptTextView::loadResource(int, const QUrl &)
+{
+    return {};
 }

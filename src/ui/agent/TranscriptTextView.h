@@ -13,6 +13,7 @@
 #include "core/transcript/RestingPoint.h"
 #include "core/transcript/ThoughtCaret.h"
 #include "ui/agent/TranscriptColourRuns.h"
+#include "ui/widgets/MarkdownLinks.h"
 
 class AgentConversation;
 class TranscriptFindBar;
@@ -28,8 +29,9 @@ struct AgentMessage;
 //
 // The fold caret of a reasoning header is clear until the pointer is over the header's line.
 //
-// Clicks on the transcript's own links are reported as requests; the pane forwards them to the
-// session. Other links open in the browser.
+// Clicks on the transcript's own links (those the renderer made) are reported as requests; the
+// pane forwards them to the session. Other links, from markdown, are MarkdownLinks' to follow,
+// even when they use the transcript's own schemes.
 class TranscriptTextView final : public QTextBrowser {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TranscriptTextView)
@@ -53,13 +55,20 @@ public:
     void setThinkingCollapsed(bool collapsed);
     void setExpandedThoughts(const QSet<QString> &keys);
 
-    // Opens links that are not the transcript's own; the desktop's browser unless replaced.
-    using LinkOpener = std::function<void(const QUrl &)>;
+    // Where the links that are not the transcript's own go (MarkdownLinks).
+    using LinkOpener = MarkdownLinks::LinkOpener;
+    using FileOpener = MarkdownLinks::FileOpener;
     void setLinkOpener(LinkOpener opener);
+    void setFileOpener(FileOpener opener);
+    void setCloneRoot(const std::optional<QString> &root);
 
     // Applies pending changes now rather than at the next frame.
     void flush();
     bool isAtBottom() const;
+
+    // Nothing: QTextBrowser would read an image's name as a file to load, and no image here
+    // comes from disk (thumbnails are the document's own resources).
+    QVariant loadResource(int type, const QUrl &name) override;
 
 public slots:
     // The Edit menu's find commands (FindCommands::Action), sent to the focused text view.
@@ -85,6 +94,7 @@ private:
     void schedule(Change change);
     void onTextAppended(qsizetype index);
     void onLinkClicked(const QUrl &url);
+    void followOwnLink(const QString &href);
 
     void renderEverything(QTextCursor &cursor);
     void renderFromLastMessage(QTextCursor &cursor);
@@ -132,5 +142,5 @@ private:
     TranscriptColourRuns m_colours;
     std::optional<ThoughtCaret::Range> m_revealedCaret;
     TranscriptFindBar *m_findBar;
-    LinkOpener m_openLink;
+    MarkdownLinks m_links;
 };

@@ -177,6 +177,9 @@ QWidget *EditorPaneView::makeFileView(EditorContentKind kind, const QString &pat
         return new ImageFileView(m_session, path, this);
     case EditorContentKind::Preview:
         m_preview = new MarkdownPreview(this);
+        m_preview->setFileOpener([this](const QString &linked) { m_session.open(linked); });
+        m_preview->setCloneRoot(m_session.localURL());
+        m_preview->setFolder(path.section(u'/', 0, -2));
         refreshPreviewText(path);
         return m_preview;
     default:

@@ -1,10 +1,12 @@
 #include "ui/editor/MarkdownPreview.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTextCharFormat>
 #include <QTextDocument>
 #include <QTextFrame>
 
@@ -14,18 +16,50 @@
 using namespace Qt::StringLiterals;
 
 MarkdownPreview::MarkdownPreview(QWidget *parent)
-    : QTextEdit(parent)
+    : QTextBrowser(parent)
+    , m_links(*this)
 {
     setObjectName(u"markdown-preview"_s);
     setAccessibleName(tr("Preview"));
     setReadOnly(true);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setOpenLinks(false);
+    setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setLineWrapMode(QTextEdit::WidgetWidth);
     setViewportMargins(0, 0, 0, 0);
     viewport()->setBackgroundRole(QPalette::Base);
+    connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) {
+        const std::optional<QTextCharFormat> link = MarkdownLinks::activatedLink(*this, url);
+        m_links.follow(link ? link->anchorHref() : url.toString());
+    });
+}
+
+void MarkdownPreview::setLinkOpener(MarkdownLinks::LinkOpener opener)
+{
+    m_links.setLinkOpener(std::move(opener));
+}
+
+void MarkdownPreview::setFileOpener(MarkdownLinks::FileOpener opener)
+{
+    m_links.setFileOpener(std::move(opener));
+}
+
+void MarkdownPreview::setCloneRoot(const std::optional<QString> &root)
+{
+    m_links.setCloneRoot(root);
+}
+
+void MarkdownPreview::setFolder(const QString &folder)
+{
+    m_links.setFolder(folder);
+}
+
+void MarkdownPreview::mouseMoveEvent(QMouseEvent *event)
+{
+    QTextBrowser::mouseMoveEvent(event);
+    m_links.hoverAt(event->position().toPoint());
 }
 
 void MarkdownPreview::setText(const QString &text)
@@ -71,12 +105,17 @@ void MarkdownPreview::paintEvent(QPaintEvent *event)
         painter.translate(-offset);
         TranscriptFills::paint(painter, *document(), event->rect().translated(offset), palette());
     }
-    QTextEdit::paintEvent(event);
+    QTextBrowser::paintEvent(event);
 }
 
 void MarkdownPreview::changeEvent(QEvent *event)
 {
-    QTextEdit::changeEvent(event);
+    QTextBrowser::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         applyColours();
+}
+
+QVariant MarkdownPreview::loadResource(int, const QUrl &)
+{
+    return {};
 }

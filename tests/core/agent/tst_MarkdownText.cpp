@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "core/agent/MarkdownText.h"
+#include "core/base/InputLimits.h"
 
 using namespace Qt::StringLiterals;
 using MarkdownText::Block;
@@ -55,6 +56,28 @@ ListItem ordered(const QString &marker, const QString &body)
     return {marker, body};
 }
 
+// A table of `rows` rows (the header included) of `columns` cells each, as its lines.
+QStringList tableLines(int rows, int columns)
+{
+    QStringList lines;
+    for (int row = 0; row < rows; ++row) {
+        QString line = u"|"_s;
+        for (int column = 0; column < columns; ++column)
+            line += QString::number(column) + u'|';
+        lines.append(line);
+        if (row == 0)
+            lines.append(u"|"_s + u"-|"_s.repeated(columns));
+    }
+    return lines;
+}
+
+Blocks tooLarge(const QStringList &lines, int rows, int columns)
+{
+    return {Block::note(
+                u"Table too large to show (%1 rows \u00D7 %2 columns)."_s.arg(rows).arg(columns)),
+            Block::code(lines.join(u'\n'))};
+}
+
 } // namespace
 
 class tst_MarkdownText : public QObject {
@@ -73,6 +96,8 @@ private slots:
     void notes() { check(); }
     void tables_data();
     void tables() { check(); }
+    void tablesOverTheLimitsStayText_data();
+    void tablesOverTheLimitsStayText();
     void wholeReply();
     void arbitraryTextKeepsInvariants();
     void settledLength_data();
@@ -309,6 +334,53 @@ void tst_MarkdownText::tables_data()
         << u"| a |\nplain"_s << Blocks{Block::paragraph(u"| a |"_s), Block::paragraph(u"plain"_s)};
     QTest::newRow("before a fence")
         << u"| a |\n|-|\n```\n| b |"_s << Blocks{Block::table({{u"a"_s}}), Block::code(u"| b |"_s)};
+}
+
+void tst_MarkdownText::tablesOverTheLimitsStayText_data()
+{
+    using InputLimits::markdownTableCells;
+    using InputLimits::markdownTableColumns;
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("laidOut");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    const int rowsAtLimit = markdownTableCells / markdownTableColumns;
+    QTest::newRow("cells at the limit") << tableLines(rowsAtLimit, markdownTableColumns) << true
+                                        << rowsAtLimit << markdownTableColumns;
+    QTest::newRow("one row over the cell limit")
+        << tableLines(rowsAtLimit + 1, markdownTableColumns) << false << rowsAtLimit + 1
+        << markdownTableColumns;
+    QTest::newRow("columns at the limit")
+        << tableLines(2, markdownTableColumns) << true << 2 << markdownTableColumns;
+    QTest::newRow("one column over the limit")
+        << tableLines(2, markdownTableColumns + 1) << false << 2 << markdownTableColumns + 1;
+    // Every row is padded to the widest: a wide header over many one-cell rows asks for rows
+    // times that width.
+    QStringList wideHeader = tableLines(1, 2000);
+    for (int row = 0; row < 2000; ++row)
+        wideHeader.append(u"|x|"_s);
+    QTest::newRow("wide header over narrow rows") << wideHeader << false << 2001 << 2000;
+}
+
+// A table over the limits is not laid out: a note says so and its lines follow as plain text.
+void tst_MarkdownText::tablesOverTheLimitsStayText()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(bool, laidOut);
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    const QString text = u"Before\n"_s + lines.join(u'\n') + u"\n\nAfter"_s;
+    const Blocks blocks = MarkdownText::blocks(text);
+    QCOMPARE(blocks.size(), laidOut ? 3 : 4);
+    QCOMPARE(blocks.front(), Block::paragraph(u"Before"_s));
+    QCOMPARE(blocks.back(), Block::paragraph(u"After"_s));
+    if (laidOut) {
+        QCOMPARE(blocks[1].kind, Block::Kind::Table);
+        QCOMPARE(blocks[1].rows.size(), rows);
+        QCOMPARE(blocks[1].rows.front().size(), columns);
+    } else {
+        QCOMPARE(blocks.mid(1, 2), tooLarge(lines, rows, columns));
+    }
 }
 
 void tst_MarkdownText::wholeReply()

@@ -15,6 +15,7 @@
 #include "core/agent/AgentMessage.h"
 #include "core/agent/ChatAttachment.h"
 #include "core/agent/MarkdownText.h"
+#include "core/base/InputLimits.h"
 #include "core/transcript/ThumbnailCache.h"
 #include "core/transcript/TranscriptColour.h"
 #include "core/transcript/TranscriptPalette.h"
@@ -80,6 +81,26 @@ AgentMessage replyWithThoughts(const QString &text, const QStringList &thoughts)
     return reply;
 }
 
+// A markdown table of `rows` rows (the header included) of `columns` cells each.
+QString tableMarkdown(int rows, int columns)
+{
+    QString header = u"|"_s;
+    for (int column = 0; column < columns; ++column)
+        header += u"c" + QString::number(column) + u'|';
+    QString text = header + u"\n|"_s + u"-|"_s.repeated(columns) + u'\n';
+    for (int row = 1; row < rows; ++row)
+        text += u"|x|"_s + u"y|"_s.repeated(columns - 1) + u'\n';
+    return text;
+}
+
+int tableCount(const QTextDocument &document)
+{
+    int tables = 0;
+    for (QTextFrame *frame : document.rootFrame()->childFrames())
+        tables += qobject_cast<QTextTable *>(frame) ? 1 : 0;
+    return tables;
+}
+
 Render liveTail(std::optional<QString> activity, std::optional<QString> reasoning, bool collapsed)
 {
     return [=](QTextCursor &cursor) {
@@ -99,6 +120,8 @@ private slots:
     void settledPartsRenderLikeTheWholeReply();
     void resolvesColoursByAppearance_data();
     void resolvesColoursByAppearance();
+    void laysOutTablesWithinTheLimits_data();
+    void laysOutTablesWithinTheLimits();
     void thumbnailSize_data();
     void thumbnailSize();
     void editTarget_data();
@@ -268,6 +291,39 @@ void tst_TranscriptRenderer::resolvesColoursByAppearance()
     QFETCH(TranscriptColour, colour);
     QFETCH(QColor, resolved);
     QCOMPARE(TranscriptPalette::resolve(colour, palette), resolved);
+}
+
+void tst_TranscriptRenderer::laysOutTablesWithinTheLimits_data()
+{
+    using InputLimits::markdownTableCells;
+    using InputLimits::markdownTableColumns;
+    QTest::addColumn<QString>("markdown");
+    QTest::addColumn<int>("tables");
+    QTest::addColumn<QString>("note");
+    const int rowsAtLimit = markdownTableCells / markdownTableColumns;
+    QTest::newRow("cells at the limit")
+        << tableMarkdown(rowsAtLimit, markdownTableColumns) << 1 << QString();
+    QTest::newRow("one row over the cell limit")
+        << tableMarkdown(rowsAtLimit + 1, markdownTableColumns) << 0
+        << u"Table too large to show (%1 rows \u00D7 %2 columns)."_s.arg(rowsAtLimit + 1)
+               .arg(markdownTableColumns);
+    QTest::newRow("one column over the limit")
+        << tableMarkdown(2, markdownTableColumns + 1) << 0
+        << u"Table too large to show (2 rows \u00D7 %1 columns)."_s.arg(markdownTableColumns + 1);
+}
+
+// The transcript and the preview render through the same document function.
+void tst_TranscriptRenderer::laysOutTablesWithinTheLimits()
+{
+    QFETCH(QString, markdown);
+    QFETCH(int, tables);
+    QFETCH(QString, note);
+    const std::unique_ptr<QTextDocument> document = TranscriptRenderer::document(markdown);
+    QCOMPARE(tableCount(*document), tables);
+    if (!note.isEmpty()) {
+        QCOMPARE(document->begin().text(), note);
+        QVERIFY(document->toPlainText().contains(markdown.section(u'\n', 0, 1)));
+    }
 }
 
 void tst_TranscriptRenderer::thumbnailSize_data()

@@ -72,6 +72,8 @@ private:
             text += u" thoughtHeader"_s;
         if (format.boolProperty(TranscriptProperty::ThoughtCaret))
             text += u" thoughtCaret"_s;
+        if (format.boolProperty(TranscriptProperty::OwnLink))
+            text += u" ownLink"_s;
         return text;
     }
 

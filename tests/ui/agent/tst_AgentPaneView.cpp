@@ -13,9 +13,13 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include "core/agent/AgentConversation.h"
 #include "core/agent/AgentMessage.h"
+#include "core/project/ProjectFile.h"
 #include "core/session/ProjectSession.h"
 #include "core/session/ProjectSessionAccess.h"
 #include "ui/agent/AgentPaneView.h"
@@ -80,6 +84,7 @@ private slots:
     void pastedImagesBecomeAttachments();
     void ringShowsADotWithoutUsage();
     void eachTabKeepsItsTranscript();
+    void linksToProjectFilesOpenThem();
     void screenshots();
 
 private:
@@ -445,6 +450,45 @@ void tst_AgentPaneView::eachTabKeepsItsTranscript()
     QPointer<TranscriptTextView> closed = viewB;
     m_session->closeConversation(b->id());
     QVERIFY(!closed);
+}
+
+// Where the link with this address is drawn in the view, in viewport coordinates.
+static QPoint linkPoint(TranscriptTextView &view, const QString &href)
+{
+    for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().anchorHref() != href)
+                continue;
+            QTextCursor cursor(view.document());
+            cursor.setPosition(it.fragment().position() + 1);
+            return view.cursorRect(cursor).center();
+        }
+    }
+    return {-1, -1};
+}
+
+// A reply's link to a file of the clone opens it as a tab; one out of the clone changes nothing.
+void tst_AgentPaneView::linksToProjectFilesOpenThem()
+{
+    m_session->insertFile(ProjectFile(u"bible/world.md"_s, std::nullopt, u"world"_s));
+    m_session->insertFile(ProjectFile(u"script.fountain"_s, std::nullopt, u"script"_s));
+    m_session->activeConversation()->appendMessage(AgentMessage::assistant(
+        u"See [the world](/clones/harbour/bible/world.md), [the script](script.fountain) "
+        u"and [elsewhere](/clones/other/script.fountain)."_s));
+    AgentPaneView &pane = showPane();
+    ProjectSessionAccess::setLocalURL(*m_session, u"/clones/harbour"_s);
+    TranscriptTextView *view = pane.transcripts()->currentView();
+    view->flush();
+    const auto click = [view](const QString &href) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, linkPoint(*view, href));
+    };
+
+    click(u"/clones/harbour/bible/world.md"_s);
+    QCOMPARE(m_session->activeTab(), u"bible/world.md"_s);
+    click(u"/clones/other/script.fountain"_s);
+    QCOMPARE(m_session->openTabs(), QStringList{u"bible/world.md"_s});
+    click(u"script.fountain"_s);
+    QCOMPARE(m_session->activeTab(), u"script.fountain"_s);
 }
 
 void tst_AgentPaneView::screenshots()

@@ -6,9 +6,11 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QToolTip>
 
 #include "core/agent/AgentConversation.h"
 #include "core/agent/AgentMessage.h"
+#include "core/agent/AgentNotes.h"
 #include "core/transcript/TranscriptColour.h"
 #include "core/transcript/TranscriptPalette.h"
 #include "core/transcript/TranscriptRenderer.h"
@@ -68,7 +70,46 @@ QPoint linkPoint(TranscriptTextView &view, const QString &href)
     return {-1, -1};
 }
 
+// Where a link sits in the transcript.
+enum class LinkSource { Reply, Reasoning, LiveReasoning, ToolNote, ErrorText };
+
+const QString CloneRoot = u"/clones/acme/pilot"_s;
+const QUuid QuestionId(u"22222222-3333-4444-8555-666666666666"_s);
+
+// A conversation (and the view's live reasoning) holding one link to `href` in `source`.
+void placeLink(TranscriptTextView &view, AgentConversation &conversation, LinkSource source,
+               const QString &href)
+{
+    const QString link = u"[the link](" + href + u')';
+    AgentMessage question = AgentMessage::user(u"Edit me"_s);
+    question.id = QuestionId;
+    conversation.appendMessage(question);
+    switch (source) {
+    case LinkSource::Reply:
+        conversation.appendMessage(reply(u"See "_s + link + u" now."_s));
+        break;
+    case LinkSource::Reasoning:
+        conversation.appendMessage(reply(u"· Thought for 2s\nDone."_s, {u"Why: "_s + link}));
+        view.setExpandedThoughts({TranscriptRenderer::thoughtKey(ReplyId, 0)});
+        break;
+    case LinkSource::LiveReasoning:
+        view.setReasoning(u"Reading "_s + link);
+        break;
+    case LinkSource::ToolNote:
+        conversation.appendMessage(reply(AgentNotes::toolNote(u"read_file", link)));
+        break;
+    case LinkSource::ErrorText: {
+        QString text = u"Partial answer."_s;
+        AgentNotes::markTurnEnd(text, {false, u"see "_s + link});
+        conversation.appendMessage(reply(text));
+        break;
+    }
+    }
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(LinkSource)
 
 class tst_TranscriptTextView : public QObject {
     Q_OBJECT
@@ -87,6 +128,11 @@ private slots:
     void newUserMessageScrollsToTheEnd();
     void routesItsOwnLinks_data();
     void routesItsOwnLinks();
+    void followsItsOwnLinksFromTheKeyboard();
+    void opensLinksByKind_data();
+    void opensLinksByKind();
+    void showsTheLinkTargetOnHover_data();
+    void showsTheLinkTargetOnHover();
     void recoloursOnAPaletteChange();
     void coloursFollowTheScroll();
     void revealsTheCaretUnderThePointer();
@@ -341,6 +387,186 @@ void tst_TranscriptTextView::routesItsOwnLinks()
     QVERIFY(point.x() >= 0);
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, point);
     QCOMPARE(requests, QStringList{expected});
+}
+
+// Tab selects the next link and Return follows it, as a click does; a markdown link to the same
+// scheme before it is refused.
+void tst_TranscriptTextView::followsItsOwnLinksFromTheKeyboard()
+{
+    AgentConversation conversation;
+    conversation.appendMessage(
+        reply(u"[fake](" + TranscriptRenderer::editURL(QuestionId).toString() + u')'));
+    AgentMessage question = AgentMessage::user(u"Edit me"_s);
+    question.id = QuestionId;
+    conversation.appendMessage(question);
+    TranscriptTextView view;
+    QVERIFY(showOn(view, conversation));
+    view.activateWindow();
+    view.setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    QStringList requests;
+    connect(&view, &TranscriptTextView::editMessageRequested, this,
+            [&](const QUuid &id) { requests << id.toString(QUuid::WithoutBraces); });
+    view.setLinkOpener([&](const QUrl &url) { requests << u"open "_s + url.toString(); });
+
+    QTest::keyClick(&view, Qt::Key_Tab);
+    QTest::keyClick(&view, Qt::Key_Return);
+    QCOMPARE(requests, QStringList());
+    QVERIFY(QToolTip::text().contains(u"Links to slatebox-edit: are not opened."_s));
+    QTest::keyClick(&view, Qt::Key_Tab);
+    QTest::keyClick(&view, Qt::Key_Return);
+    QCOMPARE(requests, QStringList{QuestionId.toString(QUuid::WithoutBraces)});
+}
+
+void tst_TranscriptTextView::opensLinksByKind_data()
+{
+    QTest::addColumn<LinkSource>("source");
+    QTest::addColumn<QString>("href");
+    QTest::addColumn<QString>("opened"); // what the browser got
+    QTest::addColumn<QString>("file");   // what the editor opened
+    QTest::addColumn<QString>("note");   // what the view said instead
+    const QString outside = u"Links outside the project are not opened."_s;
+    const auto refused = [](const QString &scheme) -> QString {
+        return u"Links to "_s + scheme + u": are not opened."_s;
+    };
+    const QString edit = TranscriptRenderer::editURL(ReplyId).toString();
+    const QString thought = TranscriptRenderer::thoughtURL(ReplyId, 0).toString();
+    const QString none;
+
+    const QList<std::pair<const char *, LinkSource>> sources{
+        {"reply", LinkSource::Reply},
+        {"reasoning", LinkSource::Reasoning},
+        {"live reasoning", LinkSource::LiveReasoning},
+        {"error text", LinkSource::ErrorText},
+    };
+    for (const auto &[name, source] : sources) {
+        const auto row = [&](const char *what) {
+            return &QTest::newRow(
+                qPrintable(QString::fromLatin1(name) + u": "_s + QString::fromLatin1(what)));
+        };
+        *row("https") << source << u"https://127.0.0.1/notes"_s << u"https://127.0.0.1/notes"_s
+                      << none << none;
+        *row("file") << source << u"file:///etc/passwd"_s << none << none << refused(u"file"_s);
+        *row("smb") << source << u"smb://host/share"_s << none << none << refused(u"smb"_s);
+        *row("relative") << source << u"bible/world.md"_s << none << u"bible/world.md"_s << none;
+        *row("own edit scheme") << source << edit << none << none << refused(u"slatebox-edit"_s);
+    }
+    const auto reply = [](const char *what) {
+        return &QTest::newRow(qPrintable(u"reply: "_s + QString::fromLatin1(what)));
+    };
+    *reply("http") << LinkSource::Reply << u"http://127.0.0.1/x?a=1"_s
+                   << u"http://127.0.0.1/x?a=1"_s << none << none;
+    *reply("mailto") << LinkSource::Reply << u"mailto:crew@example.test"_s
+                     << u"mailto:crew@example.test"_s << none << none;
+    *reply("relative with dots") << LinkSource::Reply << u"./bible/../script.fountain"_s << none
+                                 << u"script.fountain"_s << none;
+    *reply("absolute inside the clone")
+        << LinkSource::Reply << CloneRoot + u"/shots.yaml"_s << none << u"shots.yaml"_s << none;
+    *reply("escapes the clone") << LinkSource::Reply << u"../other/notes.md"_s << none << none
+                                << outside;
+    *reply("absolute outside the clone")
+        << LinkSource::Reply << u"/etc/passwd"_s << none << none << outside;
+    *reply("clone root's sibling")
+        << LinkSource::Reply << CloneRoot + u"-other/a.md"_s << none << none << outside;
+    *reply("slatebox") << LinkSource::Reply << u"slatebox://auth?code=1"_s << none << none
+                       << refused(u"slatebox"_s);
+    *reply("javascript") << LinkSource::Reply << u"javascript:alert(1)"_s << none << none
+                         << refused(u"javascript"_s);
+    *reply("data") << LinkSource::Reply << u"data:text/html,hi"_s << none << none
+                   << refused(u"data"_s);
+    *reply("another program's scheme") << LinkSource::Reply << u"vnd.other-app:open"_s << none
+                                       << none << refused(u"vnd.other-app"_s);
+    *reply("own thought scheme") << LinkSource::Reply << thought << none << none
+                                 << refused(u"slatebox-thought"_s);
+    *reply("own live thinking scheme")
+        << LinkSource::Reply << TranscriptRenderer::liveThinkingURL().toString() << none << none
+        << refused(u"slatebox-thought"_s);
+    // A tool note is plain text: its link is no link at all.
+    QTest::newRow("tool note: smb")
+        << LinkSource::ToolNote << u"smb://host/share"_s << none << none << none;
+}
+
+// Only web and mail links reach the browser, and project files the editor; every other link
+// says why it stays shut. The transcript's own schemes act only on links it made itself.
+void tst_TranscriptTextView::opensLinksByKind()
+{
+    QFETCH(LinkSource, source);
+    QFETCH(QString, href);
+    QFETCH(QString, opened);
+    QFETCH(QString, file);
+    QFETCH(QString, note);
+    AgentConversation conversation;
+    TranscriptTextView view;
+    view.resize(500, 400);
+    placeLink(view, conversation, source, href);
+    view.setConversation(&conversation);
+    view.setCloneRoot(CloneRoot);
+    QStringList requests;
+    connect(&view, &TranscriptTextView::editMessageRequested, this,
+            [&](const QUuid &) { requests << u"edit"_s; });
+    connect(&view, &TranscriptTextView::thoughtToggleRequested, this,
+            [&](const QUuid &, int) { requests << u"thought"_s; });
+    connect(&view, &TranscriptTextView::liveThinkingToggleRequested, this,
+            [&] { requests << u"live"_s; });
+    view.setLinkOpener([&](const QUrl &url) { requests << u"open "_s + url.toString(); });
+    view.setFileOpener([&](const QString &path) { requests << u"file "_s + path; });
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QToolTip::hideText();
+
+    const QPoint point = linkPoint(view, href);
+    if (source == LinkSource::ToolNote) {
+        QCOMPARE(point, QPoint(-1, -1));
+        return;
+    }
+    QVERIFY(point.x() >= 0);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, point);
+
+    QStringList expected;
+    if (!opened.isEmpty())
+        expected << u"open "_s + opened;
+    if (!file.isEmpty())
+        expected << u"file "_s + file;
+    QCOMPARE(requests, expected);
+    if (note.isEmpty()) {
+        QVERIFY(!QToolTip::isVisible());
+    } else {
+        QVERIFY(QToolTip::isVisible());
+        QVERIFY2(QToolTip::text().contains(note), qPrintable(QToolTip::text()));
+    }
+}
+
+void tst_TranscriptTextView::showsTheLinkTargetOnHover_data()
+{
+    QTest::addColumn<QString>("href");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("web") << u"https://127.0.0.1/notes"_s << u"https://127.0.0.1/notes"_s;
+    QTest::newRow("project file") << u"bible/world.md"_s << u"bible/world.md"_s;
+    QTest::newRow("refused") << u"smb://host/share"_s << u"Links to smb: are not opened."_s;
+    // Decoded from the address, the path is markup: the tooltip must show it, not parse it.
+    QTest::newRow("markup in the path")
+        << u"%3Cimg%20src=%22/dev/zero%22%3E.md"_s << u"&lt;img src=&quot;/dev/zero&quot;&gt;.md"_s;
+}
+
+void tst_TranscriptTextView::showsTheLinkTargetOnHover()
+{
+    QFETCH(QString, href);
+    QFETCH(QString, shown);
+    AgentConversation conversation;
+    conversation.appendMessage(reply(u"See [the link]("_s + href + u") and more text."_s));
+    TranscriptTextView view;
+    view.resize(500, 300);
+    view.setConversation(&conversation);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    const QPoint point = linkPoint(view, href);
+    QVERIFY(point.x() >= 0);
+    QTest::mouseMove(view.viewport(), point);
+    QVERIFY2(view.toolTip().contains(shown), qPrintable(view.toolTip()));
+    QVERIFY(!view.toolTip().contains(u"<img"_s));
+    QTest::mouseMove(view.viewport(), QPoint(view.viewport()->width() - 2, 2));
+    QCOMPARE(view.toolTip(), QString());
 }
 
 // Only the text on screen (and around it) is coloured; scrolling brings the colours along.
