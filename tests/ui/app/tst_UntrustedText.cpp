@@ -173,8 +173,8 @@ QStringList messageBoxShows(const QMessageBox *box)
     if (!box)
         return {missing};
     QStringList shown{displayed(box->text(), box->textFormat())};
-    if (const auto *informative = box->findChild<QLabel *>(u"qt_msgbox_informativelabel"_s))
-        shown.append(displayed(informative));
+    if (!box->informativeText().isEmpty())
+        shown.append(displayed(box->findChild<QLabel *>(u"qt_msgbox_informativelabel"_s)));
     return shown;
 }
 
