@@ -1,12 +1,13 @@
 #include "ui/agent/AttachmentChip.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 
 #include "ui/agent/AttachmentThumbnail.h"
 #include "ui/widgets/LabelColours.h"
+#include "ui/widgets/LiteralText.h"
+#include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/SymbolButton.h"
 
 namespace {
@@ -15,16 +16,16 @@ constexpr int nameWidth = 120;
 constexpr qreal cornerRadius = 6;
 constexpr qreal fillOpacity = 0.7;
 
-QLabel *nameLabel(const QString &name, QWidget *parent)
+PlainLabel *nameLabel(const QString &name, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new PlainLabel(parent);
     label->setObjectName(u"agent-attachment-name"_qs);
     QFont caption = label->font();
     caption.setPointSizeF(caption.pointSizeF() - 1);
     label->setFont(caption);
     label->setText(QFontMetrics(caption).elidedText(name, Qt::ElideRight, nameWidth));
     label->setMaximumWidth(nameWidth);
-    label->setToolTip(name);
+    label->setToolTip(LiteralText::toolTip(name));
     label->setAccessibleName(name);
     return label;
 }

@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -20,6 +19,7 @@
 #include "ui/agent/SlashSuggestionList.h"
 #include "ui/widgets/LabelColours.h"
 #include "ui/widgets/MiniSpinner.h"
+#include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/RoundSymbolButton.h"
 #include "ui/widgets/SymbolButton.h"
 
@@ -29,9 +29,9 @@ namespace {
 
 constexpr qreal CornerRadius = 10;
 
-QLabel *captionLabel(const QString &text, QWidget *parent)
+PlainLabel *captionLabel(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new PlainLabel(text, parent);
     QFont caption = label->font();
     caption.setPointSizeF(caption.pointSizeF() - 1.5);
     label->setFont(caption);
@@ -112,7 +112,8 @@ QWidget *ComposerView::makeBusyBanner()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     row->addWidget(new MiniSpinner(banner));
-    QLabel *text = captionLabel(tr("Agent is running in another tab — one run at a time."), banner);
+    PlainLabel *text =
+        captionLabel(tr("Agent is running in another tab — one run at a time."), banner);
     text->setWordWrap(true);
     row->addWidget(text, 1);
     banner->setAccessibleName(text->text());
@@ -130,7 +131,7 @@ QWidget *ComposerView::makeEditingBanner()
     pencil->setFocusPolicy(Qt::NoFocus);
     pencil->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(pencil);
-    QLabel *text =
+    PlainLabel *text =
         captionLabel(tr("Editing an earlier message — sending re-runs from there."), banner);
     text->setWordWrap(true);
     row->addWidget(text, 1);

@@ -14,7 +14,6 @@ class ModelSelect;
 class ProjectSession;
 class QAbstractButton;
 class QHBoxLayout;
-class QLabel;
 class QScrollArea;
 class SlashSuggestionList;
 

@@ -1,7 +1,6 @@
 #include "ui/agent/ContextUsagePanel.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -11,15 +10,16 @@
 #include "ui/agent/ContextUsageBar.h"
 #include "ui/agent/SliceDot.h"
 #include "ui/widgets/LabelColours.h"
+#include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/SymbolButton.h"
 
 namespace {
 
 constexpr qreal cornerRadius = 10;
 
-QLabel *secondaryLabel(QWidget *parent, const QString &objectName)
+PlainLabel *secondaryLabel(QWidget *parent, const QString &objectName)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new PlainLabel(parent);
     label->setObjectName(objectName);
     label->setForegroundRole(QPalette::PlaceholderText);
     return label;
@@ -53,7 +53,7 @@ QWidget *ContextUsagePanel::header()
     auto *row = new QWidget(this);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *title = new QLabel(tr("Context Usage"), row);
+    auto *title = new PlainLabel(tr("Context Usage"), row);
     QFont headline = title->font();
     headline.setBold(true);
     title->setFont(headline);
@@ -103,9 +103,9 @@ void ContextUsagePanel::showLegend(const QList<ContextSlice> &slices)
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(8);
         layout->addWidget(new SliceDot(ContextUsageText::colour(slices, i), row));
-        layout->addWidget(new QLabel(slices[i].label, row));
+        layout->addWidget(new PlainLabel(slices[i].label, row));
         layout->addStretch();
-        QLabel *tokens = secondaryLabel(row, u"agent-context-slice-tokens"_qs);
+        PlainLabel *tokens = secondaryLabel(row, u"agent-context-slice-tokens"_qs);
         tokens->setText(TokenCount::label(slices[i].tokens));
         layout->addWidget(tokens);
         m_legend->addWidget(row);

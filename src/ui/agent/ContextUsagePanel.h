@@ -8,7 +8,7 @@
 #include "core/agent/ContextSlice.h"
 
 class ContextUsageBar;
-class QLabel;
+class PlainLabel;
 class QVBoxLayout;
 
 // How the active conversation's prompt fills the model's context window: the share used, the
@@ -35,8 +35,8 @@ private:
     QWidget *summary();
     void showLegend(const QList<ContextSlice> &slices);
 
-    QLabel *m_percent;
-    QLabel *m_tokens;
+    PlainLabel *m_percent;
+    PlainLabel *m_tokens;
     ContextUsageBar *m_bar;
     QVBoxLayout *m_legend;
     QList<ContextSlice> m_slices;

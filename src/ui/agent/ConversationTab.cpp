@@ -5,14 +5,15 @@
 #include <QDrag>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
 
 #include "ui/widgets/AccessibleRole.h"
 #include "ui/widgets/LabelColours.h"
+#include "ui/widgets/LiteralText.h"
 #include "ui/widgets/MiniSpinner.h"
+#include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/SymbolButton.h"
 
 using namespace Qt::StringLiterals;
@@ -28,7 +29,7 @@ ConversationTab::ConversationTab(const QUuid &conversationId, QWidget *parent)
     : QWidget(parent)
     , m_conversationId(conversationId)
     , m_spinner(new MiniSpinner(this))
-    , m_title(new QLabel(this))
+    , m_title(new PlainLabel(this))
     , m_rename(new QLineEdit(this))
     , m_close(new SymbolButton(Symbol::XMark, 8, 1.8, 14, tr("Close chat"), this))
 {
@@ -66,7 +67,7 @@ ConversationTab::ConversationTab(const QUuid &conversationId, QWidget *parent)
 void ConversationTab::setTitle(const QString &title)
 {
     m_title->setText(title);
-    setToolTip(title);
+    setToolTip(LiteralText::toolTip(title));
     setAccessibleName(title);
 }
 

@@ -6,7 +6,7 @@
 
 class SymbolButton;
 class MiniSpinner;
-class QLabel;
+class PlainLabel;
 class QLineEdit;
 
 // One conversation's tab in the agent pane's strip: a spinner while its turn runs, the title
@@ -63,7 +63,7 @@ private:
 
     QUuid m_conversationId;
     MiniSpinner *m_spinner;
-    QLabel *m_title;
+    PlainLabel *m_title;
     QLineEdit *m_rename;
     SymbolButton *m_close;
     bool m_active = false;

@@ -2,11 +2,11 @@
 
 #include <QEvent>
 #include <QFontDatabase>
-#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "ui/widgets/LabelColours.h"
+#include "ui/widgets/PlainLabel.h"
 
 using namespace Qt::StringLiterals;
 
@@ -60,13 +60,13 @@ QWidget *SlashSuggestionList::makeRow(const SkillCommand &command)
     lines->setContentsMargins(6, 3, 6, 3);
     lines->setSpacing(0);
 
-    auto *name = new QLabel(u"/"_s + command.name, row);
+    auto *name = new PlainLabel(u"/"_s + command.name, row);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSizeF(font().pointSizeF() - 1);
     name->setFont(mono);
     lines->addWidget(name);
     if (!command.description.isEmpty()) {
-        auto *description = new QLabel(command.description, row);
+        auto *description = new PlainLabel(command.description, row);
         QFont small = font();
         small.setPointSizeF(font().pointSizeF() - 1.5);
         description->setFont(small);

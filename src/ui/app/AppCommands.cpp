@@ -21,6 +21,7 @@
 #include "core/session/ProjectSession.h"
 #include "ui/app/AppWindows.h"
 #include "ui/app/FindCommands.h"
+#include "ui/widgets/LiteralText.h"
 
 namespace {
 
@@ -335,8 +336,9 @@ void AppCommands::deleteActiveItem()
 void AppCommands::showFailure(const QString &message) const
 {
     // Window-modal and not awaited: a command never runs a nested event loop.
-    auto *box = new QMessageBox(QMessageBox::Warning, u"Slatebox"_qs, message, QMessageBox::Ok,
-                                QApplication::activeWindow());
+    QMessageBox *box =
+        LiteralText::messageBox(QMessageBox::Warning, u"Slatebox"_qs, message, QString(),
+                                QMessageBox::Ok, QApplication::activeWindow());
     box->setObjectName(u"command-failure"_qs);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

@@ -12,6 +12,7 @@
 #include "core/session/ProjectSession.h"
 #include "ui/app/FileRowDelegate.h"
 #include "ui/app/FileSidebarModel.h"
+#include "ui/widgets/LiteralText.h"
 
 FileSidebarView::FileSidebarView(ProjectSession &session, QWidget *parent)
     : QTreeView(parent)
@@ -120,8 +121,8 @@ void FileSidebarView::deleteRow(const QModelIndex &index)
 void FileSidebarView::showDeleteFailure(const QString &message)
 {
     // Window-modal and not awaited: a key press or menu entry never runs a nested event loop.
-    auto *box =
-        new QMessageBox(QMessageBox::Warning, u"Slatebox"_qs, message, QMessageBox::Ok, window());
+    QMessageBox *box = LiteralText::messageBox(QMessageBox::Warning, u"Slatebox"_qs, message,
+                                               QString(), QMessageBox::Ok, window());
     box->setObjectName(u"file-sidebar-failure"_qs);
     box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);

@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedLayout>
@@ -28,6 +27,7 @@
 #include "core/tasks/OffThread.h"
 #include "ui/widgets/AccessibleRole.h"
 #include "ui/widgets/AppPalette.h"
+#include "ui/widgets/PlainLabel.h"
 
 namespace {
 
@@ -131,9 +131,9 @@ NewProjectSheet::NewProjectSheet(AccountSession &account,
 
 NewProjectSheet::~NewProjectSheet() = default;
 
-QLabel *NewProjectSheet::makeHeading()
+PlainLabel *NewProjectSheet::makeHeading()
 {
-    auto *heading = new QLabel(u"New Project"_qs, this);
+    auto *heading = new PlainLabel(u"New Project"_qs, this);
     QFont font = scaledFont(heading->font(), 20.0 / 13.0);
     font.setWeight(QFont::DemiBold);
     heading->setFont(font);
@@ -204,7 +204,7 @@ QWidget *NewProjectSheet::makeTypeDescriptions()
     m_typeDescriptions = new QStackedLayout(container);
     m_typeDescriptions->setContentsMargins(0, 0, 0, 0);
     for (const ProjectType type : ProjectTypes::allCases) {
-        auto *description = new QLabel(ProjectTypes::description(type), container);
+        auto *description = new PlainLabel(ProjectTypes::description(type), container);
         description->setWordWrap(true);
         description->setAlignment(Qt::AlignTop | Qt::AlignLeading);
         description->setFont(calloutFont(description->font()));
@@ -214,13 +214,12 @@ QWidget *NewProjectSheet::makeTypeDescriptions()
     return container;
 }
 
-QLabel *NewProjectSheet::makeErrorLabel()
+PlainLabel *NewProjectSheet::makeErrorLabel()
 {
-    auto *error = new QLabel(this);
+    auto *error = new PlainLabel(this);
     error->setObjectName(u"new-project-error"_qs);
     error->setWordWrap(true);
     error->setFont(calloutFont(error->font()));
-    error->setTextFormat(Qt::PlainText);
     error->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     error->hide();
     return error;

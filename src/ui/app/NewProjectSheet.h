@@ -11,10 +11,10 @@
 #include "core/service/Namespace.h"
 
 class AccountSession;
+class PlainLabel;
 class QButtonGroup;
 class QComboBox;
 class QFormLayout;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedLayout;
@@ -37,11 +37,11 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    QLabel *makeHeading();
+    PlainLabel *makeHeading();
     void addFormRows(QFormLayout *form);
     QWidget *makeTypePicker();
     QWidget *makeTypeDescriptions();
-    QLabel *makeErrorLabel();
+    PlainLabel *makeErrorLabel();
     QWidget *makeButtonRow();
 
     void loadOrgs();
@@ -71,6 +71,6 @@ private:
     QLineEdit *m_slugField = nullptr;
     QButtonGroup *m_typeButtons = nullptr;
     QStackedLayout *m_typeDescriptions = nullptr;
-    QLabel *m_error = nullptr;
+    PlainLabel *m_error = nullptr;
     QPushButton *m_createButton = nullptr;
 };

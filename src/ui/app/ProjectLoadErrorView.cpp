@@ -1,9 +1,9 @@
 #include "ui/app/ProjectLoadErrorView.h"
 
 #include <QEvent>
-#include <QLabel>
 #include <QVBoxLayout>
 
+#include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/SymbolIcon.h"
 
 namespace {
@@ -14,9 +14,9 @@ constexpr int symbolSize = 44;
 
 ProjectLoadErrorView::ProjectLoadErrorView(QWidget *parent)
     : QWidget(parent)
-    , m_symbol(new QLabel(this))
-    , m_title(new QLabel(this))
-    , m_description(new QLabel(this))
+    , m_symbol(new PlainLabel(this))
+    , m_title(new PlainLabel(this))
+    , m_description(new PlainLabel(this))
 {
     m_symbol->setObjectName(u"project-load-error-symbol"_qs);
     m_symbol->setAlignment(Qt::AlignHCenter);

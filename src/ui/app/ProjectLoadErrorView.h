@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class QLabel;
+class PlainLabel;
 
 // What a project window shows when its project cannot be read: a warning triangle, "Can’t open
 // org/slug" and the reason, which can be selected and copied.
@@ -23,7 +23,7 @@ protected:
 private:
     void drawSymbol();
 
-    QLabel *m_symbol;
-    QLabel *m_title;
-    QLabel *m_description;
+    PlainLabel *m_symbol;
+    PlainLabel *m_title;
+    PlainLabel *m_description;
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <QEvent>
-#include <QLabel>
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
@@ -16,6 +15,7 @@
 #include "ui/agent/AgentPaneView.h"
 #include "ui/app/FileSidebarView.h"
 #include "ui/editor/EditorPaneView.h"
+#include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/SymbolIcon.h"
 
 ProjectWindow::ProjectWindow(ProjectSession &session, QWidget *parent)
@@ -82,7 +82,7 @@ QWidget *ProjectWindow::createToolBar()
     bar->setMovable(false);
     bar->setFloatable(false);
 
-    m_subtitle = new QLabel(m_session.windowSubtitle(), bar);
+    m_subtitle = new PlainLabel(m_session.windowSubtitle(), bar);
     m_subtitle->setObjectName(u"project-subtitle"_qs);
     m_subtitle->setForegroundRole(QPalette::PlaceholderText);
     m_subtitle->setContentsMargins(8, 0, 8, 0);

@@ -5,8 +5,8 @@
 class AgentPaneView;
 class EditorPaneView;
 class FileSidebarView;
+class PlainLabel;
 class ProjectSession;
-class QLabel;
 class QSplitter;
 class QToolButton;
 
@@ -43,7 +43,7 @@ private:
     void drawToggleIcon();
 
     ProjectSession &m_session;
-    QLabel *m_subtitle = nullptr;
+    PlainLabel *m_subtitle = nullptr;
     QToolButton *m_agentToggle = nullptr;
     FileSidebarView *m_sidebar = nullptr;
     EditorPaneView *m_editor = nullptr;

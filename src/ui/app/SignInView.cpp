@@ -1,7 +1,6 @@
 #include "ui/app/SignInView.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -9,6 +8,7 @@
 #include "core/service/AccountSession.h"
 #include "ui/widgets/EmptyStateView.h"
 #include "ui/widgets/ErrorLabel.h"
+#include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/ProminentButton.h"
 
 SignInView::SignInView(AccountSession &account, QWidget *parent)
@@ -52,7 +52,7 @@ QWidget *SignInView::makeBusyRow()
     progress->setRange(0, 0);
     progress->setTextVisible(false);
     progress->setFixedSize(48, 8);
-    auto *note = new QLabel(QStringLiteral("Finish signing in in your browser…"), row);
+    auto *note = new PlainLabel(QStringLiteral("Finish signing in in your browser…"), row);
     note->setObjectName(QStringLiteral("sign-in-note"));
     note->setForegroundRole(QPalette::PlaceholderText);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), row);

@@ -1,10 +1,11 @@
 #include "ui/app/UpdateAvailableDialog.h"
 
 #include <QDialogButtonBox>
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "ui/widgets/PlainLabel.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ UpdateAvailableDialog::UpdateAvailableDialog(AppUpdate update,
     setObjectName(QStringLiteral("update-available"));
     setWindowTitle(tr("Software Update"));
 
-    auto *heading = new QLabel(tr("Slatebox %1 is available").arg(m_update.version), this);
+    auto *heading = new PlainLabel(tr("Slatebox %1 is available").arg(m_update.version), this);
     heading->setObjectName(QStringLiteral("update-heading"));
     QFont headingFont = heading->font();
     headingFont.setBold(true);

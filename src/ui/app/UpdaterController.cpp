@@ -7,6 +7,7 @@
 #include "core/app/AppUpdater.h"
 #include "core/app/UpdaterModel.h"
 #include "ui/app/UpdateAvailableDialog.h"
+#include "ui/widgets/LiteralText.h"
 
 UpdaterController::UpdaterController(UpdaterModel &model, QObject *parent)
     : UpdaterController(
@@ -49,20 +50,20 @@ void UpdaterController::showUpdate(const AppUpdate &update)
 
 void UpdaterController::showNoUpdate()
 {
-    auto *box = new QMessageBox(QMessageBox::Information, tr("Software Update"),
-                                tr("Slatebox is up to date"), QMessageBox::Ok);
+    QMessageBox *box = LiteralText::messageBox(
+        QMessageBox::Information, tr("Software Update"), tr("Slatebox is up to date"),
+        tr("Version %1 is the newest version.").arg(QCoreApplication::applicationVersion()),
+        QMessageBox::Ok, nullptr);
     box->setObjectName(QStringLiteral("update-none"));
-    box->setInformativeText(
-        tr("Version %1 is the newest version.").arg(QCoreApplication::applicationVersion()));
     showMessage(box);
 }
 
 void UpdaterController::showFailure(const QString &message)
 {
-    auto *box = new QMessageBox(QMessageBox::Warning, tr("Software Update"),
-                                u"Slatebox couldn’t check for updates"_qs, QMessageBox::Ok);
+    QMessageBox *box = LiteralText::messageBox(QMessageBox::Warning, tr("Software Update"),
+                                               u"Slatebox couldn’t check for updates"_qs, message,
+                                               QMessageBox::Ok, nullptr);
     box->setObjectName(QStringLiteral("update-failed"));
-    box->setInformativeText(message);
     showMessage(box);
 }
 

@@ -15,6 +15,7 @@
 #include "ui/app/ProjectPickerView.h"
 #include "ui/app/SignInView.h"
 #include "ui/app/WelcomeProjects.h"
+#include "ui/widgets/LiteralText.h"
 
 WelcomeWindow::WelcomeWindow(AccountSession &account, AppState &appState, AppWindows &windows,
                              QWidget *parent)
@@ -118,10 +119,11 @@ void WelcomeWindow::presentDeleteConfirmation()
     const std::optional<CreatedProject> project = m_projects->pendingDelete();
     if (!project || m_deleteConfirmation)
         return;
-    auto *box = new QMessageBox(QMessageBox::Warning, ProjectDeletePrompt::title(*project),
-                                ProjectDeletePrompt::title(*project), QMessageBox::NoButton, this);
+    QMessageBox *box = LiteralText::messageBox(
+        QMessageBox::Warning, ProjectDeletePrompt::title(*project),
+        ProjectDeletePrompt::title(*project), ProjectDeletePrompt::message(*project),
+        QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("delete-project-confirmation"));
-    box->setInformativeText(ProjectDeletePrompt::message(*project));
     QPushButton *confirm =
         box->addButton(QStringLiteral("Delete Project"), QMessageBox::DestructiveRole);
     confirm->setObjectName(QStringLiteral("delete-project-confirm"));

@@ -7,7 +7,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
@@ -38,6 +37,7 @@
 #include "ui/cut/SlatePlayback.h"
 #include "ui/widgets/EmptyStateView.h"
 #include "ui/widgets/FilmSymbol.h"
+#include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/SymbolButton.h"
 
 namespace {
@@ -245,7 +245,7 @@ QWidget *CutView::makeControlRow()
         m_clock.setPlayhead(seconds);
         refreshPlayhead();
     });
-    m_timecode = new QLabel(row);
+    m_timecode = new PlainLabel(row);
     m_timecode->setObjectName(u"cut-timecode"_qs);
     m_timecode->setFont(CutFonts::monospaced(CutFonts::caption()));
     m_timecode->setForegroundRole(QPalette::PlaceholderText);
@@ -489,7 +489,7 @@ void CutView::rebuildFilmstrip()
         auto *columnLayout = new QVBoxLayout(column);
         columnLayout->setContentsMargins(0, 0, 0, 0);
         columnLayout->setSpacing(6);
-        auto *header = new QLabel(column);
+        auto *header = new PlainLabel(column);
         header->setFont(CutFonts::caption(QFont::Medium));
         header->setForegroundRole(QPalette::PlaceholderText);
         header->setText(header->fontMetrics().elidedText(group.slugline.value_or(group.sceneId),

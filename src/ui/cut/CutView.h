@@ -20,8 +20,8 @@
 #include "core/cut/ShotsOutlineCache.h"
 
 class CutSlate;
+class PlainLabel;
 class ProjectSession;
-class QLabel;
 class QScrollArea;
 class QSlider;
 class QStackedWidget;
@@ -139,7 +139,7 @@ private:
     SlatePlayback *m_playback = nullptr;
     SymbolButton *m_play = nullptr;
     QSlider *m_slider = nullptr;
-    QLabel *m_timecode = nullptr;
+    PlainLabel *m_timecode = nullptr;
     QScrollArea *m_filmstrip = nullptr;
     QHash<QString, ShotCard *> m_cards;
     QVBoxLayout *m_inspectorHost = nullptr;

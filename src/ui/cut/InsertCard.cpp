@@ -9,6 +9,7 @@
 #include "ui/cut/ShotCard.h"
 #include "ui/widgets/AccessibleRole.h"
 #include "ui/widgets/LabelColours.h"
+#include "ui/widgets/LiteralText.h"
 #include "ui/widgets/SymbolIcon.h"
 
 namespace {
@@ -29,7 +30,8 @@ InsertCard::InsertCard(const QString &ref, const QString &title, bool shipped, Q
     AccessibleRole::set(this, QAccessible::Button, AccessibleRole::Action::Press);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setToolTip(ref + u" splices in here on assembly — click to open its cut"_qs);
+    setToolTip(
+        LiteralText::toolTip(ref + u" splices in here on assembly — click to open its cut"_qs));
     setAccessibleName(u"Insert "_qs + title);
     setAccessibleDescription(shipped ? u"Shipped"_qs : u"Not shipped"_qs);
 }

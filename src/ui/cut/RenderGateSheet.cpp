@@ -1,23 +1,22 @@
 #include "ui/cut/RenderGateSheet.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "core/cut/GateTexts.h"
 #include "ui/cut/CutFonts.h"
 #include "ui/widgets/ErrorCallout.h"
+#include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/ProminentButton.h"
 
 namespace {
 
-QLabel *wrapped(const QString &text, const QFont &font, QWidget *parent)
+PlainLabel *wrapped(const QString &text, const QFont &font, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new PlainLabel(text, parent);
     label->setFont(font);
     label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
     // A top-level window does not grow for wrapped text by itself.
     label->setMinimumHeight(label->heightForWidth(380));
     return label;
@@ -43,21 +42,21 @@ RenderGateSheet::RenderGateSheet(const QString &title, const std::optional<CutDr
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     if (gate) {
-        QLabel *summary =
+        PlainLabel *summary =
             wrapped(GateTexts::headline(gate->dirtyCount, gate->nodeCount, gate->estimatedCostUsd),
                     QFont(), this);
         summary->setObjectName(u"cut-gate-headline"_qs);
         column->addWidget(summary);
         if (!gate->dirtyNodeIds.isEmpty()) {
-            QLabel *ids = wrapped(GateTexts::dirtyIds(gate->dirtyNodeIds),
-                                  CutFonts::monospaced(CutFonts::caption()), this);
+            PlainLabel *ids = wrapped(GateTexts::dirtyIds(gate->dirtyNodeIds),
+                                      CutFonts::monospaced(CutFonts::caption()), this);
             ids->setObjectName(u"cut-gate-dirty"_qs);
             ids->setForegroundRole(QPalette::PlaceholderText);
             column->addWidget(ids);
         }
-        QLabel *note = wrapped(u"Batch render lands with the build worker — roll shots "
-                               "individually from the inspector for now."_qs,
-                               CutFonts::caption(), this);
+        PlainLabel *note = wrapped(u"Batch render lands with the build worker — roll shots "
+                                   "individually from the inspector for now."_qs,
+                                   CutFonts::caption(), this);
         note->setForegroundRole(QPalette::PlaceholderText);
         column->addWidget(note);
         auto *cancel = new QPushButton(u"Cancel"_qs, this);

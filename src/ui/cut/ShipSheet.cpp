@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -11,6 +10,7 @@
 #include "core/session/ProjectSession.h"
 #include "ui/cut/CutFonts.h"
 #include "ui/widgets/ErrorLabel.h"
+#include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/ProminentButton.h"
 
 namespace {
@@ -41,10 +41,10 @@ ShipSheet::ShipSheet(ProjectSession &session, const QString &deliverable, const 
     column->setSpacing(12);
     QFont headline;
     headline.setBold(true);
-    auto *heading = new QLabel(u"Ship "_qs + title, this);
+    auto *heading = new PlainLabel(u"Ship "_qs + title, this);
     heading->setFont(headline);
     column->addWidget(heading);
-    auto *explanation = new QLabel(
+    auto *explanation = new PlainLabel(
         u"Shipping commits everything unsaved, tags the commit, and records the release. The "
         "deliverable goes read-only — for you and the agent — until you start a revision. What "
         "shipped stays immutable either way."_qs,

@@ -9,6 +9,7 @@
 #include "ui/cut/CutFonts.h"
 #include "ui/widgets/AccessibleRole.h"
 #include "ui/widgets/LabelColours.h"
+#include "ui/widgets/LiteralText.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ void ShotCard::describe()
     setAccessibleName(u"Shot "_qs + m_entry.id());
     setAccessibleDescription(QString::number(m_entry.shot.duration) + u" seconds, "_qs +
                              ShotDisplayStatuses::label(m_status));
-    setToolTip(m_entry.shot.intent.value_or(QString()));
+    setToolTip(LiteralText::toolTip(m_entry.shot.intent.value_or(QString())));
 }
 
 void ShotCard::paintEvent(QPaintEvent *)

@@ -4,7 +4,6 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -23,6 +22,7 @@
 #include "ui/cut/TakeVideoPlayer.h"
 #include "ui/widgets/ErrorCallout.h"
 #include "ui/widgets/MiniSpinner.h"
+#include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/SymbolButton.h"
 #include "ui/widgets/SymbolGlyph.h"
 #include "ui/widgets/SymbolIcon.h"
@@ -32,13 +32,12 @@ namespace {
 constexpr int CalloutHeight = 96;
 const QColor Orange(255, 149, 0);
 
-QLabel *label(const QString &text, const QFont &font, QPalette::ColorRole role, QWidget *parent)
+PlainLabel *label(const QString &text, const QFont &font, QPalette::ColorRole role, QWidget *parent)
 {
-    auto *result = new QLabel(text, parent);
+    auto *result = new PlainLabel(text, parent);
     result->setFont(font);
     result->setForegroundRole(role);
     result->setWordWrap(true);
-    result->setTextFormat(Qt::PlainText);
     return result;
 }
 
@@ -48,7 +47,7 @@ QWidget *detailRow(const QString &name, const QString &value, QWidget *parent)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    QLabel *title =
+    PlainLabel *title =
         label(name, CutFonts::secondCaption(QFont::DemiBold), QPalette::PlaceholderText, row);
     title->setFixedWidth(44);
     title->setWordWrap(false);
@@ -82,7 +81,7 @@ ShotInspector::ShotInspector(ProjectSession &session, const QString &deliverable
     auto *header = new QHBoxLayout;
     QFont headline = CutFonts::monospaced(QFont());
     headline.setBold(true);
-    auto *id = new QLabel(entry.id(), this);
+    auto *id = new PlainLabel(entry.id(), this);
     id->setFont(headline);
     header->addWidget(id);
     header->addStretch();
@@ -172,7 +171,7 @@ QWidget *ShotInspector::makeTakesHeader()
     layout->setContentsMargins(0, 0, 0, 0);
     QFont subheadline;
     subheadline.setWeight(QFont::DemiBold);
-    auto *title = new QLabel(u"Takes"_qs, row);
+    auto *title = new PlainLabel(u"Takes"_qs, row);
     title->setFont(subheadline);
     layout->addWidget(title);
     layout->addStretch();
@@ -273,7 +272,7 @@ QWidget *ShotInspector::makeDetail(const Take &take)
         row->addWidget(makePinControl(take));
         row->addStretch();
         if (take.billedUsd) {
-            QLabel *billed =
+            PlainLabel *billed =
                 label(TakeTexts::billed(*take.billedUsd), CutFonts::monospaced(CutFonts::caption()),
                       QPalette::PlaceholderText, detail);
             billed->setToolTip(u"What this take billed to your usage"_qs);
@@ -291,7 +290,7 @@ QWidget *ShotInspector::makeDetail(const Take &take)
             disclosure->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             disclosure->setAutoRaise(true);
             disclosure->setFont(CutFonts::caption());
-            QLabel *prompt =
+            PlainLabel *prompt =
                 label(*take.prompt, CutFonts::caption(), QPalette::PlaceholderText, detail);
             prompt->setTextInteractionFlags(Qt::TextSelectableByMouse);
             prompt->hide();
@@ -312,7 +311,7 @@ QWidget *ShotInspector::makeDetail(const Take &take)
         row->setSpacing(6);
         row->addStretch();
         row->addWidget(new MiniSpinner(detail));
-        QLabel *rendering =
+        PlainLabel *rendering =
             label(u"Rendering…"_qs, CutFonts::caption(), QPalette::PlaceholderText, detail);
         rendering->setObjectName(u"cut-rendering"_qs);
         rendering->setWordWrap(false);
@@ -387,7 +386,7 @@ QWidget *ShotInspector::makeTakeList()
             content->addWidget(label(TakeTexts::billed(*take.billedUsd),
                                      CutFonts::monospaced(CutFonts::secondCaption()),
                                      QPalette::PlaceholderText, row));
-        for (QLabel *text : row->findChildren<QLabel *>())
+        for (PlainLabel *text : row->findChildren<PlainLabel *>())
             text->setAttribute(Qt::WA_TransparentForMouseEvents);
         connect(row, &QPushButton::clicked, this, [this, id = take.id] { selectTake(id); });
         layout->addWidget(row);

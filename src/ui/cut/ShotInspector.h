@@ -12,8 +12,8 @@
 #include "core/cut/CutTimeline.h"
 
 class ErrorCallout;
+class PlainLabel;
 class ProjectSession;
-class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
@@ -81,7 +81,7 @@ private:
 
     QPushButton *m_roll = nullptr;
     ErrorCallout *m_error = nullptr;
-    QLabel *m_noTakes = nullptr;
+    PlainLabel *m_noTakes = nullptr;
     QVBoxLayout *m_takesArea = nullptr;
     QWidget *m_takesContent = nullptr;
 };

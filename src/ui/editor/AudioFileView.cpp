@@ -2,7 +2,6 @@
 
 #include <QAudioOutput>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMediaPlayer>
 #include <QSlider>
 #include <QStackedWidget>
@@ -14,6 +13,7 @@
 #include "core/editor/EditorPaneRules.h"
 #include "core/session/ProjectSession.h"
 #include "ui/widgets/EmptyStateView.h"
+#include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/SymbolButton.h"
 #include "ui/widgets/SymbolGlyph.h"
 
@@ -63,7 +63,7 @@ QWidget *AudioFileView::makePlayerPage(const QString &name)
     column->setSpacing(16);
     column->addStretch();
     column->addWidget(new SymbolGlyph(Symbol::Waveform, 44, 2.0, page), 0, Qt::AlignHCenter);
-    auto *title = new QLabel(name, page);
+    auto *title = new PlainLabel(name, page);
     QFont headline = title->font();
     headline.setBold(true);
     title->setFont(headline);
@@ -91,7 +91,7 @@ QWidget *AudioFileView::makePlayerPage(const QString &name)
         if (m_player)
             m_player->setPosition(ms);
     });
-    m_time = new QLabel(controls);
+    m_time = new PlainLabel(controls);
     m_time->setForegroundRole(QPalette::PlaceholderText);
     row->addWidget(m_play);
     row->addWidget(m_position, 1);

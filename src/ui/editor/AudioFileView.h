@@ -5,8 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+class PlainLabel;
 class ProjectSession;
-class QLabel;
 class QMediaPlayer;
 class QSlider;
 class QStackedWidget;
@@ -43,5 +43,5 @@ private:
     QMediaPlayer *m_player = nullptr;
     SymbolButton *m_play = nullptr;
     QSlider *m_position = nullptr;
-    QLabel *m_time = nullptr;
+    PlainLabel *m_time = nullptr;
 };

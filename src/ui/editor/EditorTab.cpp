@@ -4,7 +4,6 @@
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
@@ -13,6 +12,8 @@
 #include "ui/editor/FileTypeIcon.h"
 #include "ui/widgets/AccessibleRole.h"
 #include "ui/widgets/LabelColours.h"
+#include "ui/widgets/LiteralText.h"
+#include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/SymbolButton.h"
 
 using namespace Qt::StringLiterals;
@@ -37,7 +38,7 @@ EditorTab::EditorTab(const QString &path, const FileTypeStyle &style, QWidget *p
     : QWidget(parent)
     , m_path(path)
     , m_icon(new FileTypeIcon(style, this))
-    , m_title(new QLabel(this))
+    , m_title(new PlainLabel(this))
     , m_closeArea(new QWidget(this))
     , m_cross(makeCloseButton(Symbol::XMark, m_closeArea))
     , m_circle(makeCloseButton(Symbol::CircleFill, m_closeArea))
@@ -72,7 +73,7 @@ EditorTab::EditorTab(const QString &path, const FileTypeStyle &style, QWidget *p
 void EditorTab::setTitle(const QString &title)
 {
     m_title->setText(title);
-    setToolTip(m_path);
+    setToolTip(LiteralText::toolTip(m_path));
     setAccessibleName(title);
 }
 

@@ -8,7 +8,7 @@
 #include "core/editor/TabCloseArea.h"
 
 class FileTypeIcon;
-class QLabel;
+class PlainLabel;
 class SymbolButton;
 
 // One open file's tab in the editor pane: its type glyph, its title and a close area that
@@ -66,7 +66,7 @@ private:
 
     QString m_path;
     FileTypeIcon *m_icon;
-    QLabel *m_title;
+    PlainLabel *m_title;
     QWidget *m_closeArea;
     SymbolButton *m_cross;
     SymbolButton *m_circle;

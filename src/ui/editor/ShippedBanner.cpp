@@ -1,7 +1,6 @@
 #include "ui/editor/ShippedBanner.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -10,6 +9,7 @@
 
 #include "core/base/UserFacingError.h"
 #include "core/session/ProjectSession.h"
+#include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/SymbolGlyph.h"
 
 using namespace Qt::StringLiterals;
@@ -39,7 +39,7 @@ ShippedBanner::ShippedBanner(ProjectSession &session, const QString &path, QWidg
     setObjectName(u"shipped-banner"_s);
     setAccessibleName(tr("Shipped — read-only"));
     auto *lock = new SymbolGlyph(Symbol::LockFill, 11, 1.4, this);
-    auto *text = new QLabel(tr("Shipped — read-only"), this);
+    auto *text = new PlainLabel(tr("Shipped — read-only"), this);
     QFont caption = text->font();
     caption.setPointSizeF(caption.pointSizeF() * 0.9);
     caption.setWeight(QFont::Medium);

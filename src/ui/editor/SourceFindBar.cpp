@@ -3,13 +3,13 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 
 #include "ui/editor/FindKeys.h"
 #include "ui/widgets/ClearButton.h"
+#include "ui/widgets/PlainLabel.h"
 
 using namespace Qt::StringLiterals;
 
@@ -19,7 +19,7 @@ SourceFindBar::SourceFindBar(QWidget *parent)
     , m_replaceField(new QLineEdit(this))
     , m_regex(toggle(u"editor-find-regex"_s, u".*"_s, tr("Regular Expression")))
     , m_case(toggle(u"editor-find-case"_s, u"Aa"_s, tr("Match Case")))
-    , m_count(new QLabel(this))
+    , m_count(new PlainLabel(this))
     , m_replaceRow(new QWidget(this))
 {
     setObjectName(u"editor-find"_s);

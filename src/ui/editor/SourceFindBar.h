@@ -4,7 +4,7 @@
 
 #include "core/editor/TextSearch.h"
 
-class QLabel;
+class PlainLabel;
 class QLineEdit;
 class QToolButton;
 class QPushButton;
@@ -54,6 +54,6 @@ private:
     QLineEdit *m_replaceField;
     QToolButton *m_regex;
     QToolButton *m_case;
-    QLabel *m_count;
+    PlainLabel *m_count;
     QWidget *m_replaceRow;
 };

@@ -1,8 +1,8 @@
 #include "ui/widgets/EmptyStateView.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
+#include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/SymbolGlyph.h"
 
 EmptyStateView::EmptyStateView(FilmSymbol::Kind symbol, const QString &title,
@@ -23,8 +23,8 @@ EmptyStateView::EmptyStateView(QWidget *art, const QString &title, const QString
                                QWidget *parent)
     : QWidget(parent)
     , m_art(art)
-    , m_title(new QLabel(title, this))
-    , m_description(new QLabel(description, this))
+    , m_title(new PlainLabel(title, this))
+    , m_description(new PlainLabel(description, this))
 {
     m_art->setParent(this);
     m_art->setAccessibleName(title);

@@ -7,7 +7,7 @@
 #include "ui/widgets/FilmSymbol.h"
 #include "ui/widgets/Symbol.h"
 
-class QLabel;
+class PlainLabel;
 
 // A centred block for a place with nothing to show yet: a symbol, a title and a line saying what
 // to do. Fills the space it is given.
@@ -34,6 +34,6 @@ private:
     QWidget *m_art;
     FilmSymbol *m_symbol = nullptr;
     std::optional<Symbol> m_glyph;
-    QLabel *m_title;
-    QLabel *m_description;
+    PlainLabel *m_title;
+    PlainLabel *m_description;
 };

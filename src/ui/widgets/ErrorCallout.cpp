@@ -6,7 +6,6 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -14,6 +13,7 @@
 
 #include "ui/widgets/AppPalette.h"
 #include "ui/widgets/LabelColours.h"
+#include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/SymbolGlyph.h"
 #include "ui/widgets/SymbolIcon.h"
 
@@ -22,7 +22,7 @@ ErrorCallout::ErrorCallout(int maximumHeight, QWidget *parent)
     , m_maximumHeight(maximumHeight)
     , m_glyph(new SymbolGlyph(Symbol::ExclamationTriangle, 12, 1.3, this))
     , m_scroll(new QScrollArea(this))
-    , m_text(new QLabel(m_scroll))
+    , m_text(new PlainLabel(m_scroll))
     , m_copy(new QToolButton(this))
 {
     setObjectName(u"error-callout"_qs);
@@ -34,7 +34,6 @@ ErrorCallout::ErrorCallout(int maximumHeight, QWidget *parent)
     layout->addWidget(m_copy, 0, Qt::AlignTop);
 
     m_text->setWordWrap(true);
-    m_text->setTextFormat(Qt::PlainText);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_text->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     m_scroll->setWidget(m_text);

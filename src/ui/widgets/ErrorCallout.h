@@ -3,7 +3,7 @@
 #include <QTimer>
 #include <QWidget>
 
-class QLabel;
+class PlainLabel;
 class QScrollArea;
 class QToolButton;
 class SymbolGlyph;
@@ -41,6 +41,6 @@ private:
     QTimer m_copiedTimer;
     SymbolGlyph *m_glyph;
     QScrollArea *m_scroll;
-    QLabel *m_text;
+    PlainLabel *m_text;
     QToolButton *m_copy;
 };

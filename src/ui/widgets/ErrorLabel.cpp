@@ -4,12 +4,12 @@
 #include <QTextLayout>
 
 #include "ui/widgets/AppPalette.h"
+#include "ui/widgets/LiteralText.h"
 
 ErrorLabel::ErrorLabel(QWidget *parent)
-    : QLabel(parent)
+    : PlainLabel(parent)
 {
     setWordWrap(true);
-    setTextFormat(Qt::PlainText);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     QFont callout = font();
@@ -36,7 +36,7 @@ void ErrorLabel::setMaximumLines(int lines)
 
 void ErrorLabel::resizeEvent(QResizeEvent *event)
 {
-    QLabel::resizeEvent(event);
+    PlainLabel::resizeEvent(event);
     showFittingText();
 }
 
@@ -44,7 +44,7 @@ void ErrorLabel::showFittingText()
 {
     const QString fitting = fittingText();
     setText(fitting);
-    setToolTip(fitting == m_message ? QString() : m_message);
+    setToolTip(fitting == m_message ? QString() : LiteralText::toolTip(m_message));
 }
 
 // The message cut after its last whole line within the limit, that line ending in "…".
@@ -75,7 +75,7 @@ QString ErrorLabel::fittingText() const
 
 void ErrorLabel::changeEvent(QEvent *event)
 {
-    QLabel::changeEvent(event);
+    PlainLabel::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
         applyColour();
     } else if (event->type() == QEvent::FontChange) {

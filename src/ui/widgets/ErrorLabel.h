@@ -2,12 +2,12 @@
 
 #include <optional>
 
-#include <QLabel>
+#include "ui/widgets/PlainLabel.h"
 
 // Error text: a red that reads on the light and the dark palette (picked again whenever the
 // palette changes), selectable so it can be copied, wrapped, and hidden while empty. Text longer
 // than the line limit ends in "…" and is shown whole in the tooltip and the accessible name.
-class ErrorLabel final : public QLabel {
+class ErrorLabel final : public PlainLabel {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ErrorLabel)
 
