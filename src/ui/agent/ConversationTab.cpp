@@ -194,13 +194,18 @@ void ConversationTab::contextMenuEvent(QContextMenuEvent *event)
     emit menuRequested(event->globalPos());
 }
 
+QMimeData *ConversationTab::makeDragData() const
+{
+    auto *data = new QMimeData;
+    data->setText(m_conversationId.toString(QUuid::WithoutBraces));
+    return data;
+}
+
 void ConversationTab::startDrag()
 {
     emit dragStarted();
     auto *drag = new QDrag(this);
-    auto *data = new QMimeData;
-    data->setText(m_conversationId.toString(QUuid::WithoutBraces));
-    drag->setMimeData(data);
+    drag->setMimeData(makeDragData());
     drag->setPixmap(grab());
     drag->exec(Qt::MoveAction);
     emit dragFinished();

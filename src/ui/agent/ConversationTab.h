@@ -7,6 +7,7 @@
 class SymbolButton;
 class MiniSpinner;
 class QLabel;
+class QMimeData;
 class QLineEdit;
 
 // One conversation's tab in the agent pane's strip: a spinner while its turn runs, the title
@@ -29,6 +30,8 @@ public:
     void beginRename(const QString &draft);
     void endRename();
     bool isRenaming() const;
+    // What a drag of this tab carries; the caller owns it.
+    QMimeData *makeDragData() const;
 
 signals:
     void clicked();

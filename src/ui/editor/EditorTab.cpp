@@ -226,13 +226,18 @@ void EditorTab::contextMenuEvent(QContextMenuEvent *event)
     emit menuRequested(event->globalPos());
 }
 
+QMimeData *EditorTab::makeDragData() const
+{
+    auto *data = new QMimeData;
+    data->setText(m_path);
+    return data;
+}
+
 void EditorTab::startDrag()
 {
     emit dragStarted();
     auto *drag = new QDrag(this);
-    auto *data = new QMimeData;
-    data->setText(m_path);
-    drag->setMimeData(data);
+    drag->setMimeData(makeDragData());
     drag->setPixmap(grab());
     drag->exec(Qt::MoveAction);
     emit dragFinished();

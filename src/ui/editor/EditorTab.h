@@ -9,6 +9,7 @@
 
 class FileTypeIcon;
 class QLabel;
+class QMimeData;
 class SymbolButton;
 
 // One open file's tab in the editor pane: its type glyph, its title and a close area that
@@ -34,6 +35,8 @@ public:
     // The close area's button (cross or circle), shown only when the close area is clickable.
     SymbolButton *closeButton() const;
     FileTypeIcon *icon() const { return m_icon; }
+    // What a drag of this tab carries; the caller owns it.
+    QMimeData *makeDragData() const;
 
 signals:
     void selectRequested();
