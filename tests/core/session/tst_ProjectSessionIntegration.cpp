@@ -255,7 +255,9 @@ private slots:
 
         session->deleteItem("characters/mara-quinn");
         QVERIFY(!QFileInfo::exists(m_root + "/characters/mara-quinn"));
-        QCOMPARE(readText(trashFolder() + "/files/mara-quinn/bio.md"), QStringLiteral("Mara.\n"));
+        // The unsaved edit went to the Trash with its file, not the text of the last save.
+        QCOMPARE(readText(trashFolder() + "/files/mara-quinn/bio.md"),
+                 QStringLiteral("Mara, edited."));
         QVERIFY(QFileInfo::exists(trashFolder() + "/files/mara-quinn/photos/portrait.png"));
         QVERIFY(QFileInfo::exists(trashFolder() + "/info/mara-quinn.trashinfo"));
 
