@@ -14,6 +14,7 @@
 #include "ui/widgets/LabelColours.h"
 #include "ui/widgets/MiniSpinner.h"
 #include "ui/widgets/SymbolButton.h"
+#include "ui/widgets/TabDragMime.h"
 
 using namespace Qt::StringLiterals;
 
@@ -196,9 +197,8 @@ void ConversationTab::contextMenuEvent(QContextMenuEvent *event)
 
 QMimeData *ConversationTab::makeDragData() const
 {
-    auto *data = new QMimeData;
-    data->setText(m_conversationId.toString(QUuid::WithoutBraces));
-    return data;
+    return TabDragMime::make(TabDragMime::conversationTab,
+                             m_conversationId.toString(QUuid::WithoutBraces));
 }
 
 void ConversationTab::startDrag()
@@ -213,8 +213,10 @@ void ConversationTab::startDrag()
 
 void ConversationTab::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!event->mimeData()->hasText())
+    if (!TabDragMime::carries(event->mimeData(), TabDragMime::conversationTab)) {
+        event->ignore();
         return;
+    }
     event->setDropAction(Qt::MoveAction);
     event->accept();
     emit dragEntered();
@@ -222,12 +224,20 @@ void ConversationTab::dragEnterEvent(QDragEnterEvent *event)
 
 void ConversationTab::dragMoveEvent(QDragMoveEvent *event)
 {
+    if (!TabDragMime::carries(event->mimeData(), TabDragMime::conversationTab)) {
+        event->ignore();
+        return;
+    }
     event->setDropAction(Qt::MoveAction);
     event->accept();
 }
 
 void ConversationTab::dropEvent(QDropEvent *event)
 {
+    if (!TabDragMime::carries(event->mimeData(), TabDragMime::conversationTab)) {
+        event->ignore();
+        return;
+    }
     event->setDropAction(Qt::MoveAction);
     event->accept();
     emit dropped();

@@ -14,6 +14,7 @@
 #include "ui/widgets/AccessibleRole.h"
 #include "ui/widgets/LabelColours.h"
 #include "ui/widgets/SymbolButton.h"
+#include "ui/widgets/TabDragMime.h"
 
 using namespace Qt::StringLiterals;
 
@@ -228,9 +229,7 @@ void EditorTab::contextMenuEvent(QContextMenuEvent *event)
 
 QMimeData *EditorTab::makeDragData() const
 {
-    auto *data = new QMimeData;
-    data->setText(m_path);
-    return data;
+    return TabDragMime::make(TabDragMime::editorTab, m_path);
 }
 
 void EditorTab::startDrag()
@@ -245,8 +244,10 @@ void EditorTab::startDrag()
 
 void EditorTab::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!event->mimeData()->hasText())
+    if (!TabDragMime::carries(event->mimeData(), TabDragMime::editorTab)) {
+        event->ignore();
         return;
+    }
     event->setDropAction(Qt::MoveAction);
     event->accept();
     emit dragEntered();
@@ -254,12 +255,20 @@ void EditorTab::dragEnterEvent(QDragEnterEvent *event)
 
 void EditorTab::dragMoveEvent(QDragMoveEvent *event)
 {
+    if (!TabDragMime::carries(event->mimeData(), TabDragMime::editorTab)) {
+        event->ignore();
+        return;
+    }
     event->setDropAction(Qt::MoveAction);
     event->accept();
 }
 
 void EditorTab::dropEvent(QDropEvent *event)
 {
+    if (!TabDragMime::carries(event->mimeData(), TabDragMime::editorTab)) {
+        event->ignore();
+        return;
+    }
     event->setDropAction(Qt::MoveAction);
     event->accept();
     emit dropped();
