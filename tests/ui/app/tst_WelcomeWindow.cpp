@@ -127,7 +127,7 @@ private slots:
     void deleteAsksWithProjectTexts();
     void deleteWithNoSelectionDoesNothing();
     void deleteRefusedByServiceTouchesNothingLocal();
-    void deleteRunsServiceThenTrashThenChatsThenWindow();
+    void deleteRunsServiceThenWindowThenTrashThenChats();
     void newProjectSheetFollowsAppState();
 
 private:
@@ -621,7 +621,7 @@ void tst_WelcomeWindow::deleteRefusedByServiceTouchesNothingLocal()
     QVERIFY(welcome->effects.isEmpty());
 }
 
-void tst_WelcomeWindow::deleteRunsServiceThenTrashThenChatsThenWindow()
+void tst_WelcomeWindow::deleteRunsServiceThenWindowThenTrashThenChats()
 {
     const CreatedProject project = createProject(u"doomed"_qs, u"Doomed"_qs);
     const ProjectRef ref{project.org, project.slug};
@@ -638,9 +638,13 @@ void tst_WelcomeWindow::deleteRunsServiceThenTrashThenChatsThenWindow()
                u" clone:"_qs + (QFileInfo::exists(ref.localURL()) ? u"kept"_qs : u"gone"_qs) +
                u" chats:"_qs + (QFileInfo::exists(chats) ? u"kept"_qs : u"gone"_qs);
     };
+    // The window and the Trash note into one list, in the order they are asked.
     QStringList effects;
     Trash::setCurrent(std::make_shared<RecordingTrash>(effects, state));
-    auto welcome = makeWelcome(state);
+    auto welcome = makeWelcome([&] {
+        effects.append(u"close "_qs + refText(ref) + state());
+        return QString();
+    });
     QVERIFY(show(*welcome));
     welcome->list().setCurrentIndex(welcome->projects().model().indexOfId(project.id));
     welcome->projects().requestDeleteOfSelection();
@@ -649,11 +653,13 @@ void tst_WelcomeWindow::deleteRunsServiceThenTrashThenChatsThenWindow()
     box->findChild<QPushButton *>(u"delete-project-confirm"_qs)->click();
     QVERIFY(!welcome->projects().pendingDelete());
 
+    // The window closes first, writing what it holds into the clone and the chats file; then
+    // both go, so nothing it wrote outlives the project.
     QTRY_COMPARE_WITH_TIMEOUT(welcome->effects.size(), 1, 10000);
-    effects.append(welcome->effects);
-    QCOMPARE(effects,
-             QStringList({u"trash "_qs + ref.localURL() + u" service:gone clone:kept chats:kept"_qs,
-                          u"close demo/doomed service:gone clone:gone chats:gone"_qs}));
+    QCOMPARE(effects, QStringList({u"close demo/doomed service:gone clone:kept chats:kept"_qs,
+                                   u"trash "_qs + ref.localURL() +
+                                       u" service:gone clone:kept chats:kept"_qs}));
+    QVERIFY(!QFileInfo::exists(chats));
     // Then the list is fetched again, without the project.
     QTRY_VERIFY_WITH_TIMEOUT(!welcome->projects().model().indexOfId(project.id).isValid(), 10000);
     QVERIFY(!welcome->projects().errorMessage());
