@@ -1,15 +1,19 @@
 // The welcome window against the reference service: sign-in screen, listing, opening with and
-// without a clone, the delete confirmation and the order of a delete's effects.
+// without a clone, the delete confirmation, the order of a delete's effects and a create that
+// ends after its sheet was dismissed.
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -129,6 +133,7 @@ private slots:
     void deleteRefusedByServiceTouchesNothingLocal();
     void deleteRunsServiceThenWindowThenTrashThenChats();
     void newProjectSheetFollowsAppState();
+    void cancelWhileCreatingStillOpensTheProject();
 
 private:
     struct Welcome {
@@ -688,6 +693,30 @@ void tst_WelcomeWindow::newProjectSheetFollowsAppState()
     QVERIFY(!welcome->appState.showNewProject());
     QTRY_VERIFY(!welcome->window->findChild<NewProjectSheet *>());
     QVERIFY(welcome->child(u"sign-in"_qs)->isVisible());
+}
+
+// Cancel while the sheet reads "Creating…": the project is made on the service all the same, so
+// it opens as if the sheet had finished rather than exist where the user never sees it.
+void tst_WelcomeWindow::cancelWhileCreatingStillOpensTheProject()
+{
+    auto welcome = makeWelcome();
+    QVERIFY(show(*welcome));
+    QTest::mouseClick(welcome->child<QPushButton>(u"new-project"_qs), Qt::LeftButton);
+    QPointer<NewProjectSheet> sheet = welcome->window->findChild<NewProjectSheet *>();
+    QVERIFY(sheet);
+    QTRY_VERIFY(sheet->findChild<QComboBox *>(u"org-picker"_qs)->count() > 0);
+    QTest::keyClicks(sheet->findChild<QLineEdit *>(u"project-title"_qs), u"Late Tide"_qs);
+    auto *create = sheet->findChild<QPushButton *>(u"new-project-create"_qs);
+    QTest::mouseClick(create, Qt::LeftButton);
+    QCOMPARE(create->text(), u"Creating…"_qs);
+    QTest::mouseClick(sheet->findChild<QPushButton *>(u"new-project-cancel"_qs), Qt::LeftButton);
+    QVERIFY(!welcome->appState.showNewProject());
+    QVERIFY(welcome->effects.isEmpty());
+
+    QTRY_COMPARE_WITH_TIMEOUT(welcome->effects.size(), 2, 30000);
+    QCOMPARE(welcome->effects, QStringList({u"open demo/late-tide"_qs, u"close welcome"_qs}));
+    QVERIFY((ProjectRef{u"demo"_qs, u"late-tide"_qs}.isCloned()));
+    QTRY_VERIFY(sheet.isNull());
 }
 
 QTEST_MAIN(tst_WelcomeWindow)
