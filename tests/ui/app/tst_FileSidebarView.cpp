@@ -1,6 +1,7 @@
 // The file sidebar on a real session of a project made on the reference service: sections and
 // groups, dirty marks that follow one path without resetting the model, the active row, opening
-// by click and by keyboard, the shipped lock, and a refused delete shown to the user.
+// by click and by keyboard, the shipped lock, the Delete key's question, unsaved edits reaching
+// the Trash, and a refused delete shown to the user.
 #include <memory>
 
 #include <QAbstractItemModelTester>
