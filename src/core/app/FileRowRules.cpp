@@ -14,6 +14,16 @@ QString shippedLockHelp()
     return u"Shipped — read-only until you start a revision"_qs;
 }
 
+QString trashQuestion(const QString &title)
+{
+    return u"Move “"_qs + title + u"” to the Trash?"_qs;
+}
+
+QString trashButton()
+{
+    return u"Move to Trash"_qs;
+}
+
 QString title(const ProjectFile &file)
 {
     if (!file.labelPrefix || file.labelPrefix->isEmpty())

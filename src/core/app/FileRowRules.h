@@ -14,6 +14,11 @@ namespace FileRowRules {
 QString modifiedBadge();
 // The lock's help text on a shipped deliverable's row.
 QString shippedLockHelp();
+// What the Delete key asks before it moves a row's item to the Trash: "Move “<title>” to the
+// Trash?", with the title as the row shows it.
+QString trashQuestion(const QString &title);
+// The button that answers it.
+QString trashButton();
 
 // The title with the deliverable's ordinal prefix before it, when it has one ("S1E2: Pilot").
 QString title(const ProjectFile &file);

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include "core/base/GraphemeCountCache.h"
@@ -33,4 +34,7 @@ struct LoadedProject {
     // Grapheme counts of texts of `files`, made ahead for the session's context estimate (see
     // `ProjectLoader::readAhead`); empty when only read.
     GraphemeCountCache contextFileCounts;
+    // The files of `files` whose text in the clone is not HEAD's (edited, or new since): what a
+    // save would commit. Found by `ProjectLoader::readAhead`; empty when only read.
+    QSet<QString> changedSinceHead;
 };

@@ -242,8 +242,10 @@ public:
     // Adds or replaces one node of the index (the sidebar is the caller's business).
     void insertFile(const ProjectFile &file);
     // Removes a file or folder from the index, the tabs, the dirty set and the sidebar, and
-    // moves it to the Trash when there is a clone. Throws ProjectError, changing nothing, for a
-    // path that does not stay inside the clone or when the Trash refuses the item.
+    // moves it to the Trash when there is a clone, with the unsaved edits of its files written
+    // into it first, so the Trash holds the latest text. Throws ProjectError, changing nothing in
+    // the session, for a path that does not stay inside the clone, an edit that cannot be
+    // written or when the Trash refuses the item.
     void deleteItem(const QString &path);
     // Shows the item, or the nearest existing folder above it, in the file manager.
     void revealInFinder(const QString &path);
@@ -427,6 +429,9 @@ private:
     // Re-tells the pane state's notices under the session's names, and lets the chat store and
     // the preferences follow the state.
     void followAgentPane();
+    // Writes the text of every dirty file at or below `path` into the clone (which must be
+    // there). Throws CloneWriter's ProjectError.
+    void writeUnsavedEditsBelow(const QString &path);
     // Removes `path` from the tabs the way `close` does, reporting whether it was open.
     bool removeTab(const QString &path);
     // Runs one operation on the tab strip so that views hear one `tabsChanged` for it,

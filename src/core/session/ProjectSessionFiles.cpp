@@ -13,6 +13,7 @@
 #include "core/platform/Trash.h"
 #include "core/project/ShowYaml.h"
 #include "core/session/ClonePath.h"
+#include "core/session/CloneWriter.h"
 
 namespace {
 
@@ -152,6 +153,7 @@ void ProjectSession::deleteItem(const QString &path)
         const std::optional<QString> onDisk = ClonePath::resolve(*m_localURL, path);
         if (!onDisk)
             throw notInsideProject(path);
+        writeUnsavedEditsBelow(path);
         const QFileInfo item(*onDisk);
         if (item.exists() || item.isSymLink())
             Trash::current()->moveToTrash(*onDisk);
@@ -179,6 +181,19 @@ void ProjectSession::deleteItem(const QString &path)
     for (const QString &gone : doomed)
         ProjectTree::removeFromSidebar(sections, gone);
     setSections(sections);
+}
+
+void ProjectSession::writeUnsavedEditsBelow(const QString &path)
+{
+    const QString prefix = path + u'/';
+    for (const QString &dirty : std::as_const(m_dirtyPaths)) {
+        if (dirty != path && !dirty.startsWith(prefix))
+            continue;
+        const auto node = m_files.constFind(dirty);
+        if (node == m_files.cend() || node->isBinary || node->isGroup())
+            continue;
+        CloneWriter::write(*m_localURL, dirty, node->contents);
+    }
 }
 
 void ProjectSession::revealInFinder(const QString &path)

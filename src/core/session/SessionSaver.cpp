@@ -75,6 +75,13 @@ QString headOrNull(const QString &root)
     }
 }
 
+// The project window's read, git status included: off the UI thread.
+QCoro::Task<LoadedProject> readAheadLater(const QString &root, const QString &org,
+                                          const QString &slug)
+{
+    return OffThread::run([root, org, slug] { return ProjectLoader::readAhead(root, org, slug); });
+}
+
 QCoro::Task<std::optional<QString>> failureOf(QCoro::Task<void> save)
 {
     std::exception_ptr error;
@@ -236,5 +243,7 @@ QCoro::Task<ProjectSession *> SessionSaver::openClone(QString root, QString org,
     } catch (...) {
         // Offline, diverged or blocked by local edits: the clone is read as it is.
     }
-    co_return ProjectLoader::load(root, org, slug);
+    QCoro::Task<LoadedProject> reading = readAheadLater(root, org, slug);
+    LoadedProject project = co_await std::move(reading);
+    co_return ProjectLoader::fromLoaded(std::move(project));
 }

@@ -15,6 +15,7 @@
 #include "ui/widgets/MiniSpinner.h"
 #include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/SymbolButton.h"
+#include "ui/widgets/TabDragMime.h"
 
 using namespace Qt::StringLiterals;
 
@@ -195,13 +196,17 @@ void ConversationTab::contextMenuEvent(QContextMenuEvent *event)
     emit menuRequested(event->globalPos());
 }
 
+QMimeData *ConversationTab::makeDragData() const
+{
+    return TabDragMime::make(TabDragMime::conversationTab,
+                             m_conversationId.toString(QUuid::WithoutBraces));
+}
+
 void ConversationTab::startDrag()
 {
     emit dragStarted();
     auto *drag = new QDrag(this);
-    auto *data = new QMimeData;
-    data->setText(m_conversationId.toString(QUuid::WithoutBraces));
-    drag->setMimeData(data);
+    drag->setMimeData(makeDragData());
     drag->setPixmap(grab());
     drag->exec(Qt::MoveAction);
     emit dragFinished();
@@ -209,8 +214,10 @@ void ConversationTab::startDrag()
 
 void ConversationTab::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!event->mimeData()->hasText())
+    if (!TabDragMime::carries(event->mimeData(), TabDragMime::conversationTab)) {
+        event->ignore();
         return;
+    }
     event->setDropAction(Qt::MoveAction);
     event->accept();
     emit dragEntered();
@@ -218,12 +225,20 @@ void ConversationTab::dragEnterEvent(QDragEnterEvent *event)
 
 void ConversationTab::dragMoveEvent(QDragMoveEvent *event)
 {
+    if (!TabDragMime::carries(event->mimeData(), TabDragMime::conversationTab)) {
+        event->ignore();
+        return;
+    }
     event->setDropAction(Qt::MoveAction);
     event->accept();
 }
 
 void ConversationTab::dropEvent(QDropEvent *event)
 {
+    if (!TabDragMime::carries(event->mimeData(), TabDragMime::conversationTab)) {
+        event->ignore();
+        return;
+    }
     event->setDropAction(Qt::MoveAction);
     event->accept();
     emit dropped();

@@ -7,11 +7,13 @@
 class SymbolButton;
 class MiniSpinner;
 class PlainLabel;
+class QMimeData;
 class QLineEdit;
 
 // One conversation's tab in the agent pane's strip: a spinner while its turn runs, the title
 // (or the rename field), and a close button on the active tab when it is idle. Reports what
-// the user does; the strip decides what follows. A drag offers the conversation's id as text.
+// the user does; the strip decides what follows. A drag carries the conversation's id under a
+// type of the conversation tabs' own (TabDragMime), and only such a drag is taken over a tab.
 class ConversationTab final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ConversationTab)
@@ -29,6 +31,8 @@ public:
     void beginRename(const QString &draft);
     void endRename();
     bool isRenaming() const;
+    // What a drag of this tab carries; the caller owns it.
+    QMimeData *makeDragData() const;
 
 signals:
     void clicked();

@@ -10,7 +10,8 @@ public:
     virtual ~AppWindows() = default;
 
     virtual void openProjectWindow(const ProjectRef &ref) = 0;
-    // Does nothing when no window of `ref` is open.
+    // Does nothing when no window of `ref` is open. Returns once the window and its session are
+    // gone, so everything they write as they go (the clone's edits, the chats) is written.
     virtual void closeProjectWindow(const ProjectRef &ref) = 0;
     // Opens the welcome window, or brings it forward.
     virtual void showWelcomeWindow() = 0;

@@ -7,7 +7,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 
+#include "core/app/FileRowRules.h"
 #include "core/base/UserFacingError.h"
 #include "core/session/ProjectSession.h"
 #include "ui/app/FileRowDelegate.h"
@@ -107,15 +109,55 @@ void FileSidebarView::openRow(const QModelIndex &index)
 
 void FileSidebarView::deleteRow(const QModelIndex &index)
 {
-    if (!m_session || index.data(FileSidebarModel::IsSectionRole).toBool())
+    if (index.data(FileSidebarModel::IsSectionRole).toBool())
+        return;
+    deletePath(pathOf(index));
+}
+
+void FileSidebarView::deletePath(const QString &path)
+{
+    if (!m_session)
         return;
     try {
-        m_session->deleteItem(pathOf(index));
+        m_session->deleteItem(path);
     } catch (const UserFacingError &error) {
         showDeleteFailure(error.message());
     } catch (const std::exception &error) {
         showDeleteFailure(UserFacingError::describe(error));
     }
+}
+
+void FileSidebarView::confirmDelete(const QModelIndex &index)
+{
+    if (!m_session || !index.isValid() || index.data(FileSidebarModel::IsSectionRole).toBool() ||
+        m_deleteConfirmation)
+        return;
+    const QString path = pathOf(index);
+    // The session leaves a shipped deliverable's items alone: there is nothing to ask.
+    if (m_session->isShipped(path))
+        return;
+    // The row's title comes from the project: plain text, never markup.
+    auto *box = new QMessageBox(QMessageBox::Warning, u"Slatebox"_qs,
+                                FileRowRules::trashQuestion(index.data().toString()),
+                                QMessageBox::NoButton, window());
+    box->setObjectName(u"file-sidebar-delete-confirmation"_qs);
+    box->setTextFormat(Qt::PlainText);
+    QPushButton *confirm = box->addButton(FileRowRules::trashButton(), QMessageBox::AcceptRole);
+    confirm->setObjectName(u"file-sidebar-delete-confirm"_qs);
+    QPushButton *cancel = box->addButton(QMessageBox::Cancel);
+    cancel->setObjectName(u"file-sidebar-delete-cancel"_qs);
+    box->setDefaultButton(confirm);
+    box->setEscapeButton(cancel);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    m_deleteConfirmation = box;
+    // By path: the rows may be rebuilt while the box is up. Only the confirm button deletes;
+    // Escape, Cancel or the window manager's close keep the item.
+    connect(box, &QMessageBox::finished, this, [this, box, confirm, path] {
+        if (box->clickedButton() == confirm)
+            deletePath(path);
+    });
+    box->open();
 }
 
 void FileSidebarView::showDeleteFailure(const QString &message)
@@ -175,7 +217,7 @@ void FileSidebarView::keyPressEvent(QKeyEvent *event)
         event->key() == Qt::Key_Delete ||
         (event->key() == Qt::Key_Backspace && event->modifiers() == Qt::ControlModifier);
     if (deleteKey && current.isValid()) {
-        deleteRow(current);
+        confirmDelete(current);
         return;
     }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && current.isValid()) {

@@ -7,11 +7,13 @@
 class FileSidebarModel;
 class ProjectSession;
 class QMenu;
+class QMessageBox;
 
 // The project window's file sidebar: the session's sections as collapsible headers, all
 // expanded in a new window, with their files and groups below. A click or Return opens a file
 // (or a deliverable's cut); the context menu shows, opens or deletes an item; Delete and
-// Ctrl+Backspace delete the current one. A failure to delete is shown in a window-modal box.
+// Ctrl+Backspace ask in a window-modal box before they delete the current one (Return moves it
+// to the Trash, Escape keeps it). A failure to delete is shown in a window-modal box.
 // An assistive tool choosing a row (selecting its cell) opens it as a click does.
 class FileSidebarView final : public QTreeView {
     Q_OBJECT
@@ -37,12 +39,16 @@ private:
     void openRow(const QModelIndex &index);
     void openChosenRow();
     void deleteRow(const QModelIndex &index);
+    void deletePath(const QString &path);
+    // Asks whether to move the row's item to the Trash, and deletes it once the user agrees.
+    void confirmDelete(const QModelIndex &index);
     void showDeleteFailure(const QString &message);
     void rememberExpansion();
     void restoreExpansion();
     static QString pathOf(const QModelIndex &index);
 
     QPointer<ProjectSession> m_session;
+    QPointer<QMessageBox> m_deleteConfirmation;
     FileSidebarModel *m_model = nullptr;
     QSet<QString> m_collapsedSections;
     // Groups the user unfolded, kept across a reset of the sections.

@@ -4,6 +4,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -102,8 +103,7 @@ QFont calloutFont(const QFont &base)
 
 } // namespace
 
-NewProjectSheet::NewProjectSheet(AccountSession &account,
-                                 std::function<void(const ProjectRef &)> onCreated, QWidget *parent)
+NewProjectSheet::NewProjectSheet(AccountSession &account, CreatedHandler onCreated, QWidget *parent)
     : QDialog(parent)
     , m_account(account)
     , m_onCreated(std::move(onCreated))
@@ -310,13 +310,29 @@ void NewProjectSheet::create()
         return;
     setBusy(true);
     setErrorMessage(std::nullopt);
-    QCoro::connect(createAndClone(m_org, m_slugField->text(), m_titleField->text(), m_type), this,
-                   [this, org = m_org](const CreateAnswer &answer) {
-                       if (answer.created)
-                           SettingsStore::current()->setValue(
-                               QString::fromUtf16(NewProjectForm::orgSlugKey), org);
-                       createFinished(answer.created, answer.error);
-                   });
+    // Not tied to the sheet: a create under way goes on when the sheet is dismissed or deleted.
+    QCoro::connect(runCreate(QPointer<NewProjectSheet>(this), m_onCreated, m_org,
+                             m_slugField->text(), m_titleField->text(), m_type),
+                   qApp, [] {});
+}
+
+QCoro::Task<void> NewProjectSheet::runCreate(QPointer<NewProjectSheet> sheet,
+                                             CreatedHandler onCreated, QString org, QString slug,
+                                             QString title, ProjectType type)
+{
+    QCoro::Task<CreateAnswer> creating = createAndClone(org, slug, title, type);
+    const CreateAnswer answer = co_await std::move(creating);
+    if (answer.created)
+        SettingsStore::current()->setValue(QString::fromUtf16(NewProjectForm::orgSlugKey), org);
+    const bool dismissed = !sheet || !sheet->isVisible();
+    if (answer.created && onCreated)
+        onCreated(*answer.created, dismissed);
+    if (!sheet)
+        co_return;
+    if (dismissed)
+        sheet->setBusy(false);
+    else
+        sheet->createFinished(answer.created, answer.error);
 }
 
 void NewProjectSheet::createFinished(const std::optional<ProjectRef> &created, const QString &error)
@@ -326,12 +342,7 @@ void NewProjectSheet::createFinished(const std::optional<ProjectRef> &created, c
         setBusy(false);
         return;
     }
-    if (m_onCreated)
-        m_onCreated(*created);
-    // Cancelled while the create ran: the project exists and is reported, but the sheet was
-    // already dismissed and must not finish a second time.
-    if (isVisible())
-        accept();
+    accept();
 }
 
 void NewProjectSheet::setBusy(bool busy)

@@ -5,7 +5,10 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <QString>
+
+#include <qcoro/qcorotask.h>
 
 #include "core/project/ProjectType.h"
 #include "core/service/Namespace.h"
@@ -21,15 +24,18 @@ class QStackedLayout;
 struct ProjectRef;
 
 // Creates a project on the service and clones it where clones live, in one step; reports the
-// created project's ref through `onCreated` and closes. The organisations load when the sheet is
-// first shown.
+// created project's ref through `onCreated` and closes. A create that was under way when the sheet
+// was dismissed (Cancel while "Creating…") runs to its end and is reported all the same, with
+// `dismissed` set, even when the sheet is gone by then: the project exists on the service. The
+// organisations load when the sheet is first shown.
 class NewProjectSheet final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(NewProjectSheet)
 
 public:
-    NewProjectSheet(AccountSession &account, std::function<void(const ProjectRef &)> onCreated,
-                    QWidget *parent = nullptr);
+    using CreatedHandler = std::function<void(const ProjectRef &created, bool dismissed)>;
+
+    NewProjectSheet(AccountSession &account, CreatedHandler onCreated, QWidget *parent = nullptr);
     ~NewProjectSheet() override;
 
 protected:
@@ -50,6 +56,9 @@ private:
     void slugChanged(const QString &slug);
     void selectType(ProjectType type);
     void create();
+    // Static, holding the sheet by a guarded pointer: the sheet may be gone when it ends.
+    static QCoro::Task<void> runCreate(QPointer<NewProjectSheet> sheet, CreatedHandler onCreated,
+                                       QString org, QString slug, QString title, ProjectType type);
     void createFinished(const std::optional<ProjectRef> &created, const QString &error);
 
     void setBusy(bool busy);
@@ -59,7 +68,7 @@ private:
     void applyTypeColours();
 
     AccountSession &m_account;
-    std::function<void(const ProjectRef &)> m_onCreated;
+    CreatedHandler m_onCreated;
     QString m_org;
     bool m_slugEdited = false;
     ProjectType m_type = ProjectType::Series;

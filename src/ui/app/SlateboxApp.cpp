@@ -142,8 +142,13 @@ void SlateboxApp::openProjectWindow(const ProjectRef &ref)
 
 void SlateboxApp::closeProjectWindow(const ProjectRef &ref)
 {
-    if (ProjectWindowRoot *window = projectWindow(ref))
-        window->close();
+    const QPointer<ProjectWindowRoot> window = projectWindow(ref);
+    if (!window)
+        return;
+    window->close();
+    // Closing only schedules the delete; the session writes its chats once more as it goes, and
+    // a caller removing them next must come after that.
+    delete window.data();
 }
 
 void SlateboxApp::forgetProjectWindow(const ProjectRef &ref, const QWidget *window)

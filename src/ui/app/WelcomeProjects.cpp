@@ -179,8 +179,10 @@ void WelcomeProjects::remove(const CreatedProject &project)
                            setErrorMessage(error);
                            return;
                        }
-                       removeLocalCopy(project);
+                       // The window goes first: closing it writes its edits and chats,
+                       // which would otherwise outlive their removal.
                        m_windows.closeProjectWindow(ProjectRef{project.org, project.slug});
+                       removeLocalCopy(project);
                        refresh();
                    });
 }

@@ -11,7 +11,8 @@ class ProjectListModel;
 
 // The welcome window's projects and what can be done with them: list them, open one (cloning it
 // first when there is no clone yet, one at a time), and delete one — on the service first, then
-// the local clone, its saved chats and its window. UI thread only; the clone runs off it.
+// its window (which writes what it holds as it closes), then the local clone and its saved chats.
+// UI thread only; the clone runs off it.
 class WelcomeProjects final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(WelcomeProjects)

@@ -95,8 +95,20 @@ void WelcomeWindow::presentNewProjectSheet()
     if (m_newProjectSheet || !isVisible())
         return;
     m_createdRef.reset();
+    // A create still under way when the sheet was dismissed ends after `newProjectSheetClosed`:
+    // the project exists on the service, so it opens as if the sheet had finished.
+    const QPointer<WelcomeWindow> self(this);
     m_newProjectSheet = new NewProjectSheet(
-        m_account, [this](const ProjectRef &ref) { m_createdRef = ref; }, this);
+        m_account,
+        [self](const ProjectRef &ref, bool dismissed) {
+            if (!self)
+                return;
+            if (dismissed)
+                self->openCreatedProject(ref);
+            else
+                self->m_createdRef = ref;
+        },
+        this);
     m_newProjectSheet->setAttribute(Qt::WA_DeleteOnClose);
     m_newProjectSheet->setWindowModality(Qt::WindowModal);
     connect(m_newProjectSheet, &QDialog::finished, this, &WelcomeWindow::newProjectSheetClosed);
@@ -108,9 +120,13 @@ void WelcomeWindow::newProjectSheetClosed()
     m_newProjectSheet = nullptr;
     m_appState.setShowNewProject(false);
     const std::optional<ProjectRef> created = std::exchange(m_createdRef, std::nullopt);
-    if (!created)
-        return;
-    m_windows.openProjectWindow(*created);
+    if (created)
+        openCreatedProject(*created);
+}
+
+void WelcomeWindow::openCreatedProject(const ProjectRef &ref)
+{
+    m_windows.openProjectWindow(ref);
     m_windows.closeWelcomeWindow();
 }
 

@@ -45,6 +45,8 @@ private:
     void runAccountTask();
     void presentNewProjectSheet();
     void newProjectSheetClosed();
+    // A project the sheet made: opened in its own window, which replaces the welcome window.
+    void openCreatedProject(const ProjectRef &ref);
     void presentDeleteConfirmation();
 
     AccountSession &m_account;

@@ -15,6 +15,7 @@
 #include "ui/widgets/LiteralText.h"
 #include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/SymbolButton.h"
+#include "ui/widgets/TabDragMime.h"
 
 using namespace Qt::StringLiterals;
 
@@ -227,13 +228,16 @@ void EditorTab::contextMenuEvent(QContextMenuEvent *event)
     emit menuRequested(event->globalPos());
 }
 
+QMimeData *EditorTab::makeDragData() const
+{
+    return TabDragMime::make(TabDragMime::editorTab, m_path);
+}
+
 void EditorTab::startDrag()
 {
     emit dragStarted();
     auto *drag = new QDrag(this);
-    auto *data = new QMimeData;
-    data->setText(m_path);
-    drag->setMimeData(data);
+    drag->setMimeData(makeDragData());
     drag->setPixmap(grab());
     drag->exec(Qt::MoveAction);
     emit dragFinished();
@@ -241,8 +245,10 @@ void EditorTab::startDrag()
 
 void EditorTab::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!event->mimeData()->hasText())
+    if (!TabDragMime::carries(event->mimeData(), TabDragMime::editorTab)) {
+        event->ignore();
         return;
+    }
     event->setDropAction(Qt::MoveAction);
     event->accept();
     emit dragEntered();
@@ -250,12 +256,20 @@ void EditorTab::dragEnterEvent(QDragEnterEvent *event)
 
 void EditorTab::dragMoveEvent(QDragMoveEvent *event)
 {
+    if (!TabDragMime::carries(event->mimeData(), TabDragMime::editorTab)) {
+        event->ignore();
+        return;
+    }
     event->setDropAction(Qt::MoveAction);
     event->accept();
 }
 
 void EditorTab::dropEvent(QDropEvent *event)
 {
+    if (!TabDragMime::carries(event->mimeData(), TabDragMime::editorTab)) {
+        event->ignore();
+        return;
+    }
     event->setDropAction(Qt::MoveAction);
     event->accept();
     emit dropped();

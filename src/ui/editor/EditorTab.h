@@ -9,12 +9,14 @@
 
 class FileTypeIcon;
 class PlainLabel;
+class QMimeData;
 class SymbolButton;
 
 // One open file's tab in the editor pane: its type glyph, its title and a close area that
 // shows a cross while the pointer is over the tab, a filled circle on a selected tab with
 // unsaved changes, a dot on another tab with unsaved changes, or nothing. Reports what the user
-// does; the strip decides what follows. A drag offers the tab's path as text.
+// does; the strip decides what follows. A drag carries the tab's path under a type of the editor
+// tabs' own (TabDragMime), and only such a drag is taken over a tab.
 class EditorTab final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(EditorTab)
@@ -34,6 +36,8 @@ public:
     // The close area's button (cross or circle), shown only when the close area is clickable.
     SymbolButton *closeButton() const;
     FileTypeIcon *icon() const { return m_icon; }
+    // What a drag of this tab carries; the caller owns it.
+    QMimeData *makeDragData() const;
 
 signals:
     void selectRequested();

@@ -53,7 +53,7 @@ void connectTabReordering(QObject *strip, Tab *tab, const Item &item, std::optio
     QObject::connect(tab, &Tab::dragStarted, strip, [&dragging, item] { dragging = item; });
     QObject::connect(tab, &Tab::dragEntered, strip, [handler] { handler->dropEntered(); });
     QObject::connect(tab, &Tab::dropped, strip, [handler] { handler->performDrop(); });
-    // A drag that ends outside every tab must not leave a stale item behind, or a later text
-    // drag over the strip would move that tab again.
+    // A drag that ends outside every tab must not leave a stale item behind, or a later tab
+    // drag over the strip (from another window's strip) would move that tab again.
     QObject::connect(tab, &Tab::dragFinished, strip, [&dragging] { dragging.reset(); });
 }

@@ -18,6 +18,7 @@
 #include "core/base/ProjectError.h"
 #include "core/session/ProjectLoader.h"
 #include "core/session/ProjectSession.h"
+#include "core/session/SessionSaver.h"
 #include "support/RevealRecorder.h"
 #include "support/SampleProject.h"
 #include "support/TempTree.h"
@@ -115,7 +116,11 @@ private slots:
     void aReadProjectIsNotWorkedOutAgain()
     {
         QVERIFY(write(".slatebox/rules/tone.md", "Dry.\n"));
-        LoadedProject project = ProjectLoader::readAhead(m_root, "kestrel", "harbour");
+        LoadedProject project = [this] {
+            // It runs git status, which a window does on a worker.
+            const GitThreadCheck::AllowOnUiThread deliberately;
+            return ProjectLoader::readAhead(m_root, "kestrel", "harbour");
+        }();
         const std::shared_ptr<const ShowManifest> parsed = project.manifest;
         QVERIFY(parsed);
         const std::unique_ptr<ProjectSession> ahead(ProjectLoader::fromLoaded(std::move(project)));
@@ -132,6 +137,44 @@ private slots:
         QCOMPARE(ahead->contextBreakdown(), plain->contextBreakdown());
         QCOMPARE(ahead->loadedContents(), plain->loadedContents());
         QCOMPARE(*ahead->manifest(), *plain->manifest());
+    }
+
+    // What the clone holds apart from HEAD is what a save would commit: the project opens with
+    // those files dirty. Git runs off this thread, as in a project window.
+    void aCloneDifferingFromHeadOpensWithItsMarks_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSet<QString>>("dirty");
+        QTest::newRow("autosaved, never committed")
+            << "bible/world.md" << QByteArray("The harbour at dusk.\n")
+            << QSet<QString>{"bible/world.md"};
+        QTest::newRow("new since HEAD")
+            << "bible/tides.md" << QByteArray("High water.\n") << QSet<QString>{"bible/tides.md"};
+        QTest::newRow("image replaced")
+            << "characters/mara-quinn/photos/portrait.png" << QByteArray("\x89PNG2")
+            << QSet<QString>{"characters/mara-quinn/photos/portrait.png"};
+        QTest::newRow("rewritten with HEAD's text")
+            << "bible/world.md" << QByteArray("The harbour.\n") << QSet<QString>();
+    }
+
+    void aCloneDifferingFromHeadOpensWithItsMarks()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSet<QString>, dirty);
+        QVERIFY(write(path, bytes));
+
+        const std::unique_ptr<ProjectSession> session(
+            QCoro::waitFor(SessionSaver::openClone(m_root, "kestrel", "harbour")));
+        QCOMPARE(session->dirtyPaths(), dirty);
+        if (!dirty.isEmpty())
+            QCOMPARE(session->files().value(path).contents, session->loadedContents().value(path));
+
+        // A save commits it and the marks go.
+        QCoro::waitFor(session->saveNow());
+        QVERIFY(session->dirtyPaths().isEmpty());
+        QVERIFY(git({"diff", "--quiet", "HEAD"}, m_root));
     }
 
     void baselinesComeFromHead()
@@ -212,7 +255,9 @@ private slots:
 
         session->deleteItem("characters/mara-quinn");
         QVERIFY(!QFileInfo::exists(m_root + "/characters/mara-quinn"));
-        QCOMPARE(readText(trashFolder() + "/files/mara-quinn/bio.md"), QStringLiteral("Mara.\n"));
+        // The unsaved edit went to the Trash with its file, not the text of the last save.
+        QCOMPARE(readText(trashFolder() + "/files/mara-quinn/bio.md"),
+                 QStringLiteral("Mara, edited."));
         QVERIFY(QFileInfo::exists(trashFolder() + "/files/mara-quinn/photos/portrait.png"));
         QVERIFY(QFileInfo::exists(trashFolder() + "/info/mara-quinn.trashinfo"));
 

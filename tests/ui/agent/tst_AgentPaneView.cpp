@@ -55,6 +55,23 @@ bool shown(const QWidget *pane, const QString &objectName)
     return widget && widget->isVisible();
 }
 
+// Drags `data` over `target` and drops it there the way a drag session does: the drop comes only
+// when the target took the drag in. Returns whether the drop was taken.
+bool dragOnto(QWidget *target, QMimeData *data, Qt::DropAction action, QPoint at = QPoint(8, 8))
+{
+    QDragEnterEvent enter(at, action, data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(at, action, data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(target, &move);
+    if (!move.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(at), action, data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
 void pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
 {
     QTest::keyClick(widget, key, modifiers);
@@ -74,6 +91,7 @@ private slots:
     void tabMenuEnablement();
     void closeAllLeavesOneFreshTab();
     void draggingReordersLive();
+    void tabAndTextDragsStayApart();
     void renameInPlace_data();
     void renameInPlace();
     void slashSuggestionsComplete();
@@ -209,10 +227,9 @@ void tst_AgentPaneView::draggingReordersLive()
             ids << each->id();
         return ids;
     };
-    const auto dragOver = [](ConversationTab *target) {
-        QMimeData data;
-        data.setText(u"dragged"_s);
-        QDragEnterEvent enter(QPoint(4, 4), Qt::MoveAction, &data, Qt::LeftButton, {});
+    const auto dragOver = [this, a](ConversationTab *target) {
+        const std::unique_ptr<QMimeData> data(tab(a)->makeDragData());
+        QDragEnterEvent enter(QPoint(4, 4), Qt::MoveAction, data.get(), Qt::LeftButton, {});
         QCoreApplication::sendEvent(target, &enter);
         QVERIFY(enter.isAccepted());
         QCOMPARE(enter.dropAction(), Qt::MoveAction);
@@ -235,6 +252,27 @@ void tst_AgentPaneView::draggingReordersLive()
     QCOMPARE(pane.tabStrip()->draggingTabId(), std::nullopt);
     dragOver(tab(c));
     QCOMPARE(order(), (QList<QUuid>{a, b, c}));
+}
+
+// A tab's drag is only ever a tab's: text dragged out of the composer over a tab is refused (a
+// move accepted there would cut it from the field), and a tab dropped on the composer inserts
+// nothing.
+void tst_AgentPaneView::tabAndTextDragsStayApart()
+{
+    const QUuid a = m_session->activeConversationId();
+    const QUuid b = m_session->newConversation()->id();
+    AgentPaneView &pane = showPane();
+    ComposerTextEdit *field = pane.composer()->field();
+    QTest::keyClicks(field, u"Draft"_s);
+
+    QMimeData text;
+    text.setText(u"Draft"_s);
+    QVERIFY(!dragOnto(tab(a), &text, Qt::MoveAction));
+
+    const std::unique_ptr<QMimeData> tabData(tab(b)->makeDragData());
+    QVERIFY(!dragOnto(field->viewport(), tabData.get(), Qt::CopyAction));
+    QCOMPARE(field->toPlainText(), u"Draft"_s);
+    QVERIFY(m_session->activeConversation()->pendingAttachments().isEmpty());
 }
 
 void tst_AgentPaneView::renameInPlace_data()

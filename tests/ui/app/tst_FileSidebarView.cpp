@@ -1,13 +1,16 @@
 // The file sidebar on a real session of a project made on the reference service: sections and
 // groups, dirty marks that follow one path without resetting the model, the active row, opening
-// by click and by keyboard, the shipped lock, and a refused delete shown to the user.
+// by click and by keyboard, the shipped lock, the Delete key's question, unsaved edits reaching
+// the Trash, and a refused delete shown to the user.
 #include <memory>
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -41,6 +44,24 @@ public:
     }
 };
 
+// A Trash that keeps what each item held when it was moved there, path by path below it.
+class TextKeepingTrash final : public Trash {
+public:
+    void moveToTrash(const QString &absolutePath) override
+    {
+        QFile file(absolutePath);
+        if (!file.open(QIODevice::ReadOnly))
+            throw ProjectError(u"The Trash got no file."_qs);
+        m_texts.insert(absolutePath, QString::fromUtf8(file.readAll()));
+        file.close();
+        file.remove();
+    }
+    QHash<QString, QString> texts() const { return m_texts; }
+
+private:
+    QHash<QString, QString> m_texts;
+};
+
 QVariant roleOf(const FileSidebarModel &model, const QString &path, int role)
 {
     return model.indexOfPath(path).data(role);
@@ -66,9 +87,17 @@ private slots:
     void contextMenuOpensEveryFileOfAFolder();
     void refusedDeleteIsShownInAWindowModalBox_data();
     void refusedDeleteIsShownInAWindowModalBox();
+    void deleteKeyAsksFirst();
+    void deletedDirtyFileReachesTheTrashWithItsLatestText_data();
+    void deletedDirtyFileReachesTheTrashWithItsLatestText();
     void screenshots();
 
 private:
+    // Replaces the session and view with ones of a new project of their own, for a test that
+    // really deletes.
+    void showNewProject(const QString &slug);
+    // The Delete key's question, once it is up.
+    QMessageBox *deleteConfirmation() const;
     ProjectSession &session() const { return *m_session; }
     FileSidebarModel &model() const { return m_view->sidebarModel(); }
     void marksShipped();
@@ -110,6 +139,25 @@ void tst_FileSidebarView::cleanup()
 void tst_FileSidebarView::cleanupTestCase()
 {
     m_server.stop();
+}
+
+void tst_FileSidebarView::showNewProject(const QString &slug)
+{
+    const ProjectRef ref = ServiceProject::createAndClone(u"alice"_qs, slug);
+    QVERIFY(ref.isValid());
+    m_view.reset();
+    m_session.reset(ProjectLoader::load(ref.localURL(), ref.org, ref.slug));
+    m_view = std::make_unique<FileSidebarView>(session());
+    m_view->resize(280, 560);
+    m_view->show();
+    m_view->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+}
+
+QMessageBox *tst_FileSidebarView::deleteConfirmation() const
+{
+    auto *box = m_view->findChild<QMessageBox *>(u"file-sidebar-delete-confirmation"_qs);
+    return box && QTest::qWaitFor([box] { return box->isVisible(); }) ? box : nullptr;
 }
 
 void tst_FileSidebarView::marksShipped()
@@ -339,10 +387,14 @@ void tst_FileSidebarView::refusedDeleteIsShownInAWindowModalBox()
     if (how == u"menu") {
         std::unique_ptr<QMenu> menu(m_view->createContextMenu(bio));
         menu->findChild<QAction *>(u"file-sidebar-delete"_qs)->trigger();
-    } else if (how == u"delete") {
-        QTest::keyClick(m_view.get(), Qt::Key_Delete);
     } else {
-        QTest::keyClick(m_view.get(), Qt::Key_Backspace, Qt::ControlModifier);
+        if (how == u"delete")
+            QTest::keyClick(m_view.get(), Qt::Key_Delete);
+        else
+            QTest::keyClick(m_view.get(), Qt::Key_Backspace, Qt::ControlModifier);
+        QMessageBox *confirmation = deleteConfirmation();
+        QVERIFY(confirmation);
+        QTest::keyClick(confirmation, Qt::Key_Return);
     }
 
     auto *box = m_view->findChild<QMessageBox *>(u"file-sidebar-failure"_qs);
@@ -354,6 +406,84 @@ void tst_FileSidebarView::refusedDeleteIsShownInAWindowModalBox()
     QVERIFY(model().indexOfPath(characterBio).isValid());
     QVERIFY(QFile::exists(m_harbour.localURL() + u'/' + characterBio));
     box->close();
+}
+
+// A click leaves the focus on the sidebar, where Delete only asks: the file stays until the
+// user agrees, and Escape keeps it.
+void tst_FileSidebarView::deleteKeyAsksFirst()
+{
+    showNewProject(u"asks-first"_qs);
+    auto trash = std::make_shared<TextKeepingTrash>();
+    Trash::setCurrent(trash);
+    const QString onDisk = session().localURL().value() + u'/' + characterBio;
+    m_view->expand(model().indexOfPath(characterFolder));
+    const QRect bioRow = m_view->visualRect(model().indexOfPath(characterBio));
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {}, bioRow.center());
+    QCOMPARE(QApplication::focusWidget(), m_view.get());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    QMessageBox *box = deleteConfirmation();
+    QVERIFY(box);
+    QCOMPARE(box->text(), u"Move “bio.md” to the Trash?"_qs);
+    QCOMPARE(box->textFormat(), Qt::PlainText);
+    QCOMPARE(box->windowModality(), Qt::WindowModal);
+    QCOMPARE(box->defaultButton()->text(), u"Move to Trash"_qs);
+    QCOMPARE(box->escapeButton(), box->findChild<QPushButton *>(u"file-sidebar-delete-cancel"_qs));
+    QVERIFY(QFile::exists(onDisk));
+    QVERIFY(model().indexOfPath(characterBio).isValid());
+    Screenshots::save(box, u"file-sidebar-delete-confirmation"_qs);
+
+    QTest::keyClick(box, Qt::Key_Escape);
+    QTRY_VERIFY(!m_view->findChild<QMessageBox *>(u"file-sidebar-delete-confirmation"_qs));
+    QVERIFY(QFile::exists(onDisk));
+    QVERIFY(model().indexOfPath(characterBio).isValid());
+    QVERIFY(trash->texts().isEmpty());
+
+    m_view->setFocus();
+    QTest::keyClick(m_view.get(), Qt::Key_Delete);
+    box = deleteConfirmation();
+    QVERIFY(box);
+    QTest::keyClick(box, Qt::Key_Return);
+    QVERIFY(!QFile::exists(onDisk));
+    QVERIFY(!model().indexOfPath(characterBio).isValid());
+    QCOMPARE(trash->texts().keys(), QStringList{onDisk});
+}
+
+void tst_FileSidebarView::deletedDirtyFileReachesTheTrashWithItsLatestText_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("context menu") << false;
+    QTest::newRow("Delete key") << true;
+}
+
+// Unsaved edits go to the Trash with their file, whichever way it is deleted.
+void tst_FileSidebarView::deletedDirtyFileReachesTheTrashWithItsLatestText()
+{
+    QFETCH(bool, byKey);
+    showNewProject(byKey ? u"latest-by-key"_qs : u"latest-by-menu"_qs);
+    auto trash = std::make_shared<TextKeepingTrash>();
+    Trash::setCurrent(trash);
+    const QString onDisk = session().localURL().value() + u'/' + characterBio;
+    session().updateContents(characterBio, u"# Mara Quinn\n\nKeeps the lighthouse.\n"_qs);
+
+    const QModelIndex bio = model().indexOfPath(characterBio);
+    if (byKey) {
+        m_view->setFocus();
+        m_view->setCurrentIndex(bio);
+        QTest::keyClick(m_view.get(), Qt::Key_Delete);
+        QMessageBox *box = deleteConfirmation();
+        QVERIFY(box);
+        QTest::keyClick(box, Qt::Key_Return);
+    } else {
+        std::unique_ptr<QMenu> menu(m_view->createContextMenu(bio));
+        menu->findChild<QAction *>(u"file-sidebar-delete"_qs)->trigger();
+        // The menu's Delete does not ask.
+        QVERIFY(!m_view->findChild<QMessageBox *>(u"file-sidebar-delete-confirmation"_qs));
+    }
+
+    QCOMPARE(trash->texts().value(onDisk), u"# Mara Quinn\n\nKeeps the lighthouse.\n"_qs);
+    QVERIFY(!model().indexOfPath(characterBio).isValid());
+    QVERIFY(!session().dirtyPaths().contains(characterBio));
 }
 
 void tst_FileSidebarView::screenshots()

@@ -43,7 +43,7 @@ void useService(const ServerProcess &server, const QString &token)
 struct SheetFixture {
     AccountSession account{{}};
     QList<ProjectRef> created;
-    NewProjectSheet sheet{account, [this](const ProjectRef &ref) { created.append(ref); }};
+    NewProjectSheet sheet{account, [this](const ProjectRef &ref, bool) { created.append(ref); }};
 
     template<typename T>
     T *find(const QString &name)

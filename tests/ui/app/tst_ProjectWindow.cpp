@@ -45,6 +45,8 @@
 #include "ui/app/SlateboxApp.h"
 #include "ui/editor/CodeTextView.h"
 #include "ui/editor/EditorPaneView.h"
+#include "ui/editor/EditorTab.h"
+#include "ui/editor/EditorTabStrip.h"
 #include "ui/editor/GutterFragment.h"
 #include "ui/editor/ImageFileView.h"
 #include "ui/editor/LineNumberGutterView.h"
@@ -135,6 +137,7 @@ private slots:
     void sectionsStartExpandedInEachWindow();
     void refusesInvalidRefOrMissingClone_data();
     void refusesInvalidRefOrMissingClone();
+    void uncommittedWorkOpensMarked();
     void closingWritesUnsavedText();
     void saveCommitsAndCloseKeepsEdits();
     void screenshotsOfEachContent();
@@ -354,6 +357,32 @@ void tst_ProjectWindow::refusesInvalidRefOrMissingClone()
     QVERIFY(!window->findChild<QProgressBar *>(u"project-loading"_qs)->isVisible());
     if (QTest::currentDataTag() == QByteArray("not cloned"))
         Screenshots::save(window.get(), u"project-window-error"_qs);
+}
+
+// Work in the clone that HEAD lacks (an autosave never committed, another program's edit) is
+// what the next save commits: the window opens with it marked in the sidebar, the tab and the
+// gutter.
+void tst_ProjectWindow::uncommittedWorkOpensMarked()
+{
+    const ProjectRef ref = ServiceProject::createAndClone(u"alice"_qs, u"tideline"_qs);
+    QVERIFY(ref.isValid());
+    const QString bible = u"bible/overview.md"_qs;
+    const QString onDisk = ref.localURL() + u'/' + bible;
+    QVERIFY(writeFile(onDisk, fileBytes(onDisk) + "\nThe tide turns at noon.\n"));
+
+    auto window = openAndWait(ref);
+    ProjectSession *session = window->session();
+    QVERIFY(session);
+    QCOMPARE(session->dirtyPaths(), QSet<QString>{bible});
+    auto *sidebar = window->findChild<FileSidebarView *>(u"file-sidebar"_qs);
+    QVERIFY(
+        sidebar->sidebarModel().indexOfPath(bible).data(FileSidebarModel::ModifiedRole).toBool());
+    session->open(bible);
+    EditorPaneView *pane = window->projectWindow()->editorPane();
+    QVERIFY(pane->tabStrip()->tabFor(bible)->isDirty());
+    auto *editor = pane->content()->findChild<SourceEditor *>();
+    QVERIFY(editor);
+    QTRY_VERIFY(!editor->gutter()->isDiffPending() && !editor->gutter()->diff().marks.isEmpty());
 }
 
 void tst_ProjectWindow::closingWritesUnsavedText()

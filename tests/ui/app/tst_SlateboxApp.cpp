@@ -2,6 +2,7 @@
 // the start-up task and the agent model catalogue, and deep links handed to the application.
 #include <memory>
 
+#include <QFileInfo>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -9,15 +10,21 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "core/agent/AgentConversation.h"
+#include "core/agent/AgentMessage.h"
 #include "core/platform/KeychainStore.h"
 #include "core/platform/MemorySecretStore.h"
 #include "core/service/AccountSession.h"
 #include "core/service/AgentModel.h"
+#include "core/service/CreatedProject.h"
 #include "core/service/DeepLinkCenter.h"
 #include "core/service/SharedNetwork.h"
+#include "core/session/ChatStore.h"
+#include "core/session/ProjectSession.h"
 #include "support/ServerProcess.h"
 #include "ui/app/ProjectWindowRoot.h"
 #include "ui/app/SlateboxApp.h"
+#include "ui/app/WelcomeProjects.h"
 #include "ui/app/WelcomeWindow.h"
 #include "ui/support/ServiceProject.h"
 
@@ -48,6 +55,7 @@ private slots:
     void cleanup();
 
     void projectWindowsAreKeyedByRef();
+    void deletingAnOpenProjectLeavesNoChatsFile();
     // In this order: the catalogue is replaced once for the process.
     void startupTaskKeepsCatalogueWhenTheRequestFails();
     void startupTaskReplacesCatalogue();
@@ -114,6 +122,36 @@ void tst_SlateboxApp::projectWindowsAreKeyedByRef()
     m_app->openProjectWindow(harbour);
     QVERIFY(m_app->projectWindow(harbour));
     QCOMPARE(m_app->projectWindowCount(), 2);
+}
+
+// The welcome window deletes a project whose window is open: the window goes first, writing
+// its chats as every close does, so the chats file removed after it stays removed.
+void tst_SlateboxApp::deletingAnOpenProjectLeavesNoChatsFile()
+{
+    const ProjectRef ref = ServiceProject::createAndClone(u"alice"_qs, u"doomed"_qs);
+    QVERIFY(ref.isValid());
+    m_app->openProjectWindow(ref);
+    const QPointer<ProjectWindowRoot> window = m_app->projectWindow(ref);
+    QVERIFY(window);
+    QSignalSpy loaded(window.data(), &ProjectWindowRoot::loadFinished);
+    if (window->isLoading())
+        QVERIFY(loaded.wait(10000));
+    ProjectSession *session = window->session();
+    QVERIFY(session);
+    session->activeConversation()->appendMessage(AgentMessage::user(u"Keep the fog low."_qs));
+    session->persistChatNow();
+    const QString chats = ChatStore::chatFile(ref.org, ref.slug);
+    QVERIFY(QFileInfo::exists(chats));
+
+    CreatedProject project;
+    project.org = ref.org;
+    project.slug = ref.slug;
+    m_app->welcomeWindow().findChild<WelcomeProjects *>()->remove(project);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(ref.localURL()), 10000);
+    QTRY_VERIFY(window.isNull());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!QFileInfo::exists(chats));
+    QVERIFY(!m_app->projectWindow(ref));
 }
 
 void tst_SlateboxApp::startupTaskKeepsCatalogueWhenTheRequestFails()

@@ -1,15 +1,19 @@
 // The welcome window against the reference service: sign-in screen, listing, opening with and
-// without a clone, the delete confirmation and the order of a delete's effects.
+// without a clone, the delete confirmation, the order of a delete's effects and a create that
+// ends after its sheet was dismissed.
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -132,8 +136,9 @@ private slots:
     void deleteAsksWithProjectTexts();
     void deleteWithNoSelectionDoesNothing();
     void deleteRefusedByServiceTouchesNothingLocal();
-    void deleteRunsServiceThenTrashThenChatsThenWindow();
+    void deleteRunsServiceThenWindowThenTrashThenChats();
     void newProjectSheetFollowsAppState();
+    void cancelWhileCreatingStillOpensTheProject();
 
 private:
     struct Welcome {
@@ -663,7 +668,7 @@ void tst_WelcomeWindow::deleteRefusedByServiceTouchesNothingLocal()
     QVERIFY(welcome->effects.isEmpty());
 }
 
-void tst_WelcomeWindow::deleteRunsServiceThenTrashThenChatsThenWindow()
+void tst_WelcomeWindow::deleteRunsServiceThenWindowThenTrashThenChats()
 {
     const CreatedProject project = createProject(u"doomed"_qs, u"Doomed"_qs);
     const ProjectRef ref{project.org, project.slug};
@@ -680,9 +685,13 @@ void tst_WelcomeWindow::deleteRunsServiceThenTrashThenChatsThenWindow()
                u" clone:"_qs + (QFileInfo::exists(ref.localURL()) ? u"kept"_qs : u"gone"_qs) +
                u" chats:"_qs + (QFileInfo::exists(chats) ? u"kept"_qs : u"gone"_qs);
     };
+    // The window and the Trash note into one list, in the order they are asked.
     QStringList effects;
     Trash::setCurrent(std::make_shared<RecordingTrash>(effects, state));
-    auto welcome = makeWelcome(state);
+    auto welcome = makeWelcome([&] {
+        effects.append(u"close "_qs + refText(ref) + state());
+        return QString();
+    });
     QVERIFY(show(*welcome));
     welcome->list().setCurrentIndex(welcome->projects().model().indexOfId(project.id));
     welcome->projects().requestDeleteOfSelection();
@@ -691,11 +700,13 @@ void tst_WelcomeWindow::deleteRunsServiceThenTrashThenChatsThenWindow()
     box->findChild<QPushButton *>(u"delete-project-confirm"_qs)->click();
     QVERIFY(!welcome->projects().pendingDelete());
 
+    // The window closes first, writing what it holds into the clone and the chats file; then
+    // both go, so nothing it wrote outlives the project.
     QTRY_COMPARE_WITH_TIMEOUT(welcome->effects.size(), 1, 10000);
-    effects.append(welcome->effects);
-    QCOMPARE(effects,
-             QStringList({u"trash "_qs + ref.localURL() + u" service:gone clone:kept chats:kept"_qs,
-                          u"close demo/doomed service:gone clone:gone chats:gone"_qs}));
+    QCOMPARE(effects, QStringList({u"close demo/doomed service:gone clone:kept chats:kept"_qs,
+                                   u"trash "_qs + ref.localURL() +
+                                       u" service:gone clone:kept chats:kept"_qs}));
+    QVERIFY(!QFileInfo::exists(chats));
     // Then the list is fetched again, without the project.
     QTRY_VERIFY_WITH_TIMEOUT(!welcome->projects().model().indexOfId(project.id).isValid(), 10000);
     QVERIFY(!welcome->projects().errorMessage());
@@ -724,6 +735,30 @@ void tst_WelcomeWindow::newProjectSheetFollowsAppState()
     QVERIFY(!welcome->appState.showNewProject());
     QTRY_VERIFY(!welcome->window->findChild<NewProjectSheet *>());
     QVERIFY(welcome->child(u"sign-in"_qs)->isVisible());
+}
+
+// Cancel while the sheet reads "Creating…": the project is made on the service all the same, so
+// it opens as if the sheet had finished rather than exist where the user never sees it.
+void tst_WelcomeWindow::cancelWhileCreatingStillOpensTheProject()
+{
+    auto welcome = makeWelcome();
+    QVERIFY(show(*welcome));
+    QTest::mouseClick(welcome->child<QPushButton>(u"new-project"_qs), Qt::LeftButton);
+    QPointer<NewProjectSheet> sheet = welcome->window->findChild<NewProjectSheet *>();
+    QVERIFY(sheet);
+    QTRY_VERIFY(sheet->findChild<QComboBox *>(u"org-picker"_qs)->count() > 0);
+    QTest::keyClicks(sheet->findChild<QLineEdit *>(u"project-title"_qs), u"Late Tide"_qs);
+    auto *create = sheet->findChild<QPushButton *>(u"new-project-create"_qs);
+    QTest::mouseClick(create, Qt::LeftButton);
+    QCOMPARE(create->text(), u"Creating…"_qs);
+    QTest::mouseClick(sheet->findChild<QPushButton *>(u"new-project-cancel"_qs), Qt::LeftButton);
+    QVERIFY(!welcome->appState.showNewProject());
+    QVERIFY(welcome->effects.isEmpty());
+
+    QTRY_COMPARE_WITH_TIMEOUT(welcome->effects.size(), 2, 30000);
+    QCOMPARE(welcome->effects, QStringList({u"open demo/late-tide"_qs, u"close welcome"_qs}));
+    QVERIFY((ProjectRef{u"demo"_qs, u"late-tide"_qs}.isCloned()));
+    QTRY_VERIFY(sheet.isNull());
 }
 
 QTEST_MAIN(tst_WelcomeWindow)

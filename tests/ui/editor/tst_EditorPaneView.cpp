@@ -2,10 +2,12 @@
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QDragEnterEvent>
 #include <QEnterEvent>
 #include <QImage>
 #include <QMediaPlayer>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -83,6 +85,23 @@ QMap<QString, QByteArray> projectFiles()
     files.insert(u"bible/theme.wav"_s, toneWav());
     files.insert(u"bible/broken.mp3"_s, QByteArray("\0\1not audio at all\0", 20));
     return files;
+}
+
+// Drags `data` over `target` and drops it there the way a drag session does: the drop comes only
+// when the target took the drag in. Returns whether the drop was taken.
+bool dragOnto(QWidget *target, QMimeData *data, Qt::DropAction action, QPoint at = QPoint(8, 8))
+{
+    QDragEnterEvent enter(at, action, data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(at, action, data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(target, &move);
+    if (!move.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(at), action, data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
 }
 
 QString emptyTitle(const EditorPaneView &pane)
@@ -173,6 +192,43 @@ private slots:
         QVERIFY(worldTab->closeButton()->isVisible());
         QTest::mouseClick(worldTab->closeButton(), Qt::LeftButton);
         QCOMPARE(session->openTabs(), QStringList{tone});
+    }
+
+    // Tabs move among tabs only: text dragged out of the editor over a tab is refused (a move
+    // accepted there would cut it from the file), and a tab dropped on the editor inserts
+    // nothing into the file.
+    void tabAndTextDragsStayApart()
+    {
+        const auto session = m_repo.open();
+        session->closeAllTabs();
+        const QString world = u"bible/world.md"_s;
+        const QString tone = u"bible/tone.md"_s;
+        session->open(tone);
+        session->open(world);
+        EditorPaneView pane(*session, nullptr);
+        pane.resize(900, 600);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        const QString worldText = session->files().value(world).contents;
+        EditorTab *toneTab = pane.tabStrip()->tabFor(tone);
+        EditorTab *worldTab = pane.tabStrip()->tabFor(world);
+
+        QMimeData text;
+        text.setText(worldText.left(5));
+        QVERIFY(!dragOnto(toneTab, &text, Qt::MoveAction));
+        QCOMPARE(session->openTabs(), (QStringList{tone, world}));
+
+        const std::unique_ptr<QMimeData> tabData(toneTab->makeDragData());
+        QVERIFY(
+            !dragOnto(pane.findChild<CodeTextView *>()->viewport(), tabData.get(), Qt::MoveAction));
+        QCOMPARE(session->files().value(world).contents, worldText);
+        QVERIFY(!session->dirtyPaths().contains(world));
+
+        // Over another tab of the strip, the same data moves the tab there.
+        emit toneTab->dragStarted();
+        QVERIFY(dragOnto(worldTab, tabData.get(), Qt::MoveAction));
+        QCOMPARE(session->openTabs(), (QStringList{world, tone}));
+        QCOMPARE(pane.tabStrip()->draggingTab(), std::nullopt);
     }
 
     void iconsFollowTheWrittenExtension()
