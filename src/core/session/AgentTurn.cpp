@@ -316,8 +316,10 @@ bool AgentTurn::applyAgentEdit(const QString &path, const QString &contents)
     std::optional<QString> absolute;
     if (!acceptsPath(path, absolute))
         return false;
-    const bool created = !m_session.files().contains(path);
-    if (created)
+    const auto node = m_session.files().constFind(path);
+    const bool created = node == m_session.files().cend();
+    // The agent's text replaces a file too large to load whole: it becomes an ordinary file.
+    if (created || node->isTooLarge())
         m_session.insertFile(ProjectFile(path, std::nullopt, contents));
     else
         m_session.setFileContents(path, contents);

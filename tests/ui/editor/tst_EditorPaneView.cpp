@@ -3,7 +3,9 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QEnterEvent>
+#include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QMediaPlayer>
 #include <QMenu>
 #include <QPushButton>
@@ -12,6 +14,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "core/base/InputLimits.h"
 #include "core/session/ProjectSession.h"
 #include "core/session/SessionRepo.h"
 #include "ui/editor/AudioFileView.h"
@@ -242,6 +245,34 @@ private slots:
         QCOMPARE(pane.contentKind(), EditorContentKind::Source);
         auto *editor = pane.content()->findChild<SourceEditor *>();
         QCOMPARE(editor->text(), edited);
+    }
+
+    // A file over the size limit was never read: it opens with a banner in place of its text,
+    // and nothing in the pane can edit it.
+    void tooLargeFileOpensReadOnlyWithABanner()
+    {
+        SessionRepo repo;
+        QVERIFY(repo.isValid());
+        const QString path = u"bible/atlas.md"_s;
+        QVERIFY(repo.tree().write(u"clone/"_s + path, "# Atlas\n"));
+        QVERIFY(QFile(repo.clone() + u'/' + path).resize(InputLimits::projectTextFileBytes + 1));
+        const auto session = repo.open();
+        session->closeAllTabs();
+        session->open(path);
+        EditorPaneView pane(*session, nullptr);
+        pane.resize(640, 320);
+        pane.show();
+
+        auto *banner = pane.content()->findChild<QWidget *>(u"too-large-banner"_s);
+        QVERIFY(banner && banner->isVisible());
+        auto *text = banner->findChild<QLabel *>();
+        QVERIFY(text);
+        QCOMPARE(text->text(), u"This file is too large to edit here (16 MB)."_s);
+        QCOMPARE(text->textFormat(), Qt::PlainText);
+        const SourceEditor *editor = pane.content()->findChild<SourceEditor *>();
+        QVERIFY(!editor || !editor->isEditable());
+        QVERIFY(!pane.content()->findChild<MarkdownPreview *>());
+        Screenshots::save(&pane, u"editor-pane-too-large"_s);
     }
 
     void shippedBannerThenRevision()
