@@ -17,6 +17,7 @@
 #include "core/base/InputLimits.h"
 #include "core/session/ProjectSession.h"
 #include "core/session/SessionRepo.h"
+#include "support/ImageBomb.h"
 #include "ui/editor/AudioFileView.h"
 #include "ui/editor/CodeTextView.h"
 #include "ui/editor/EditorPaneView.h"
@@ -197,6 +198,28 @@ private slots:
         QVERIFY(viewer);
         QTRY_VERIFY(!viewer->image().isNull());
         QCOMPARE(viewer->image().size(), QSize(64, 40));
+    }
+
+    // A PNG whose header asks for 40 GB of pixels is refused before decoding, with the reason in
+    // place of the image.
+    void oversizedImageShowsWhyInsteadOfDecoding()
+    {
+        QMap<QString, QByteArray> files = SessionRepo::defaultProject();
+        files.insert(u"bible/bomb.png"_s, ImageBomb::png(100000, 100000));
+        SessionRepo repo(files);
+        QVERIFY(repo.isValid());
+        const auto session = repo.open();
+        session->closeAllTabs();
+        session->open(u"bible/bomb.png"_s);
+        EditorPaneView pane(*session, nullptr);
+        auto *viewer = pane.content()->findChild<ImageFileView *>(u"image-viewer"_s);
+        QVERIFY(viewer);
+        QTRY_VERIFY(viewer->isUnavailable());
+        QVERIFY(viewer->image().isNull());
+        auto *state = viewer->findChild<EmptyStateView *>();
+        QVERIFY(state);
+        QCOMPARE(state->title(), u"Image too large"_s);
+        QCOMPARE(state->description(), u"This image is too large to show (38147 MB)."_s);
     }
 
     void switcherOnlyForMarkdown_data()
