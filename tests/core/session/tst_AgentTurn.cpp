@@ -159,6 +159,7 @@ private slots:
     void undecodableAssetIsIgnored();
     void deleteClosesItsTab();
     void deleteMovesTheFileToTheTrash();
+    void editReplacesAFileTooLargeToLoad();
     void deleteTheTrashRefusesKeepsTheFile();
     void outsidePathsAreRefused_data();
     void outsidePathsAreRefused();
@@ -518,6 +519,21 @@ void tst_AgentTurn::deleteMovesTheFileToTheTrash()
     QCOMPARE(readAll(trashFolder() + u"/files/old.md"_qs), QByteArray("old\n"));
     QVERIFY(QFile::exists(trashFolder() + u"/info/old.md.trashinfo"_qs));
     QVERIFY(!m_session->files().contains(u"bible/old.md"_qs));
+}
+
+// The agent sends a whole text: it replaces a file that was too large to load, which from then
+// on is an ordinary file, saved like any other.
+void tst_AgentTurn::editReplacesAFileTooLargeToLoad()
+{
+    ProjectFile atlas(u"bible/atlas.md"_qs);
+    atlas.tooLargeSize = 20 * 1024 * 1024;
+    m_session->insertFile(atlas);
+    runTurn(Script{{at(Event::edit(u"bible/atlas.md"_qs, u"# Atlas, short\n"_qs))}});
+    const ProjectFile edited = m_session->files().value(u"bible/atlas.md"_qs);
+    QCOMPARE(edited.contents, u"# Atlas, short\n"_qs);
+    QVERIFY(!edited.isTooLarge());
+    QVERIFY(m_session->dirtyPaths().contains(u"bible/atlas.md"_qs));
+    QCOMPARE(readAll(m_clone->absolute(u"bible/atlas.md"_qs)), QByteArray("# Atlas, short\n"));
 }
 
 void tst_AgentTurn::deleteTheTrashRefusesKeepsTheFile()
