@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include "core/agent/BoundedImage.h"
 #include "core/platform/AppProfile.h"
 #include "core/platform/CoreDumps.h"
 #include "core/platform/KeychainStore.h"
@@ -94,6 +95,9 @@ int main(int argc, char **argv)
     // left half-written can go. At quit every call still under way is ended, media downloads
     // among them, so none stays suspended and no partial file is left.
     MediaCache::removeStalePartials();
+    // Decoders that do not come through BoundedImage (Qt's own icons, pasted pixels) still stop
+    // at the same limit.
+    BoundedImage::applyProcessLimit();
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &SharedNetwork::abortAll);
 
     SlateboxApp app;

@@ -2,10 +2,10 @@
 
 #include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include "core/agent/BoundedImage.h"
 #include "core/agent/JpegData.h"
 #include "core/agent/UuidText.h"
 #include "core/base/DecodingError.h"
@@ -36,10 +36,11 @@ std::optional<ChatAttachment> ChatAttachment::fromJson(const QJsonValue &value)
 
 std::optional<ChatAttachment> ChatAttachment::load(const QString &path)
 {
-    QImageReader reader(path);
     // A phone photo is stored sideways with an orientation tag; the agent should see it upright.
-    reader.setAutoTransform(true);
-    return fromImage(reader.read(), QFileInfo(path).fileName());
+    // Decoded no larger than it is sent, and not at all past the limit for one image.
+    const BoundedImage::Decoded decoded =
+        BoundedImage::readFile(path, QSize(longEdge, longEdge), true);
+    return fromImage(decoded.image, QFileInfo(path).fileName());
 }
 
 std::optional<ChatAttachment> ChatAttachment::fromImage(const QImage &image, const QString &name)

@@ -24,7 +24,8 @@ bool codePointLess(const QString &a, const QString &b)
 
 bool ProjectSnapshot::isSendable(const ProjectFile &file)
 {
-    if (file.isGroup())
+    // A file too large to load has no text in memory to send.
+    if (file.isGroup() || file.isTooLarge())
         return false;
     // A cluster holds at least one UTF-16 unit, so a shorter text needs no counting.
     if (file.contents.size() < maxFileCharacters)

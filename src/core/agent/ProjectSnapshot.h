@@ -15,8 +15,8 @@ namespace ProjectSnapshot {
 // Files of this many characters or more go neither into the snapshot nor into the estimate.
 inline constexpr qsizetype maxFileCharacters = 1000000;
 
-// A file the turn may carry: not a group, and shorter than `maxFileCharacters` user-perceived
-// characters.
+// A file the turn may carry: not a group, not too large to load, and shorter than
+// `maxFileCharacters` user-perceived characters.
 bool isSendable(const ProjectFile &file);
 
 // The stand-in for a binary file's bytes: "(binary audio)" for mp3, wav, m4a and aac (the

@@ -32,7 +32,8 @@ inline constexpr int markdownTableCells = 2500;
 inline constexpr int markdownTableColumns = 64;
 
 // Memory one decoded image may take, in MB (QImageReader::setAllocationLimit). 256 MB holds an
-// 8K RGBA frame; a decompression bomb asks for far more.
+// 8K RGBA frame; a decompression bomb asks for far more. Qt 6.4's own default is 128 MB (its
+// warning says so), which refuses that frame, so start-up raises it to this figure.
 inline constexpr int imageAllocationMegabytes = 256;
 
 // Waiting for a git remote to accept a connection (clone, fetch, push). A reachable host answers

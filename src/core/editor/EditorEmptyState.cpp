@@ -1,5 +1,7 @@
 #include "core/editor/EditorEmptyState.h"
 
+#include "core/base/MegabyteText.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -16,6 +18,12 @@ EditorEmptyState EditorEmptyState::noFileOpen()
 EditorEmptyState EditorEmptyState::imageUnavailable()
 {
     return {u"photo"_s, u"Image unavailable"_s, unreadable};
+}
+
+EditorEmptyState EditorEmptyState::imageTooLarge(qint64 bytes)
+{
+    return {u"photo"_s, u"Image too large"_s,
+            u"This image is too large to show ("_s + MegabyteText::of(bytes) + u")."_s};
 }
 
 EditorEmptyState EditorEmptyState::audioUnavailable()

@@ -1,5 +1,7 @@
 #include "core/editor/EditorPaneRules.h"
 
+#include "core/base/MegabyteText.h"
+
 namespace {
 
 QString lowerExtension(QStringView path)
@@ -64,6 +66,11 @@ std::optional<QString> mediaFilePath(const QString &path, std::optional<bool> fi
     if (!fileIsBinary || !*fileIsBinary || !cloneFolder)
         return std::nullopt;
     return *cloneFolder + u'/' + path;
+}
+
+QString tooLargeBanner(qint64 fileSize)
+{
+    return u"This file is too large to edit here ("_qs + MegabyteText::of(fileSize) + u")."_qs;
 }
 
 qreal dimmedOpacity(bool windowActive)

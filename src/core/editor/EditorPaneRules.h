@@ -30,6 +30,10 @@ bool offersViewModeSwitcher(QStringView path);
 std::optional<QString> mediaFilePath(const QString &path, std::optional<bool> fileIsBinary,
                                      const std::optional<QString> &cloneFolder);
 
+// The banner in place of a text file too large to load: "This file is too large to edit here
+// (17 MB)."
+QString tooLargeBanner(qint64 fileSize);
+
 // File-type glyphs fade while their window is not the active one.
 qreal dimmedOpacity(bool windowActive);
 

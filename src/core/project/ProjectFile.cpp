@@ -18,13 +18,14 @@ bool ProjectFile::operator==(const ProjectFile &other) const
 {
     return path == other.path && name == other.name && contents == other.contents &&
            labelPrefix == other.labelPrefix && isBinary == other.isBinary &&
-           children == other.children;
+           tooLargeSize == other.tooLargeSize && children == other.children;
 }
 
 size_t qHash(const ProjectFile &file, size_t seed)
 {
     seed = qHashMulti(seed, file.path, file.name, file.contents, file.isBinary,
-                      file.labelPrefix.value_or(QString()), file.labelPrefix.has_value());
+                      file.labelPrefix.value_or(QString()), file.labelPrefix.has_value(),
+                      file.tooLargeSize.value_or(-1));
     for (const ProjectFile &child : file.children)
         seed = qHash(child, seed);
     return seed;

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QtGlobal>
 
 // One node of the project tree: a file, or a group (a folder or a deliverable) with children.
 // Identified by its path relative to the clone root ("/"-separated, no leading or trailing "/").
@@ -14,6 +15,10 @@ struct ProjectFile {
     QList<ProjectFile> children;
     std::optional<QString> labelPrefix; // ordinal label of a deliverable group, such as "S1E2:"
     bool isBinary = false;
+    // The size on disk of a text file over InputLimits::projectTextFileBytes. Its text is never
+    // read (`contents` stays empty): it shows read-only, stays out of what the agent is sent and
+    // is never written back.
+    std::optional<qint64> tooLargeSize;
 
     ProjectFile() = default;
     // `name` defaults to the last component of `path`.
@@ -24,6 +29,7 @@ struct ProjectFile {
     const QString &id() const { return path; }
     // A node without children is a file everywhere, even an empty folder or deliverable.
     bool isGroup() const { return !children.isEmpty(); }
+    bool isTooLarge() const { return tooLargeSize.has_value(); }
 
     // Written out because the defaulted form cannot see through the recursive `children` list.
     bool operator==(const ProjectFile &other) const;

@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include "core/base/InputLimits.h"
+#include "core/base/MegabyteText.h"
 #include "core/base/ProjectError.h"
 #include "core/base/ProjectLayout.h"
 #include "core/project/DeliverableRef.h"
@@ -36,6 +38,20 @@ struct Entry {
     EntryKind kind = EntryKind::Skip;
     QByteArray target; // what to open: the entry itself, or a link's resolved target
 };
+
+// One file as read: its text, or only its size when it is over the limit for text held in
+// memory.
+struct FileText {
+    QString text;
+    std::optional<qint64> tooLargeSize;
+};
+
+ProjectFile textFile(QString path, std::optional<QString> name, FileText read)
+{
+    ProjectFile file(std::move(path), std::move(name), std::move(read.text));
+    file.tooLargeSize = read.tooLargeSize;
+    return file;
+}
 
 struct DirCloser {
     void operator()(DIR *dir) const { ::closedir(dir); }
@@ -143,19 +159,26 @@ public:
     // Reads and decodes one file whose path holds no link; nothing when unreadable or not UTF-8.
     // The file is read and checked one buffer at a time and reading stops at the first sequence
     // that is not UTF-8, so a video or a PDF without a binary extension costs one buffer, not
-    // its size in memory several times over.
-    std::optional<QString> readText(const QByteArray &path)
+    // its size in memory several times over. A file over the limit is not read at all.
+    std::optional<FileText> readText(const QByteArray &path)
     {
         const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0)
             return std::nullopt;
-        std::optional<QString> text = readUtf8(fd);
+        std::optional<FileText> read;
+        struct stat info;
+        const qint64 size = ::fstat(fd, &info) == 0 ? qint64(info.st_size) : 0;
+        if (size > InputLimits::projectTextFileBytes) {
+            if (startsAsText(fd))
+                read = FileText{QString(), size};
+        } else if (std::optional<QString> text = readUtf8(fd, size))
+            read = FileText{std::move(*text), std::nullopt};
         ::close(fd);
-        return text;
+        return read;
     }
 
     // `path` relative to the root, read only when it resolves to a file inside the clone.
-    std::optional<QString> readRelative(const QString &path)
+    std::optional<FileText> readRelative(const QString &path)
     {
         if (!isUsable())
             return std::nullopt;
@@ -187,7 +210,23 @@ public:
 private:
     QString decode(QByteArrayView bytes) { return m_decoder.decode(bytes); }
 
-    std::optional<QString> readUtf8(int fd)
+    // Whether the first buffer of the file is UTF-8: a file too large to read is listed only
+    // when it looks like text, as media without a binary extension is left out.
+    bool startsAsText(int fd)
+    {
+        ssize_t count;
+        do {
+            count = ::read(fd, m_buffer.data(), size_t(m_buffer.size()));
+        } while (count < 0 && errno == EINTR);
+        if (count < 0)
+            return false;
+        const QByteArrayView bytes(m_buffer.constData(), count);
+        QString ignored;
+        return appendDecoded(ignored, bytes.first(wholeCharactersLength(bytes)));
+    }
+
+    // `size` is the file's size as it was opened (0 when unknown).
+    std::optional<QString> readUtf8(int fd, qint64 size)
     {
         QString text;
         qsizetype carried = 0; // the first bytes of a character cut off by the previous read
@@ -208,8 +247,10 @@ private:
                 return std::nullopt;
             if (atEnd)
                 return text;
-            if (!reserved) {
-                reserveForFile(fd, text);
+            if (!reserved && size > 0) {
+                // Longer than one buffer and text so far: grow the text once, to the most the
+                // file's bytes can decode to, not once per buffer.
+                text.reserve(qsizetype(size));
                 reserved = true;
             }
             carried = available - complete;
@@ -234,15 +275,6 @@ private:
             return true;
         m_decoder.resetState();
         return false;
-    }
-
-    // A file longer than one buffer whose start is text: grow its text once, to the most the
-    // file's bytes can decode to, not once per buffer.
-    static void reserveForFile(int fd, QString &text)
-    {
-        struct stat info;
-        if (::fstat(fd, &info) == 0 && info.st_size > 0)
-            text.reserve(qsizetype(info.st_size));
     }
 
     // The length of `bytes` without a last character that continues past its end; bytes that
@@ -308,10 +340,10 @@ std::optional<ProjectFile> looseFile(CloneReader &reader, const Entry &entry, QS
 {
     if (isBinaryName(entry.displayedName))
         return ProjectFile(std::move(path), entry.displayedName, QString(), {}, std::nullopt, true);
-    std::optional<QString> text = reader.readText(entry.target);
+    std::optional<FileText> text = reader.readText(entry.target);
     if (!text)
         return std::nullopt;
-    return ProjectFile(std::move(path), entry.displayedName, std::move(*text));
+    return textFile(std::move(path), entry.displayedName, std::move(*text));
 }
 
 // Files below `dirPath`, with their paths relative to the folder being walked.
@@ -436,10 +468,10 @@ QList<ProjectFile> folderGroups(CloneReader &reader, const QString &dir)
 
 std::optional<ProjectFile> fileAt(CloneReader &reader, const QString &path)
 {
-    std::optional<QString> text = reader.readRelative(path);
+    std::optional<FileText> text = reader.readRelative(path);
     if (!text)
         return std::nullopt;
-    return ProjectFile(path, std::nullopt, std::move(*text));
+    return textFile(path, std::nullopt, std::move(*text));
 }
 
 const QString manifestName = ProjectLayout::manifestFile.toString();
@@ -461,8 +493,8 @@ QList<ProjectFile> rootFiles(CloneReader &reader, const QString &root,
         if (entry.kind != EntryKind::File || entry.displayedName == manifestName ||
             entry.displayedName == lockName)
             continue;
-        if (std::optional<QString> text = reader.readText(entry.target))
-            files.append(ProjectFile(entry.displayedName, entry.displayedName, std::move(*text)));
+        if (std::optional<FileText> text = reader.readText(entry.target))
+            files.append(textFile(entry.displayedName, entry.displayedName, std::move(*text)));
     }
     return files;
 }
@@ -476,6 +508,10 @@ QString readManifest(const QString &root, CloneReader &reader)
     if (!reader.containsLinkTarget(QFile::encodeName(file.fileName())))
         throw ProjectError(reason +
                            QStringLiteral("it links to a file outside the project folder"));
+    // Every file of the window rests on the manifest, so one too large to hold fails the load.
+    if (file.size() > InputLimits::projectTextFileBytes)
+        throw ProjectError(reason + u"it is over "_qs +
+                           MegabyteText::of(InputLimits::projectTextFileBytes));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw ProjectError(reason + file.errorString());

@@ -13,6 +13,8 @@ public:
     bool nextLine(QByteArrayView &line);
     // The unterminated rest once the body has ended; false when there is none.
     bool takeRest(QByteArray &rest);
+    // The bytes of the line still unterminated, so a caller can refuse one that never ends.
+    qsizetype pendingSize() const { return m_bytes.size() - m_start; }
 
 private:
     QByteArray m_bytes;

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "core/base/APIError.h"
+#include "core/base/MegabyteText.h"
 #include "core/service/AgentChatLine.h"
 #include "core/service/AgentChatLineBuffer.h"
 #include "core/service/ErrorPayload.h"
@@ -119,6 +120,13 @@ void failRefusedTurn(int status, const QByteArray &body)
     throw APIError(u"agent chat failed ("_qs + QString::number(status) + u')');
 }
 
+// Ends a turn whose line passed the limit: held whole, a hostile line would grow without end.
+void throwIfOverLimit(qsizetype lineBytes, qint64 limit)
+{
+    if (lineBytes > limit)
+        throw APIError(u"the agent sent a line over "_qs + MegabyteText::of(limit));
+}
+
 } // namespace
 
 QCoro::AsyncGenerator<AgentChatEvent> open(QNetworkRequest request, QByteArray body, QString origin,
@@ -140,6 +148,7 @@ QCoro::AsyncGenerator<AgentChatEvent> open(QNetworkRequest request, QByteArray b
 
     std::optional<int> status;
     AgentChatLineBuffer lines;
+    const qint64 lineLimit = StreamingNetwork::lineLimit();
     for (;;) {
         co_await ReplyActivity(reply.get(), status && *status != 200);
         throwIfInterrupted(handle, watchdog);
@@ -168,6 +177,7 @@ QCoro::AsyncGenerator<AgentChatEvent> open(QNetworkRequest request, QByteArray b
         lines.append(reply->readAll());
         QByteArrayView line;
         while (lines.nextLine(line)) {
+            throwIfOverLimit(line.size(), lineLimit);
             AgentChatLine::Decoded decoded = AgentChatLine::decode(line);
             if (decoded.error)
                 throw APIError(*decoded.error);
@@ -178,6 +188,7 @@ QCoro::AsyncGenerator<AgentChatEvent> open(QNetworkRequest request, QByteArray b
             if (decoded.done)
                 co_return;
         }
+        throwIfOverLimit(lines.pendingSize(), lineLimit);
         // While the consumer held an event, more bytes may have come and the transfer ended:
         // they are read before the body counts as over.
         if (!reply->isFinished() || reply->bytesAvailable() > 0)

@@ -5,6 +5,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 
+#include "core/base/InputLimits.h"
 #include "core/service/NetworkManagerSlot.h"
 
 namespace {
@@ -19,6 +20,12 @@ std::chrono::milliseconds &configuredTimeout()
 {
     static std::chrono::milliseconds timeout = SharedNetwork::defaultTransferTimeout;
     return timeout;
+}
+
+qint64 &configuredResponseLimit()
+{
+    static qint64 limit = InputLimits::serviceResponseBytes;
+    return limit;
 }
 
 } // namespace
@@ -63,6 +70,16 @@ std::chrono::milliseconds transferTimeout()
 void setTransferTimeout(std::chrono::milliseconds timeout)
 {
     configuredTimeout() = timeout;
+}
+
+qint64 responseLimit()
+{
+    return configuredResponseLimit();
+}
+
+void setResponseLimit(qint64 bytes)
+{
+    configuredResponseLimit() = bytes;
 }
 
 } // namespace SharedNetwork

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include <QtGlobal>
+
 class QNetworkAccessManager;
 
 // The one network manager of the process for whole-body API calls and media downloads. It lives
@@ -23,5 +25,10 @@ inline constexpr std::chrono::seconds defaultTransferTimeout{60};
 std::chrono::milliseconds transferTimeout();
 // For tests, which cannot wait a minute for a silent service.
 void setTransferTimeout(std::chrono::milliseconds timeout);
+
+// The longest whole answer of an API call (InputLimits::serviceResponseBytes unless replaced).
+qint64 responseLimit();
+// For tests, which cannot send an answer of the real limit's size.
+void setResponseLimit(qint64 bytes);
 
 } // namespace SharedNetwork

@@ -15,6 +15,7 @@
 #include "core/service/APIEnvironment.h"
 #include "core/service/ErrorPayload.h"
 #include "core/service/OriginRedirectGuard.h"
+#include "core/service/ResponseSizeGuard.h"
 #include "core/service/SharedNetwork.h"
 #include "core/service/TransportError.h"
 
@@ -52,8 +53,10 @@ QCoro::Task<APIResponse> send(QNetworkRequest request, QByteArray verb, QByteArr
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
         verb == "GET" ? manager->get(request) : manager->sendCustomRequest(request, verb, body));
     const OriginRedirectGuard redirects(reply.get());
+    const ResponseSizeGuard size(reply.get(), SharedNetwork::responseLimit());
     co_await reply.get();
     redirects.throwIfRefused();
+    size.throwIfExceeded();
 
     APIResponse response;
     response.url = reply->url();

@@ -1,5 +1,6 @@
 #include "core/service/StreamingNetwork.h"
 
+#include "core/base/InputLimits.h"
 #include "core/service/NetworkManagerSlot.h"
 
 namespace {
@@ -14,6 +15,12 @@ StreamingNetwork::Timeouts &configured()
 {
     static StreamingNetwork::Timeouts timeouts;
     return timeouts;
+}
+
+qint64 &configuredLineLimit()
+{
+    static qint64 limit = InputLimits::agentStreamLineBytes;
+    return limit;
 }
 
 } // namespace
@@ -38,6 +45,16 @@ Timeouts timeouts()
 void setTimeouts(Timeouts timeouts)
 {
     configured() = timeouts;
+}
+
+qint64 lineLimit()
+{
+    return configuredLineLimit();
+}
+
+void setLineLimit(qint64 bytes)
+{
+    configuredLineLimit() = bytes;
 }
 
 } // namespace StreamingNetwork

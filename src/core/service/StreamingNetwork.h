@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include <QtGlobal>
+
 class QNetworkAccessManager;
 
 // The second network manager of the process, used only by streamed agent turns so a long turn
@@ -23,5 +25,10 @@ void setManager(QNetworkAccessManager *manager);
 Timeouts timeouts();
 // For tests, which cannot wait ten minutes for an idle stream to fail.
 void setTimeouts(Timeouts timeouts);
+
+// The longest line of a streamed answer (InputLimits::agentStreamLineBytes unless replaced).
+qint64 lineLimit();
+// For tests, which cannot send a line of the real limit's size.
+void setLineLimit(qint64 bytes);
 
 } // namespace StreamingNetwork

@@ -15,6 +15,7 @@
 #include "core/base/AtomicFile.h"
 #include "core/base/ProjectLayout.h"
 #include "core/base/UserFacingError.h"
+#include "core/platform/Trash.h"
 #include "core/project/ProjectType.h"
 #include "core/service/SlateboxAPI.h"
 #include "core/service/TransportError.h"
@@ -315,8 +316,10 @@ bool AgentTurn::applyAgentEdit(const QString &path, const QString &contents)
     std::optional<QString> absolute;
     if (!acceptsPath(path, absolute))
         return false;
-    const bool created = !m_session.files().contains(path);
-    if (created)
+    const auto node = m_session.files().constFind(path);
+    const bool created = node == m_session.files().cend();
+    // The agent's text replaces a file too large to load whole: it becomes an ordinary file.
+    if (created || node->isTooLarge())
         m_session.insertFile(ProjectFile(path, std::nullopt, contents));
     else
         m_session.setFileContents(path, contents);
@@ -363,6 +366,18 @@ bool AgentTurn::applyAgentDelete(const QString &path)
         return false;
     if (!m_session.files().contains(path))
         return true;
+    // The disk goes first, and to the Trash: nothing the agent removes is gone for good, and
+    // when the Trash refuses the item the session still shows what is really there.
+    if (absolute) {
+        const QFileInfo item(*absolute);
+        try {
+            if (item.exists() || item.isSymLink())
+                Trash::current()->moveToTrash(*absolute);
+        } catch (const UserFacingError &error) {
+            appendNoteToReply(error.message());
+            return true;
+        }
+    }
     FileIndex files = m_session.files();
     files.remove(path);
     m_session.setFiles(files);
@@ -371,8 +386,6 @@ bool AgentTurn::applyAgentDelete(const QString &path)
     if (!(ProjectLayout::isInside(path, ProjectLayout::deliverablesFolder) &&
           m_session.rebuildDeliverablesSection()))
         m_session.removeFromSidebar(path);
-    if (absolute)
-        QFile::remove(*absolute);
     return true;
 }
 

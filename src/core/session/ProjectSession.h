@@ -234,7 +234,8 @@ public:
 
     // ---- Files -----------------------------------------------------------------------------
 
-    // The editor's only way to change a file's text; shipped files ignore it.
+    // The editor's only way to change a file's text; shipped files and files too large to load
+    // ignore it.
     void updateContents(const QString &path, const QString &contents);
     // Replaces a node's text and nothing else: no shipped check, no dirty mark, no sidebar.
     // Returns false when there is no node at `path`.

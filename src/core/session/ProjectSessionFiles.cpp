@@ -79,6 +79,9 @@ void ProjectSession::updateContents(const QString &path, const QString &contents
 {
     if (isShipped(path))
         return;
+    // Its text was never read, so no edit of it can be whole.
+    if (const auto node = m_files.constFind(path); node != m_files.cend() && node->isTooLarge())
+        return;
     setFileContents(path, contents);
     insertDirtyPath(path);
     if (path == ManifestPath)

@@ -20,11 +20,12 @@
 namespace {
 
 // The text a save writes for `path`: nothing for a path without a node, a binary file (its
-// bytes are written by whoever created it) or a group.
+// bytes are written by whoever created it), a group, or a file too large to have been read
+// (memory holds none of its text, so writing would cut the real file short).
 std::optional<QString> writableText(const ProjectSession &session, const QString &path)
 {
     const auto node = session.files().constFind(path);
-    if (node == session.files().cend() || node->isBinary || node->isGroup())
+    if (node == session.files().cend() || node->isBinary || node->isGroup() || node->isTooLarge())
         return std::nullopt;
     return node->contents;
 }

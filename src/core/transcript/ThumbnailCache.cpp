@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QCache>
 
+#include "core/agent/BoundedImage.h"
 #include "core/agent/ChatAttachment.h"
 #include "core/agent/UuidText.h"
 
@@ -21,7 +22,10 @@ std::optional<ThumbnailCache::Thumbnail> decode(const ChatAttachment &attachment
                                                       QByteArray::AbortOnBase64DecodingErrors);
     if (!bytes)
         return std::nullopt;
-    const QImage image = QImage::fromData(*bytes);
+    // Decoded no larger than it is stored; past the limit for one image, not at all.
+    const QImage image =
+        BoundedImage::readBytes(*bytes, QSizeF(LongestSide, LongestSide).toSize() * StoredScale)
+            .image;
     if (image.isNull())
         return std::nullopt;
     const QSizeF size = ThumbnailCache::shownSize(image.size());

@@ -1,10 +1,9 @@
 #include "ui/agent/AttachmentThumbnail.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 
+#include "core/agent/BoundedImage.h"
 #include "ui/widgets/LabelColours.h"
 #include "ui/widgets/SymbolIcon.h"
 
@@ -15,14 +14,13 @@ constexpr qreal cornerRadius = 4;
 constexpr int glyphSize = 11;
 
 // Decoded straight at the thumbnail's size (twice it, for dense screens): the JPEG reader
-// then skips most of the work, so a chip appears without a pause.
+// then skips most of the work, so a chip appears without a pause. An image past the limit for
+// one image is not decoded and shows the glyph.
 QImage thumbnail(const QString &dataBase64)
 {
-    QByteArray bytes = QByteArray::fromBase64(dataBase64.toLatin1());
-    QBuffer buffer(&bytes);
-    QImageReader reader(&buffer);
-    reader.setScaledSize(QSize(side, side) * 2);
-    return reader.read();
+    return BoundedImage::readBytes(QByteArray::fromBase64(dataBase64.toLatin1()),
+                                   QSize(side, side) * 2)
+        .image;
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "ui/editor/ShippedBanner.h"
 #include "ui/editor/SourceEditor.h"
 #include "ui/editor/SourceFindBar.h"
+#include "ui/editor/TooLargeBanner.h"
 #include "ui/editor/ViewModeSwitcher.h"
 #include "ui/widgets/EmptyStateView.h"
 
@@ -32,6 +33,16 @@ std::optional<bool> fileIsBinary(const ProjectSession &session, const QString &p
     if (it == session.files().cend() || it->isGroup())
         return std::nullopt;
     return it->isBinary;
+}
+
+// Too large to load: its text was never read (see ProjectFile::tooLargeSize).
+std::optional<qint64> tooLargeSize(const ProjectSession &session,
+                                   const std::optional<QString> &path)
+{
+    if (!path)
+        return std::nullopt;
+    const auto it = session.files().constFind(*path);
+    return it == session.files().cend() ? std::nullopt : it->tooLargeSize;
 }
 
 QWidget *emptyState(const EditorEmptyState &state, QWidget *parent)
@@ -100,7 +111,8 @@ void EditorPaneView::refreshContent()
     const EditorContentKind kind = currentKind();
     const std::optional<QString> path =
         kind == EditorContentKind::Empty ? std::nullopt : m_session.activeTab();
-    if (m_content && kind == m_kind && path == m_contentPath) {
+    const bool tooLarge = tooLargeSize(m_session, path).has_value();
+    if (m_content && kind == m_kind && path == m_contentPath && tooLarge == m_contentTooLarge) {
         refreshShipped();
         return;
     }
@@ -115,6 +127,7 @@ void EditorPaneView::refreshContent()
     m_switcherCorner = nullptr;
     m_kind = kind;
     m_contentPath = path;
+    m_contentTooLarge = tooLarge;
     m_content = makeContent(kind, path.value_or(QString()));
     m_contentLayout->addWidget(m_content);
     if (hadFocus)
@@ -129,8 +142,22 @@ QWidget *EditorPaneView::makeContent(EditorContentKind kind, const QString &path
     case EditorContentKind::Cut:
         return new CutView(m_session, path, this);
     default:
+        if (const std::optional<qint64> size = tooLargeSize(m_session, path))
+            return makeTooLargeColumn(*size);
         return makeFileColumn(kind, path);
     }
+}
+
+// A file too large to load has no text to show or edit: the banner says so in its place.
+QWidget *EditorPaneView::makeTooLargeColumn(qint64 fileSize)
+{
+    auto *column = new QWidget(this);
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new TooLargeBanner(fileSize, column));
+    layout->addStretch(1);
+    return column;
 }
 
 // The shipped banner above the file's view, with the view-mode switcher over the view's

@@ -43,6 +43,7 @@ private:
     EditorContentKind currentKind() const;
     QWidget *makeContent(EditorContentKind kind, const QString &path);
     QWidget *makeFileColumn(EditorContentKind kind, const QString &path);
+    QWidget *makeTooLargeColumn(qint64 fileSize);
     QWidget *makeFileView(EditorContentKind kind, const QString &path);
     void refreshShipped();
     void refreshPreviewText(const QString &path);
@@ -55,6 +56,8 @@ private:
     EditorContentKind m_kind = EditorContentKind::Empty;
     std::optional<QString> m_contentPath;
     ShippedBanner *m_banner = nullptr;
+    // The content shows a file too large to load (its banner, no editor).
+    bool m_contentTooLarge = false;
     SourceEditor *m_editor = nullptr;
     MarkdownPreview *m_preview = nullptr;
     // The corner that holds the view-mode switcher; null when there is none.

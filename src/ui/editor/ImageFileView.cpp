@@ -1,8 +1,10 @@
 #include "ui/editor/ImageFileView.h"
 
-#include <QImageReader>
+#include <algorithm>
+
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QtConcurrent>
@@ -10,6 +12,7 @@
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
+#include "core/agent/BoundedImage.h"
 #include "core/editor/EditorEmptyState.h"
 #include "core/editor/EditorPaneRules.h"
 #include "core/session/ProjectSession.h"
@@ -21,19 +24,29 @@ namespace {
 
 constexpr int Inset = 16;
 
-QImage readImageFile(const QString &file)
+// The most the view can show: the screen's longer side in device pixels, either way round (a
+// photo may be turned upright once read).
+QSize largestShown(const QWidget &view)
 {
-    QImageReader reader(file);
-    reader.setAutoTransform(true);
-    return reader.read();
+    const QScreen *screen = view.screen();
+    if (!screen)
+        return QSize();
+    const QSize pixels = screen->size() * screen->devicePixelRatio();
+    const int side = std::max(pixels.width(), pixels.height());
+    return QSize(side, side);
+}
+
+BoundedImage::Decoded readImageFile(const QString &file, QSize fit)
+{
+    return BoundedImage::readFile(file, fit, true);
 }
 
 // The file is read off the UI thread. (The future is awaited as a named value: GCC 12 frees a
 // by-value parameter twice in `co_return co_await` over a capturing lambda.)
-QCoro::Task<QImage> readImage(QString file)
+QCoro::Task<BoundedImage::Decoded> readImage(QString file, QSize fit)
 {
-    QFuture<QImage> reading = QtConcurrent::run(readImageFile, file);
-    QImage image = co_await reading;
+    QFuture<BoundedImage::Decoded> reading = QtConcurrent::run(readImageFile, file, fit);
+    BoundedImage::Decoded image = co_await reading;
     co_return image;
 }
 
@@ -90,17 +103,20 @@ ImageFileView::ImageFileView(ProjectSession &session, const QString &path, QWidg
         EditorPaneRules::mediaFilePath(path, binary, session.localURL());
     if (!source) {
         QMetaObject::invokeMethod(
-            this, [this] { show(QImage()); }, Qt::QueuedConnection);
+            this, [this] { show(BoundedImage::Decoded{}); }, Qt::QueuedConnection);
         return;
     }
-    QCoro::connect(readImage(*source), this, [this](const QImage &image) { show(image); });
+    QCoro::connect(readImage(*source, largestShown(*this)), this,
+                   [this](const BoundedImage::Decoded &image) { show(image); });
 }
 
-void ImageFileView::show(const QImage &image)
+void ImageFileView::show(const BoundedImage::Decoded &decoded)
 {
-    m_image = image;
+    m_image = decoded.image;
     if (m_image.isNull()) {
-        const EditorEmptyState state = EditorEmptyState::imageUnavailable();
+        const EditorEmptyState state = decoded.tooLargeBytes
+                                           ? EditorEmptyState::imageTooLarge(*decoded.tooLargeBytes)
+                                           : EditorEmptyState::imageUnavailable();
         m_stack->addWidget(new EmptyStateView(symbolNamed(state.symbol).value_or(Symbol::Photo),
                                               state.title, state.description, this));
         m_stack->setCurrentIndex(1);

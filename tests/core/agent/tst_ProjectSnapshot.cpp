@@ -12,6 +12,14 @@ namespace {
 using AgentTestFiles::file;
 using AgentTestFiles::index;
 
+// A text file over the size limit, as the loader lists it: its size and no text.
+ProjectFile tooLarge(const QString &path)
+{
+    ProjectFile file(path);
+    file.tooLargeSize = 20 * 1024 * 1024;
+    return file;
+}
+
 FileIndex project()
 {
     const ProjectFile sheet = file(u"characters/mara/sheet.png"_qs, {}, true);
@@ -26,6 +34,7 @@ FileIndex project()
         file(u"notes/empty-folder"_qs, {}),
         file(u"huge.txt"_qs, QString(ProjectSnapshot::maxFileCharacters, u'x')),
         file(u"almost.txt"_qs, QString(ProjectSnapshot::maxFileCharacters - 1, u'x')),
+        tooLarge(u"atlas.md"_qs),
     });
 }
 
@@ -48,7 +57,8 @@ void tst_ProjectSnapshot::snapshot()
     QStringList paths;
     for (const AgentChatBody::File &f : snapshot)
         paths.append(f.path);
-    // Groups and files of a million characters or more are left out; the rest sorted by path.
+    // Groups, files of a million characters or more and files too large to load are left out;
+    // the rest sorted by path.
     QCOMPARE(paths,
              (QStringList{u"almost.txt"_qs, u"audio/room.Wav"_qs, u"audio/take.flac"_qs,
                           u"audio/theme.MP3"_qs, u"characters/mara/sheet.png"_qs,

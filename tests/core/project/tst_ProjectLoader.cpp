@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QTest>
 
+#include "core/base/InputLimits.h"
 #include "core/base/ProjectError.h"
 #include "core/base/ProjectLayout.h"
 #include "core/project/ProjectLoader.h"
@@ -298,6 +299,9 @@ private slots:
         QTest::newRow("no type") << QByteArray("title: x\n") << "slatebox.yaml has no valid type";
         QTest::newRow("not UTF-8") << QByteArray("type: series\ntitle: \xFF\n")
                                    << "slatebox.yaml could not be read: it is not UTF-8 text";
+        QTest::newRow("too large")
+            << "type: film\n" + QByteArray(InputLimits::projectTextFileBytes, '#')
+            << "slatebox.yaml could not be read: it is over 16 MB";
     }
 
     void manifestErrors()
@@ -381,6 +385,42 @@ private slots:
         QVERIFY(!project.files.contains("deliverables/f/cut.mov"));
         QCOMPARE(project.files.value("bible/notes.md").contents, QStringLiteral("notes"));
         QVERIFY2(read < clipSize / 8, qPrintable(QString::number(read)));
+    }
+
+    // A text file over the limit is listed with its size and never read: held whole, a
+    // hostile clone could make the window hold any amount of text.
+    void tooLargeTextFilesAreNotRead()
+    {
+        TempTree tree;
+        QVERIFY(tree.write("slatebox.yaml", "type: film\ndeliverables:\n  - slug: f\n"));
+        QVERIFY(tree.write("bible/notes.md", "notes"));
+        const qint64 size = InputLimits::projectTextFileBytes + 1;
+        const QStringList huge{"notes.txt", "bible/huge.md", "characters/mara/huge.md",
+                               "deliverables/f/script.fountain"};
+        for (const QString &path : huge) {
+            QVERIFY(tree.write(path, "# Heading\n"));
+            QVERIFY(QFile(tree.absolute(path)).resize(size));
+        }
+
+        const qint64 before = bytesReadSoFar();
+        const LoadedProject project = ProjectLoader::read(tree.root(), "o", "s");
+        const qint64 read = bytesReadSoFar() - before;
+        for (const QString &path : huge) {
+            const ProjectFile file = project.files.value(path);
+            QCOMPARE(file.path, path);
+            QVERIFY2(file.contents.isEmpty(), qPrintable(path));
+            QCOMPARE(file.tooLargeSize, std::optional<qint64>(size));
+            QCOMPARE(project.loadedContents.value(path), QString());
+        }
+        QCOMPARE(project.files.value("bible/notes.md").contents, QStringLiteral("notes"));
+        QCOMPARE(project.files.value("bible/notes.md").tooLargeSize, std::nullopt);
+        if (read >= 0)
+            QVERIFY2(read < size, qPrintable(QString::number(read)));
+
+        const std::optional<ProjectFile> single = ProjectLoader::file("bible/huge.md", tree.root());
+        QVERIFY(single);
+        QVERIFY(single->contents.isEmpty());
+        QCOMPARE(single->tooLargeSize, std::optional<qint64>(size));
     }
 
     void linksLeadingOutsideAreNotRead()

@@ -14,6 +14,7 @@
 
 #include "core/base/APIError.h"
 #include "core/base/DecodingError.h"
+#include "core/base/InputLimits.h"
 #include "core/service/AgentChatHandle.h"
 #include "core/service/SharedNetwork.h"
 #include "core/service/SlateboxAPI.h"
@@ -114,6 +115,7 @@ private slots:
     void init()
     {
         StreamingNetwork::setTimeouts({});
+        StreamingNetwork::setLineLimit(InputLimits::agentStreamLineBytes);
         // A manager per test: each responder is a new server, never a kept-alive connection.
         m_network = std::make_unique<QNetworkAccessManager>();
         SharedNetwork::setManager(m_network.get());
@@ -191,6 +193,40 @@ private slots:
         QCOMPARE(outcome.events, events);
         QCOMPARE(outcome.error, error);
         QCOMPARE(outcome.apiError, !error.isEmpty());
+    }
+
+    void overlongLineEndsTheTurn_data()
+    {
+        QTest::addColumn<Response>("response");
+        QTest::addColumn<QList<Event>>("events");
+
+        // 2 MB in pieces of 64 KB against a limit of 1 MB: the line must be refused once it
+        // passes the limit, not held whole and decoded.
+        const QByteArray start = "data: {\"delta\":\"";
+        QList<TestResponder::Piece> endless{{"data: {\"delta\":\"a\"}\n", 0}};
+        endless.append({start, 0});
+        for (int i = 0; i < 32; ++i)
+            endless.append({QByteArray(64 * 1024, 'x'), 5});
+        QTest::newRow("a line that never ends")
+            << Response{200, {{"Content-Type", "text/event-stream"}}, {}, endless, false, false}
+            << QList<Event>{Event::delta(u"a"_qs)};
+        QTest::newRow("a whole line over the limit")
+            << streamOf(
+                   {start + QByteArray(2 * 1024 * 1024, 'x') + "\"}", R"(data: {"delta":"after"})"})
+            << QList<Event>{};
+    }
+
+    void overlongLineEndsTheTurn()
+    {
+        QFETCH(Response, response);
+        QFETCH(QList<Event>, events);
+
+        StreamingNetwork::setLineLimit(1024 * 1024);
+        m_responder->enqueue(response);
+        const Outcome outcome = QCoro::waitFor(consume(api().agentChat(sampleBody(), {})));
+        QCOMPARE(outcome.events, events);
+        QCOMPARE(outcome.error, u"the agent sent a line over 1 MB"_qs);
+        QVERIFY(outcome.apiError);
     }
 
     void eventsArriveAsTheyAreWritten()

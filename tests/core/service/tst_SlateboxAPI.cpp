@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -9,6 +10,7 @@
 
 #include "TaskOutcome.h"
 #include "core/base/APIError.h"
+#include "core/base/InputLimits.h"
 #include "core/base/UserFacingError.h"
 #include "core/platform/KeychainStore.h"
 #include "core/platform/MemorySecretStore.h"
@@ -77,6 +79,8 @@ private slots:
     void redirects();
     void failuresAfterTheStatus_data();
     void failuresAfterTheStatus();
+    void oversizedAnswer_data();
+    void oversizedAnswer();
 };
 
 void tst_SlateboxAPI::baseURLSetting_data()
@@ -450,6 +454,44 @@ void tst_SlateboxAPI::failuresAfterTheStatus()
         QVERIFY(!ending.message.isEmpty());
     else
         QCOMPARE(ending.message, message);
+}
+
+void tst_SlateboxAPI::oversizedAnswer_data()
+{
+    QTest::addColumn<Response>("response");
+
+    // The promise alone is refused: the rest of the answer would come only after seconds.
+    QTest::newRow("Content-Length over the limit") << Response{
+        200,   {{"Content-Type", "application/json"}, {"Content-Length", "10737418240"}},
+        {},    {{R"({"orgs":[)", 0}, {"]}", 3000}},
+        false, false};
+    // No length given: the bytes are counted as they arrive. The JSON is valid and would decode.
+    QList<TestResponder::Piece> pieces{{R"({"orgs":[)", 0}};
+    for (int i = 0; i < 32; ++i)
+        pieces.append({QByteArray(64 * 1024, ' '), 5});
+    pieces.append({"]}", 0});
+    QTest::newRow("body over the limit")
+        << Response{200, {{"Content-Type", "application/json"}}, {}, pieces, false, false};
+}
+
+// An answer longer than the limit ends the call with a message instead of being held whole.
+void tst_SlateboxAPI::oversizedAnswer()
+{
+    QFETCH(Response, response);
+
+    TestResponder responder;
+    QVERIFY(responder.listen());
+    responder.enqueue(response);
+    SharedNetwork::setResponseLimit(1024 * 1024);
+    QElapsedTimer clock;
+    clock.start();
+    const QString outcome =
+        QCoro::waitFor(TaskOutcome::outcome(SlateboxAPI(responder.url(), std::nullopt).listOrgs()));
+    const qint64 elapsed = clock.elapsed();
+    SharedNetwork::setResponseLimit(InputLimits::serviceResponseBytes);
+
+    QCOMPARE(outcome, u"APIError: the service's answer is over 1 MB"_qs);
+    QVERIFY2(elapsed < 2000, qPrintable(QString::number(elapsed)));
 }
 
 QTEST_GUILESS_MAIN(tst_SlateboxAPI)

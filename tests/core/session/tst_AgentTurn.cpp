@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <qcoro/qcoroasyncgenerator.h>
@@ -13,6 +14,8 @@
 #include "core/agent/AgentConversation.h"
 #include "core/agent/SavedChats.h"
 #include "core/base/APIError.h"
+#include "core/base/ProjectError.h"
+#include "core/platform/Trash.h"
 #include "core/project/ProjectLoader.h"
 #include "core/service/TransportError.h"
 #include "core/session/AgentTurn.h"
@@ -113,6 +116,20 @@ Step at(Event event, std::chrono::milliseconds advance = 0ms)
     return Step{std::move(event), advance};
 }
 
+// The home Trash of the scratch home.
+QString trashFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/Trash"_qs;
+}
+
+class RefusingTrash final : public Trash {
+public:
+    void moveToTrash(const QString &) override
+    {
+        throw ProjectError(u"The Trash refused the item."_qs);
+    }
+};
+
 } // namespace
 
 class tst_AgentTurn : public QObject {
@@ -141,6 +158,9 @@ private slots:
     void assetReplacesWithoutDirtying();
     void undecodableAssetIsIgnored();
     void deleteClosesItsTab();
+    void deleteMovesTheFileToTheTrash();
+    void editReplacesAFileTooLargeToLoad();
+    void deleteTheTrashRefusesKeepsTheFile();
     void outsidePathsAreRefused_data();
     void outsidePathsAreRefused();
     void symlinkOutOfTheCloneIsRefused();
@@ -187,6 +207,7 @@ void tst_AgentTurn::init()
 
 void tst_AgentTurn::cleanup()
 {
+    Trash::setCurrent(nullptr);
     m_session.reset();
     m_clone.reset();
     m_outside.reset();
@@ -488,6 +509,42 @@ void tst_AgentTurn::deleteClosesItsTab()
     QVERIFY(!QFile::exists(m_clone->absolute(u"bible/old.md"_qs)));
     QVERIFY(!m_session->files().contains(u"bible/old.md"_qs));
     QCOMPARE(reply().text, u"(empty reply)"_qs);
+}
+
+void tst_AgentTurn::deleteMovesTheFileToTheTrash()
+{
+    QDir(trashFolder()).removeRecursively();
+    runTurn(Script{{at(Event::deleted(u"bible/old.md"_qs))}});
+    QVERIFY(!QFile::exists(m_clone->absolute(u"bible/old.md"_qs)));
+    QCOMPARE(readAll(trashFolder() + u"/files/old.md"_qs), QByteArray("old\n"));
+    QVERIFY(QFile::exists(trashFolder() + u"/info/old.md.trashinfo"_qs));
+    QVERIFY(!m_session->files().contains(u"bible/old.md"_qs));
+}
+
+// The agent sends a whole text: it replaces a file that was too large to load, which from then
+// on is an ordinary file, saved like any other.
+void tst_AgentTurn::editReplacesAFileTooLargeToLoad()
+{
+    ProjectFile atlas(u"bible/atlas.md"_qs);
+    atlas.tooLargeSize = 20 * 1024 * 1024;
+    m_session->insertFile(atlas);
+    runTurn(Script{{at(Event::edit(u"bible/atlas.md"_qs, u"# Atlas, short\n"_qs))}});
+    const ProjectFile edited = m_session->files().value(u"bible/atlas.md"_qs);
+    QCOMPARE(edited.contents, u"# Atlas, short\n"_qs);
+    QVERIFY(!edited.isTooLarge());
+    QVERIFY(m_session->dirtyPaths().contains(u"bible/atlas.md"_qs));
+    QCOMPARE(readAll(m_clone->absolute(u"bible/atlas.md"_qs)), QByteArray("# Atlas, short\n"));
+}
+
+void tst_AgentTurn::deleteTheTrashRefusesKeepsTheFile()
+{
+    Trash::setCurrent(std::make_shared<RefusingTrash>());
+    m_session->open(u"bible/old.md"_qs);
+    runTurn(Script{{at(Event::deleted(u"bible/old.md"_qs))}});
+    QCOMPARE(readAll(m_clone->absolute(u"bible/old.md"_qs)), QByteArray("old\n"));
+    QVERIFY(m_session->files().contains(u"bible/old.md"_qs));
+    QCOMPARE(m_session->openTabs(), QStringList{u"bible/old.md"_qs});
+    QVERIFY(reply().text.contains(u"The Trash refused the item."_qs));
 }
 
 void tst_AgentTurn::outsidePathsAreRefused_data()

@@ -338,6 +338,17 @@ private slots:
         QCOMPARE(session->manifestEntry("s1e01")->status, std::optional<QString>("wip"));
     }
 
+    void tooLargeFilesAreReadOnly()
+    {
+        const auto session = makeSession();
+        ProjectFile atlas("bible/atlas.md");
+        atlas.tooLargeSize = 20 * 1024 * 1024;
+        session->insertFile(atlas);
+        session->updateContents("bible/atlas.md", "typed");
+        QCOMPARE(session->files().value("bible/atlas.md").contents, QString());
+        QVERIFY(session->dirtyPaths().isEmpty());
+    }
+
     void updateContents()
     {
         const auto session = makeSession();

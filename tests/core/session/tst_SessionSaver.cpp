@@ -3,6 +3,7 @@
 // written.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -10,6 +11,7 @@
 #include "SessionRepo.h"
 #include "core/agent/AgentConversation.h"
 #include "core/agent/AgentMessage.h"
+#include "core/base/InputLimits.h"
 #include "core/base/ProjectError.h"
 #include "core/session/ProjectSessionAccess.h"
 #include "core/session/SessionSaver.h"
@@ -63,6 +65,7 @@ private slots:
     void closingTheSessionAutosaves();
     void refusedPathsAreNeverWritten_data();
     void refusedPathsAreNeverWritten();
+    void tooLargeFileIsNeverWrittenBack();
     void openingFastForwardsThenLoads();
 };
 
@@ -406,6 +409,26 @@ void tst_SessionSaver::refusedPathsAreNeverWritten()
     QCOMPARE(repo.remoteText(u"bible/world.md"_qs), u"fine"_qs);
     QCOMPARE(session->dirtyPaths(), QSet<QString>{path});
     QCOMPARE(session->files().value(path).contents, u"must not land\n"_qs);
+}
+
+// A file over the size limit is never held whole, so whatever marks it dirty, no save may write
+// what memory holds of it over the real file.
+void tst_SessionSaver::tooLargeFileIsNeverWrittenBack()
+{
+    SessionRepo repo;
+    QVERIFY(repo.isValid());
+    const QString path = u"bible/atlas.md"_qs;
+    const qint64 size = InputLimits::projectTextFileBytes + 1;
+    QVERIFY(repo.tree().write(u"clone/"_qs + path, "# Atlas\n"));
+    QVERIFY(QFile(repo.clone() + u'/' + path).resize(size));
+    auto session = repo.open();
+    session->updateContents(path, u"typed over\n"_qs);
+    ProjectSessionAccess::insertDirtyPath(*session, path);
+
+    session->autosaveToDisk();
+    QCOMPARE(SessionOutcome::wait(session->saveNow()), u"ok"_qs);
+    QCOMPARE(QFileInfo(repo.clone() + u'/' + path).size(), size);
+    QVERIFY(repo.cloneBytes(path).startsWith("# Atlas\n"));
 }
 
 void tst_SessionSaver::openingFastForwardsThenLoads()

@@ -21,6 +21,7 @@
 #include "core/transcript/TranscriptPalette.h"
 #include "core/transcript/TranscriptProperty.h"
 #include "core/transcript/TranscriptRenderer.h"
+#include "support/ImageBomb.h"
 #include "support/transcript/DocumentDump.h"
 
 using namespace Qt::StringLiterals;
@@ -124,6 +125,7 @@ private slots:
     void laysOutTablesWithinTheLimits();
     void thumbnailSize_data();
     void thumbnailSize();
+    void thumbnailsDecodeBounded();
     void editTarget_data();
     void editTarget();
     void thoughtTarget_data();
@@ -342,6 +344,28 @@ void tst_TranscriptRenderer::thumbnailSize()
     QFETCH(QSizeF, image);
     QFETCH(QSizeF, shown);
     QCOMPARE(ThumbnailCache::shownSize(image), shown);
+}
+
+// Attachments come back from saved chats, which are files on disk: a bomb among them is left
+// out, not decoded, and a large photo decodes at the thumbnail's stored size.
+void tst_TranscriptRenderer::thumbnailsDecodeBounded()
+{
+    const ChatAttachment bomb{QUuid::createUuid(), u"bomb.png"_s, u"image/png"_s,
+                              QString::fromLatin1(ImageBomb::png(100000, 100000).toBase64())};
+    QVERIFY(!ThumbnailCache::thumbnail(bomb));
+
+    QImage photo(2000, 1000, QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    photo.save(&buffer, "JPEG");
+    const std::optional<ThumbnailCache::Thumbnail> thumbnail = ThumbnailCache::thumbnail(
+        ChatAttachment{QUuid::createUuid(), u"photo.jpg"_s, u"image/jpeg"_s,
+                       QString::fromLatin1(jpeg.toBase64())});
+    QVERIFY(thumbnail);
+    QCOMPARE(thumbnail->size, QSizeF(140, 70));
+    QCOMPARE(thumbnail->image.size(), QSize(280, 140));
 }
 
 void tst_TranscriptRenderer::editTarget_data()

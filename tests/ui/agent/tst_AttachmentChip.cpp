@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "support/ImageBomb.h"
 #include "ui/agent/AttachmentChip.h"
 #include "ui/agent/AttachmentThumbnail.h"
 #include "ui/support/Screenshots.h"
@@ -63,6 +64,8 @@ void tst_AttachmentChip::thumbnail_data()
                                   << false;
     QTest::newRow("not base64") << u"%%%"_qs << false;
     QTest::newRow("empty") << QString() << false;
+    QTest::newRow("bomb") << QString::fromLatin1(ImageBomb::png(100000, 100000).toBase64())
+                          << false;
 }
 
 void tst_AttachmentChip::thumbnail()

@@ -4,7 +4,9 @@
 #include <QDataStream>
 #include <QDragEnterEvent>
 #include <QEnterEvent>
+#include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QMediaPlayer>
 #include <QMenu>
 #include <QMimeData>
@@ -14,8 +16,10 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "core/base/InputLimits.h"
 #include "core/session/ProjectSession.h"
 #include "core/session/SessionRepo.h"
+#include "support/ImageBomb.h"
 #include "ui/editor/AudioFileView.h"
 #include "ui/editor/CodeTextView.h"
 #include "ui/editor/EditorPaneView.h"
@@ -252,6 +256,28 @@ private slots:
         QCOMPARE(viewer->image().size(), QSize(64, 40));
     }
 
+    // A PNG whose header asks for 40 GB of pixels is refused before decoding, with the reason in
+    // place of the image.
+    void oversizedImageShowsWhyInsteadOfDecoding()
+    {
+        QMap<QString, QByteArray> files = SessionRepo::defaultProject();
+        files.insert(u"bible/bomb.png"_s, ImageBomb::png(100000, 100000));
+        SessionRepo repo(files);
+        QVERIFY(repo.isValid());
+        const auto session = repo.open();
+        session->closeAllTabs();
+        session->open(u"bible/bomb.png"_s);
+        EditorPaneView pane(*session, nullptr);
+        auto *viewer = pane.content()->findChild<ImageFileView *>(u"image-viewer"_s);
+        QVERIFY(viewer);
+        QTRY_VERIFY(viewer->isUnavailable());
+        QVERIFY(viewer->image().isNull());
+        auto *state = viewer->findChild<EmptyStateView *>();
+        QVERIFY(state);
+        QCOMPARE(state->title(), u"Image too large"_s);
+        QCOMPARE(state->description(), u"This image is too large to show (38147 MB)."_s);
+    }
+
     void switcherOnlyForMarkdown_data()
     {
         QTest::addColumn<QString>("path");
@@ -298,6 +324,34 @@ private slots:
         QCOMPARE(pane.contentKind(), EditorContentKind::Source);
         auto *editor = pane.content()->findChild<SourceEditor *>();
         QCOMPARE(editor->text(), edited);
+    }
+
+    // A file over the size limit was never read: it opens with a banner in place of its text,
+    // and nothing in the pane can edit it.
+    void tooLargeFileOpensReadOnlyWithABanner()
+    {
+        SessionRepo repo;
+        QVERIFY(repo.isValid());
+        const QString path = u"bible/atlas.md"_s;
+        QVERIFY(repo.tree().write(u"clone/"_s + path, "# Atlas\n"));
+        QVERIFY(QFile(repo.clone() + u'/' + path).resize(InputLimits::projectTextFileBytes + 1));
+        const auto session = repo.open();
+        session->closeAllTabs();
+        session->open(path);
+        EditorPaneView pane(*session, nullptr);
+        pane.resize(640, 320);
+        pane.show();
+
+        auto *banner = pane.content()->findChild<QWidget *>(u"too-large-banner"_s);
+        QVERIFY(banner && banner->isVisible());
+        auto *text = banner->findChild<QLabel *>();
+        QVERIFY(text);
+        QCOMPARE(text->text(), u"This file is too large to edit here (16 MB)."_s);
+        QCOMPARE(text->textFormat(), Qt::PlainText);
+        const SourceEditor *editor = pane.content()->findChild<SourceEditor *>();
+        QVERIFY(!editor || !editor->isEditable());
+        QVERIFY(!pane.content()->findChild<MarkdownPreview *>());
+        Screenshots::save(&pane, u"editor-pane-too-large"_s);
     }
 
     void shippedBannerThenRevision()
