@@ -18,6 +18,7 @@
 
 #include <qcoro/qcoronetworkreply.h>
 
+#include "core/base/PrivateFolder.h"
 #include "core/platform/AppFolders.h"
 #include "core/service/MediaCacheName.h"
 #include "core/service/SharedNetwork.h"
@@ -47,6 +48,14 @@ QList<QPointer<QNetworkReply>> &liveDownloads()
 // A partial file untouched this long belongs to no live download: one that is running writes
 // at least every transfer timeout (60 s).
 constexpr qint64 StalePartialSeconds = 5 * 60;
+
+// Makes `folder` (the cache or its parent) user-only: which takes a user watched is theirs alone.
+// The cache lives at <cache home>/Slatebox/cas; the cache home keeps the mode it has.
+bool makeCacheFolder(const QString &folder)
+{
+    const QString cacheHome = QFileInfo(QFileInfo(MediaCache::directory()).path()).path();
+    return PrivateFolder::make(folder, cacheHome);
+}
 
 struct ReplyDeleter {
     void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
@@ -189,7 +198,7 @@ QCoro::Task<void> ensureCached(QString address, QUrl remote)
     // The partial download sits beside the folder, on the same file system, so the final move is
     // a rename and a reader never sees half a file under the address's name.
     const QString parent = QFileInfo(directory()).path();
-    bool ok = QDir().mkpath(parent);
+    bool ok = makeCacheFolder(parent);
     QTemporaryFile partial(parent + u"/.cas-download-XXXXXX"_qs);
     ok = ok && partial.open();
     if (ok) {
@@ -201,7 +210,7 @@ QCoro::Task<void> ensureCached(QString address, QUrl remote)
     }
     if (ok) {
         partial.close();
-        QDir().mkpath(directory());
+        makeCacheFolder(directory());
         QFile::remove(*target);
         if (partial.rename(*target))
             partial.setAutoRemove(false);
