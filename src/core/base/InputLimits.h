@@ -34,4 +34,9 @@ inline constexpr int markdownTableColumns = 64;
 // 8K RGBA frame; a decompression bomb asks for far more.
 inline constexpr int imageAllocationMegabytes = 256;
 
+// One message a later launch of the app hands to the running one over the single-instance
+// socket: its URLs, one a line. A launch carries a few deep links of a few hundred bytes each;
+// 16 KB holds dozens of them, and anything longer is dropped unread.
+inline constexpr qint64 handOffMessageBytes = 16 * 1024;
+
 } // namespace InputLimits
