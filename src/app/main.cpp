@@ -16,6 +16,7 @@
 #include "core/platform/KeychainStore.h"
 #include "core/platform/MemorySecretStore.h"
 #include "core/platform/SingleInstance.h"
+#include "core/service/APIEnvironment.h"
 #include "core/service/MediaCache.h"
 #include "core/service/SharedNetwork.h"
 #include "ui/app/Appearance.h"
@@ -60,7 +61,7 @@ void takeDemoToken()
     std::memset(value, 0, std::strlen(value));
     qunsetenv("SLATEBOX_DEMO_TOKEN");
     KeychainStore::setSecretStore(std::make_shared<MemorySecretStore>());
-    KeychainStore::saveDeviceToken(token);
+    KeychainStore::saveDeviceToken(token, APIEnvironment::configured().baseURL);
 }
 
 } // namespace

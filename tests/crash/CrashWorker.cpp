@@ -27,6 +27,7 @@
 #include "core/platform/MemorySecretStore.h"
 #include "core/platform/SettingsStore.h"
 #include "core/project/ProjectType.h"
+#include "core/service/APIEnvironment.h"
 #include "core/service/CreatedProject.h"
 #include "core/service/SlateboxAPI.h"
 #include "core/session/ProjectSession.h"
@@ -125,7 +126,8 @@ int main(int argc, char *argv[])
         return 2;
     }
     KeychainStore::setSecretStore(std::make_shared<MemorySecretStore>());
-    KeychainStore::saveDeviceToken(qEnvironmentVariable("SLATEBOX_CRASH_TOKEN"));
+    KeychainStore::saveDeviceToken(qEnvironmentVariable("SLATEBOX_CRASH_TOKEN"),
+                                   APIEnvironment::configured().baseURL);
     // As in the app: git off the UI thread only, except where a step says so.
     GitThreadCheck::enable();
     if (options->mode == u"setup")

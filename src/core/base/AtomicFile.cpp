@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -11,6 +12,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
+
+#include "core/base/PrivateFolder.h"
 
 namespace AtomicFile {
 
@@ -47,13 +50,16 @@ QFileDevice::Permissions permissionsFor(const QString &target)
            QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 }
 
-} // namespace
+enum class Access { Kept, OwnerOnly };
 
-bool write(const QString &path, const QByteArray &bytes, QString *error)
+bool writeWith(Access access, const QString &path, const QByteArray &bytes, QString *error)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return fail(file, error);
+    // Set on the temporary file, before a byte is in it: the renamed file never had another mode.
+    if (access == Access::OwnerOnly && ::fchmod(file.handle(), PrivateFolder::fileMode) != 0)
+        return failWith(QString::fromLocal8Bit(std::strerror(errno)), error);
     // The buffered bytes are flushed here, not left to commit(): Qt 6.4's commit() ignores a
     // failed final flush (a full disk) and renames the short file over the good one.
     if (file.write(bytes) != bytes.size() || !file.flush())
@@ -64,6 +70,18 @@ bool write(const QString &path, const QByteArray &bytes, QString *error)
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool write(const QString &path, const QByteArray &bytes, QString *error)
+{
+    return writeWith(Access::Kept, path, bytes, error);
+}
+
+bool writePrivate(const QString &path, const QByteArray &bytes, QString *error)
+{
+    return writeWith(Access::OwnerOnly, path, bytes, error);
 }
 
 bool writeStagedIn(const QString &scratchFolder, const QString &path, const QByteArray &bytes,

@@ -11,6 +11,10 @@ namespace AtomicFile {
 // Returns false on failure, with the file system's reason in `error` when given.
 bool write(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
+// As `write`, but the file is left readable and writable by its owner only (0600), whatever the
+// umask and whatever mode the file had: for the user's own data (chats, recovery copies).
+bool writePrivate(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
 // As `write`, but the temporary file is made in `scratchFolder` (on the file system of `path`)
 // instead of beside the file. For a git working tree: a temporary file that a killed process
 // left beside the file would be staged and committed by the next save, while one left in the

@@ -43,5 +43,9 @@ inline constexpr int gitConnectTimeoutMs = 15 * 1000;
 // within a few seconds, and while it packs a fetch it sends progress; 30 s without a single byte
 // means it stopped answering.
 inline constexpr int gitReadTimeoutMs = 30 * 1000;
+// One message a later launch of the app hands to the running one over the single-instance
+// socket: its URLs, one a line. A launch carries a few deep links of a few hundred bytes each;
+// 16 KB holds dozens of them, and anything longer is dropped unread.
+inline constexpr qint64 handOffMessageBytes = 16 * 1024;
 
 } // namespace InputLimits

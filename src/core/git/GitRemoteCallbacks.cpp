@@ -52,7 +52,8 @@ int offerDeviceToken(git_credential **out, const char *url, const char *, unsign
     if (!GitRemoteCallbacks::mayReceiveToken(requestedUrl)) {
         return refuse("the device token is sent only over https or to this computer");
     }
-    const std::optional<QString> token = KeychainStore::deviceToken();
+    // Only the service that issued the token may have it: for any other, this app is signed out.
+    const std::optional<QString> token = KeychainStore::deviceTokenFor(QUrl(requestedUrl));
     if (!token || token->isEmpty()) {
         return refuse("no device token: sign in first");
     }

@@ -10,6 +10,7 @@
 #include <QProcessEnvironment>
 
 #include "core/base/ClonesRoot.h"
+#include "core/base/PrivateFolder.h"
 #include "core/platform/AppFolders.h"
 #include "core/platform/KeychainStore.h"
 #include "core/platform/ProfileAppFolders.h"
@@ -80,9 +81,10 @@ void AppProfile::install() const
 {
     if (!isIsolated())
         return;
-    const QDir root(folder);
+    // The profile holds settings, chats, cached takes and clones: its owner's alone.
+    const QString parent = QFileInfo(folder).path();
     for (const QString &child : {u"config"_qs, u"data"_qs, u"cache"_qs, u"Slatebox"_qs})
-        root.mkpath(child);
+        PrivateFolder::make(folder + u'/' + child, parent);
     AppFolders::setCurrent(std::make_shared<ProfileAppFolders>(folder));
     SettingsStore::setCurrent(
         std::make_shared<QSettingsStore>(folder + u"/config/Slatebox/Slatebox.conf"));

@@ -5,13 +5,20 @@
 #include <QScopeGuard>
 #include <QStringList>
 #include <QThread>
+#include <QUrl>
 #include <QWaitCondition>
 
+#include "core/base/UrlOrigin.h"
 #include "core/platform/QtKeychainSecretStore.h"
 
 namespace {
 
 const QString account = QStringLiteral("device-token");
+// Beside the token: the origin of the service that issued it.
+const QString originAccount = QStringLiteral("device-token-origin");
+
+// Where a token stored without an origin came from (see the header).
+const QUrl legacyIssuer(QStringLiteral("https://api.slatebox.app"));
 
 // A Linux process has no bundle identifier; this is the one the application is known by.
 const QString defaultService = QStringLiteral("com.kestrelory.slatebox");
@@ -45,6 +52,7 @@ struct TokenCache {
     QWaitCondition changed;
     std::shared_ptr<SecretStore> store;
     std::optional<QString> token;
+    QString origin; // of the token's issuer; empty when it was stored without one
     bool loaded = false;
     // The thread whose keychain read is in flight, if any. The read runs without the lock (it
     // spins an event loop), so this marker is what keeps it the only one.
@@ -70,9 +78,10 @@ SecretStore &storeLocked(TokenCache &state)
 }
 
 // Called with the lock held.
-void replaceTokenLocked(TokenCache &state, std::optional<QString> token)
+void replaceTokenLocked(TokenCache &state, std::optional<QString> token, QString origin)
 {
     state.token = std::move(token);
+    state.origin = std::move(origin);
     state.loaded = true;
     ++state.generation;
     state.changed.wakeAll();
@@ -86,9 +95,10 @@ std::shared_ptr<SecretStore> currentStore()
     return state.store;
 }
 
-std::optional<QString> read(SecretStore &store, const QString &service)
+std::optional<QString> read(SecretStore &store, const QString &service,
+                            const QString &item = account)
 {
-    const std::optional<QByteArray> data = store.read(service, account);
+    const std::optional<QByteArray> data = store.read(service, item);
     if (!data) {
         return std::nullopt;
     }
@@ -98,28 +108,37 @@ std::optional<QString> read(SecretStore &store, const QString &service)
 void remove(SecretStore &store, const QString &service)
 {
     store.remove(service, account);
+    store.remove(service, originAccount);
 }
 
-void write(SecretStore &store, const QString &token)
+// The old token goes first, so a write cut short never pairs it with the new origin.
+void write(SecretStore &store, const QString &token, const QString &origin)
 {
     remove(store, KeychainStore::service());
+    if (!origin.isEmpty()) {
+        store.write(KeychainStore::service(), originAccount, origin.toUtf8());
+    }
     store.write(KeychainStore::service(), account, token.toUtf8());
 }
 
 struct FoundToken {
     std::optional<QString> token;
     QString service;
+    QString origin;
 };
 
 // The token under the current service name, or else under the first legacy name that has one.
+// Legacy names never had an origin beside them.
 FoundToken find(SecretStore &store)
 {
     if (std::optional<QString> token = read(store, KeychainStore::service())) {
-        return {std::move(token), KeychainStore::service()};
+        const QString origin =
+            read(store, KeychainStore::service(), originAccount).value_or(QString());
+        return {std::move(token), KeychainStore::service(), origin};
     }
     for (const QString &legacy : legacyServicesFor(KeychainStore::service())) {
         if (std::optional<QString> token = read(store, legacy)) {
-            return {std::move(token), legacy};
+            return {std::move(token), legacy, {}};
         }
     }
     return {};
@@ -127,7 +146,7 @@ FoundToken find(SecretStore &store)
 
 void migrate(SecretStore &store, const FoundToken &found)
 {
-    write(store, *found.token);
+    write(store, *found.token, found.origin);
     remove(store, found.service);
 }
 
@@ -165,7 +184,30 @@ void readIntoCache(QMutexLocker<QMutex> &locker, TokenCache &state)
         }
     }
     state.token = found.token;
+    state.origin = found.origin;
     state.loaded = true;
+}
+
+// Loads the cache unless it is loaded (see `deviceToken`). Called with the lock held; false when
+// the answer is not known yet (asked from inside this thread's own read).
+bool loadLocked(QMutexLocker<QMutex> &locker, TokenCache &state)
+{
+    storeLocked(state);
+    while (!state.loaded) {
+        if (state.readingThread == QThread::currentThreadId()) {
+            // Asked from a handler run by this thread's own read, which is further down the stack
+            // and cannot finish before this returns: waiting would deadlock, and a second read
+            // would nest another event loop. Nothing is known yet, so the answer is no token,
+            // the same as a keychain that cannot be read; it is not cached.
+            return false;
+        }
+        if (state.readingThread) {
+            state.changed.wait(&state.lock);
+        } else {
+            readIntoCache(locker, state);
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -189,6 +231,7 @@ void setServiceName(const QString &name)
     TokenCache &state = cache();
     const QMutexLocker locker(&state.lock);
     state.token.reset();
+    state.origin.clear();
     state.loaded = false;
     ++state.generation;
     state.changed.wakeAll();
@@ -198,30 +241,34 @@ std::optional<QString> deviceToken()
 {
     TokenCache &state = cache();
     QMutexLocker locker(&state.lock);
-    storeLocked(state);
-    while (!state.loaded) {
-        if (state.readingThread == QThread::currentThreadId()) {
-            // Asked from a handler run by this thread's own read, which is further down the stack
-            // and cannot finish before this returns: waiting would deadlock, and a second read
-            // would nest another event loop. Nothing is known yet, so the answer is no token,
-            // the same as a keychain that cannot be read; it is not cached.
-            return std::nullopt;
-        }
-        if (state.readingThread) {
-            state.changed.wait(&state.lock);
-        } else {
-            readIntoCache(locker, state);
-        }
+    if (!loadLocked(locker, state)) {
+        return std::nullopt;
     }
     return state.token;
 }
 
-void saveDeviceToken(const QString &token)
+std::optional<QString> deviceTokenFor(const QUrl &address)
 {
-    write(*currentStore(), token);
+    const QString wanted = UrlOrigin::of(address);
+    TokenCache &state = cache();
+    QMutexLocker locker(&state.lock);
+    if (!loadLocked(locker, state) || !state.token || wanted.isEmpty()) {
+        return std::nullopt;
+    }
+    const QString issuer = state.origin.isEmpty() ? UrlOrigin::of(legacyIssuer) : state.origin;
+    if (issuer != wanted) {
+        return std::nullopt;
+    }
+    return state.token;
+}
+
+void saveDeviceToken(const QString &token, const QUrl &issuer)
+{
+    const QString origin = UrlOrigin::of(issuer);
+    write(*currentStore(), token, origin);
     TokenCache &state = cache();
     const QMutexLocker locker(&state.lock);
-    replaceTokenLocked(state, token);
+    replaceTokenLocked(state, token, origin);
 }
 
 void deleteDeviceToken()
@@ -233,7 +280,7 @@ void deleteDeviceToken()
     }
     TokenCache &state = cache();
     const QMutexLocker locker(&state.lock);
-    replaceTokenLocked(state, std::nullopt);
+    replaceTokenLocked(state, std::nullopt, {});
 }
 
 void setSecretStore(std::shared_ptr<SecretStore> store)
@@ -242,6 +289,7 @@ void setSecretStore(std::shared_ptr<SecretStore> store)
     const QMutexLocker locker(&state.lock);
     state.store = std::move(store);
     state.token.reset();
+    state.origin.clear();
     state.loaded = false;
     ++state.generation;
 }

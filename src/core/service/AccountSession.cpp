@@ -10,6 +10,7 @@
 #include "core/base/UserFacingError.h"
 #include "core/git/GitClient.h"
 #include "core/platform/KeychainStore.h"
+#include "core/service/APIEnvironment.h"
 #include "core/service/DeepLinkCenter.h"
 #include "core/service/DeviceExchange.h"
 #include "core/service/SlateboxAPI.h"
@@ -23,11 +24,12 @@ struct ExchangeOutcome {
 
 // Touches no session, so it may outlive the one that started it. No co_await inside braces:
 // GCC 12 mis-compiles it.
-QCoro::Task<ExchangeOutcome> exchangeCode(QString code, QString verifier)
+QCoro::Task<ExchangeOutcome> exchangeCode(QUrl service, QString code, QString verifier)
 {
     ExchangeOutcome outcome;
     try {
-        DeviceExchange grant = co_await SlateboxAPI::current().deviceExchange(code, verifier);
+        DeviceExchange grant =
+            co_await SlateboxAPI(service, std::nullopt).deviceExchange(code, verifier);
         outcome.grant = std::move(grant);
     } catch (const UserFacingError &error) {
         outcome.error = error.message();
@@ -65,7 +67,8 @@ std::optional<QString> firstCode(const QUrl &url)
 AccountSession::AccountSession(BrowserOpener openBrowser, QObject *parent)
     : QObject(parent)
     , m_openBrowser(std::move(openBrowser))
-    , m_hasCredentials(KeychainStore::deviceToken().has_value())
+    , m_hasCredentials(
+          KeychainStore::deviceTokenFor(APIEnvironment::configured().baseURL).has_value())
 {
     connect(&DeepLinkCenter::instance(), &DeepLinkCenter::deepLinkReceived, this,
             &AccountSession::handleAuthCallback);
@@ -111,7 +114,10 @@ void AccountSession::signIn(bool signUp)
     setBusy(true);
     setErrorMessage(std::nullopt);
     const QString verifier = makeVerifier();
-    const QUrl url = loginUrl(SlateboxAPI::current().baseURL(), challenge(verifier), signUp);
+    // The code is traded with the service whose page the browser shows, and the token is bound
+    // to it.
+    m_pendingService = APIEnvironment::configured().baseURL;
+    const QUrl url = loginUrl(m_pendingService, challenge(verifier), signUp);
     m_pendingVerifier = verifier;
     if (m_openBrowser) {
         m_openBrowser(url);
@@ -130,16 +136,18 @@ void AccountSession::handleAuthCallback(const QUrl &url)
         setBusy(false);
         return;
     }
-    QCoro::connect(exchangeCode(*code, verifier), this, [this](const ExchangeOutcome &outcome) {
-        if (outcome.grant) {
-            finishExchange(outcome.grant->token, outcome.grant->user, {});
-        } else {
-            finishExchange(std::nullopt, std::nullopt, outcome.error);
-        }
-    });
+    const QUrl service = m_pendingService;
+    QCoro::connect(exchangeCode(service, *code, verifier), this,
+                   [this, service](const ExchangeOutcome &outcome) {
+                       if (outcome.grant) {
+                           finishExchange(service, outcome.grant->token, outcome.grant->user, {});
+                       } else {
+                           finishExchange(service, std::nullopt, std::nullopt, outcome.error);
+                       }
+                   });
 }
 
-void AccountSession::finishExchange(const std::optional<QString> &token,
+void AccountSession::finishExchange(const QUrl &service, const std::optional<QString> &token,
                                     const std::optional<AccountUser> &user, const QString &error)
 {
     if (!token) {
@@ -147,7 +155,7 @@ void AccountSession::finishExchange(const std::optional<QString> &token,
         setBusy(false);
         return;
     }
-    KeychainStore::saveDeviceToken(*token);
+    KeychainStore::saveDeviceToken(*token, service);
     setUser(user);
     setHasCredentials(true);
     publishGitIdentity();

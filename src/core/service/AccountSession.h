@@ -35,7 +35,8 @@ public:
     // Shows a URL in the user's browser; the application passes QDesktopServices::openUrl.
     using BrowserOpener = std::function<void(const QUrl &)>;
 
-    // Reads whether a device token is stored and starts listening to DeepLinkCenter.
+    // Reads whether the configured service's device token is stored (a token another service
+    // issued counts as none) and starts listening to DeepLinkCenter.
     explicit AccountSession(BrowserOpener openBrowser, QObject *parent = nullptr);
 
     const std::optional<AccountUser> &user() const { return m_user; }
@@ -73,8 +74,8 @@ private:
     void setErrorMessage(const std::optional<QString> &message);
     void setHasCredentials(bool hasCredentials);
 
-    void finishExchange(const std::optional<QString> &token, const std::optional<AccountUser> &user,
-                        const QString &error);
+    void finishExchange(const QUrl &service, const std::optional<QString> &token,
+                        const std::optional<AccountUser> &user, const QString &error);
     void publishGitIdentity();
 
     BrowserOpener m_openBrowser;
@@ -83,4 +84,5 @@ private:
     std::optional<QString> m_errorMessage;
     bool m_hasCredentials = false;
     std::optional<QString> m_pendingVerifier;
+    QUrl m_pendingService; // the service the waiting sign-in's page came from
 };

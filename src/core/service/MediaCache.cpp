@@ -20,6 +20,7 @@
 #include <qcoro/qcoronetworkreply.h>
 
 #include "core/base/HttpsOrLoopback.h"
+#include "core/base/PrivateFolder.h"
 #include "core/platform/AppFolders.h"
 #include "core/service/MediaAddress.h"
 #include "core/service/MediaCacheName.h"
@@ -50,6 +51,14 @@ QList<QPointer<QNetworkReply>> &liveDownloads()
 // A partial file untouched this long belongs to no live download: one that is running writes
 // at least every transfer timeout (60 s).
 constexpr qint64 StalePartialSeconds = 5 * 60;
+
+// Makes `folder` (the cache or its parent) user-only: which takes a user watched is theirs alone.
+// The cache lives at <cache home>/Slatebox/cas; the cache home keeps the mode it has.
+bool makeCacheFolder(const QString &folder)
+{
+    const QString cacheHome = QFileInfo(QFileInfo(MediaCache::directory()).path()).path();
+    return PrivateFolder::make(folder, cacheHome);
+}
 
 struct ReplyDeleter {
     void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
@@ -276,7 +285,7 @@ QCoro::Task<std::optional<QString>> ensureCached(QString address, QUrl remote, q
     // a rename and a reader never sees half a file under the address's name.
     const QString parent = QFileInfo(directory()).path();
     QTemporaryFile partial(parent + u"/.cas-download-XXXXXX"_qs);
-    if (!failure && !(QDir().mkpath(parent) && partial.open()))
+    if (!failure && !(makeCacheFolder(parent) && partial.open()))
         failure = u"Could not create a file in the media cache: "_qs + partial.errorString();
     if (!failure) {
         try {
@@ -290,7 +299,7 @@ QCoro::Task<std::optional<QString>> ensureCached(QString address, QUrl remote, q
     }
     if (!failure) {
         partial.close();
-        QDir().mkpath(directory());
+        makeCacheFolder(directory());
         QFile::remove(*target);
         if (partial.rename(*target))
             partial.setAutoRemove(false);

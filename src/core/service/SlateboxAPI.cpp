@@ -79,7 +79,9 @@ SlateboxAPI::SlateboxAPI(QUrl baseURL, std::optional<QString> bearerToken)
 
 SlateboxAPI SlateboxAPI::current()
 {
-    return SlateboxAPI(APIEnvironment::configured().baseURL, KeychainStore::deviceToken());
+    // The token goes only to the service that issued it.
+    const QUrl baseURL = APIEnvironment::configured().baseURL;
+    return SlateboxAPI(baseURL, KeychainStore::deviceTokenFor(baseURL));
 }
 
 QUrl SlateboxAPI::url(const QString &path, const QUrlQuery &query) const

@@ -9,6 +9,7 @@
 #include "core/agent/AgentMode.h"
 #include "core/agent/SavedChats.h"
 #include "core/base/AtomicFile.h"
+#include "core/base/PrivateFolder.h"
 #include "core/platform/AppFolders.h"
 #include "core/platform/SettingsStore.h"
 #include "core/project/ProjectRef.h"
@@ -20,6 +21,13 @@ namespace {
 const QString modeKey = QStringLiteral("mode");
 const QString autoKey = QStringLiteral("auto");
 const QString modelKey = QStringLiteral("model");
+
+// The base folder the chats live under, read once like the chats folder itself.
+const QString &dataHome()
+{
+    static const QString folder = AppFolders::current()->dataHome();
+    return folder;
+}
 
 } // namespace
 
@@ -33,7 +41,7 @@ ChatStore::ChatStore(ProjectSession &session)
 
 QString ChatStore::chatsRoot()
 {
-    static const QString root = AppFolders::current()->dataHome() + u"/Slatebox/Chats";
+    static const QString root = dataHome() + u"/Slatebox/Chats";
     return root;
 }
 
@@ -79,9 +87,10 @@ void ChatStore::persistChatNow()
     // still on disk are not written again.
     if (bytes == m_lastWritten && QFile::exists(*file))
         return;
-    QDir().mkpath(QFileInfo(*file).absolutePath());
+    // Conversations are the user's own: nobody else on the computer may read them.
+    PrivateFolder::make(QFileInfo(*file).absolutePath(), dataHome());
     keepUnreadableFile(*file);
-    if (AtomicFile::write(*file, bytes)) {
+    if (AtomicFile::writePrivate(*file, bytes)) {
         ++m_writeCount;
         m_lastWritten = bytes;
     }

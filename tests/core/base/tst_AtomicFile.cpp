@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "core/base/AtomicFile.h"
+#include "support/FileMode.h"
 
 namespace {
 
@@ -189,6 +190,24 @@ private slots:
         QVERIFY(AtomicFile::writeStagedIn(tree.filePath(u".git"_qs), link, "new\n"));
         QVERIFY(QFileInfo(link).isSymLink());
         QCOMPARE(contentsOf(real), QByteArray("new\n"));
+    }
+
+    // The user's own data is theirs alone, whatever the umask and whatever an older file had.
+    void privateWriteIsOwnerOnly()
+    {
+        const UmaskScope umask(022);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString fresh = folder.filePath(u"fresh.json"_qs);
+        QVERIFY(AtomicFile::writePrivate(fresh, "{}"));
+        QCOMPARE(fileMode(fresh), 0600);
+
+        const QString older = folder.filePath(u"older.json"_qs);
+        QVERIFY(AtomicFile::write(older, "{}"));
+        QCOMPARE(fileMode(older), 0644);
+        QVERIFY(AtomicFile::writePrivate(older, "{\"a\":1}"));
+        QCOMPARE(fileMode(older), 0600);
+        QCOMPARE(contentsOf(older), QByteArray("{\"a\":1}"));
     }
 };
 

@@ -90,6 +90,7 @@ private slots:
     void hostNamesAndUnreachableRemotes();
     void rejectedRefUpdateFailsThePush();
     void refusedTokenIsTriedOnce();
+    void missingTokenSendsNothing_data();
     void missingTokenSendsNothing();
     void plainHttpRemoteHostNeverGetsTheToken();
     void redirectToAnotherOriginNeverGetsTheToken_data();
@@ -124,7 +125,7 @@ void tst_GitClientIntegration::initTestCase()
 
 void tst_GitClientIntegration::init()
 {
-    KeychainStore::saveDeviceToken(token);
+    KeychainStore::saveDeviceToken(token, m_server.baseUrl());
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
 }
@@ -201,6 +202,8 @@ void tst_GitClientIntegration::hostNamesAndUnreachableRemotes()
     const QString url = createProject(u"by-name"_qs);
     QString byName = url;
     byName.replace(u"//127.0.0.1:"_qs, u"//localhost:"_qs);
+    // Another host name is another origin: the token goes there only when issued there.
+    KeychainStore::saveDeviceToken(token, QUrl(byName));
     GitClient::clone(byName, path(u"a"_qs));
     QVERIFY(QFile::exists(path(u"a/slatebox.yaml"_qs)));
 
@@ -245,7 +248,7 @@ void tst_GitClientIntegration::refusedTokenIsTriedOnce()
     QVERIFY(GitFixture::writeFile(a, u"x.md"_qs, "x\n"));
     GitClient::addAll(a);
     GitClient::commit(u"x"_qs, a);
-    KeychainStore::saveDeviceToken(u"not-a-known-token"_qs);
+    KeychainStore::saveDeviceToken(u"not-a-known-token"_qs, m_server.baseUrl());
 
     const QList<std::tuple<const char *, QString, std::function<void()>>> operations{
         {"push", u"git push HEAD:refs/heads/main: "_qs, [&] { GitClient::push(mainRefspec, a); }},
@@ -264,10 +267,24 @@ void tst_GitClientIntegration::refusedTokenIsTriedOnce()
     QVERIFY(!QFile::exists(path(u"c"_qs) + u"/.git"_qs));
 }
 
+void tst_GitClientIntegration::missingTokenSendsNothing_data()
+{
+    QTest::addColumn<QString>("slug");
+    QTest::addColumn<QString>("issuer"); // empty: no token at all
+    QTest::newRow("signed out") << u"signed-out"_qs << QString();
+    // Signed in with another service: this one is signed out, and its remote gets nothing.
+    QTest::newRow("token of another service") << u"elsewhere"_qs << u"http://127.0.0.1:1"_qs;
+}
+
 void tst_GitClientIntegration::missingTokenSendsNothing()
 {
-    const QString url = createProject(u"signed-out"_qs);
-    KeychainStore::deleteDeviceToken();
+    QFETCH(QString, slug);
+    QFETCH(QString, issuer);
+    const QString url = createProject(slug);
+    if (issuer.isEmpty())
+        KeychainStore::deleteDeviceToken();
+    else
+        KeychainStore::saveDeviceToken(token, QUrl(issuer));
     const qint64 before = challengeCounts().value(u"refused"_qs).toInteger(-100);
     const QString message = failureOf([&] { GitClient::clone(url, path(u"a"_qs)); });
     QCOMPARE(message, u"git clone "_qs + url + u": no device token: sign in first"_qs);
@@ -382,6 +399,7 @@ void tst_GitClientIntegration::redirectWithinTheOriginKeepsTheToken()
     });
 
     const QString url = remote.url(u"/git/alice/old.git"_qs).toString();
+    KeychainStore::saveDeviceToken(token, remote.url()); // it stands for the issuing service
     const QString message = QCoro::waitFor(outcome(GitTasks::clone(url, path(u"a"_qs))));
     QCOMPARE(message, u"git clone "_qs + url + u": the device token was refused"_qs);
     QList<QByteArray> offered;

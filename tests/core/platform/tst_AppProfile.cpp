@@ -18,6 +18,7 @@
 #include "core/platform/SettingsStore.h"
 #include "core/project/ProjectRef.h"
 #include "core/session/ChatStore.h"
+#include "support/FileMode.h"
 #include "support/ScratchHome.h"
 
 namespace {
@@ -42,6 +43,7 @@ private slots:
     void commandLine_data();
     void commandLine();
     void installMovesEverythingIntoTheFolder();
+    void installMakesTheProfileOwnerOnly();
     void namesDifferPerProfile();
     void clonesRootDefaultsToHomeAndResets();
     void legacyTokenIsOnlyMigratedUnderTheDefaultName_data();
@@ -129,6 +131,26 @@ void tst_AppProfile::installMovesEverythingIntoTheFolder()
     QCOMPARE(QSettings(file, QSettings::IniFormat).value(u"apiBaseURL"_qs),
              QVariant(u"http://127.0.0.1:9/"_qs));
     QVERIFY(!QSettings().contains(u"apiBaseURL"_qs));
+}
+
+// A profile holds settings, chats, cached takes and clones: with a umask that lets everyone
+// read, its folders are still its owner's alone, and a folder left open before is closed.
+void tst_AppProfile::installMakesTheProfileOwnerOnly()
+{
+    const UmaskScope umask(022);
+    QTemporaryDir parent;
+    QVERIFY(parent.isValid());
+    QVERIFY(QDir(parent.path()).mkpath(u"profile/data"_qs));
+    const QString root = parent.filePath(u"profile"_qs);
+    QCOMPARE(QString::number(fileMode(root + u"/data"_qs), 8), u"755"_qs);
+    const int parentMode = fileMode(parent.path());
+    AppProfile::fromCommandLine({u"slatebox"_qs, u"--profile"_qs, root}, QProcessEnvironment())
+        .install();
+
+    for (const QString &folder :
+         {QString(), u"/config"_qs, u"/data"_qs, u"/cache"_qs, u"/Slatebox"_qs})
+        QCOMPARE(QString::number(fileMode(root + folder), 8) + folder, u"700"_qs + folder);
+    QCOMPARE(fileMode(parent.path()), parentMode);
 }
 
 void tst_AppProfile::namesDifferPerProfile()

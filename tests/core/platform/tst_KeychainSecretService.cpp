@@ -1,6 +1,7 @@
 // Runs under tests/support/with-secret-service: a private session bus with gnome-keyring.
 
 #include <QTest>
+#include <QUrl>
 
 #include "core/platform/KeychainStore.h"
 #include "core/platform/QtKeychainSecretStore.h"
@@ -48,7 +49,7 @@ private slots:
                  std::optional<QByteArray>(QStringLiteral("tök-legacy").toUtf8()));
         QCOMPARE(store->read(legacy, account), std::nullopt);
 
-        KeychainStore::saveDeviceToken(QStringLiteral("tok-new"));
+        KeychainStore::saveDeviceToken(QStringLiteral("tok-new"), QUrl(u"http://127.0.0.1:9"_qs));
         KeychainStore::setSecretStore(store); // forget the cache: read the keyring again
         QCOMPARE(KeychainStore::deviceToken(), std::optional<QString>(u"tok-new"_qs));
 

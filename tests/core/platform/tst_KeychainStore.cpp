@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <QThread>
+#include <QUrl>
 
 #include "EventLoopSecretStore.h"
 #include "core/platform/KeychainStore.h"
@@ -20,6 +21,8 @@ const QString account = QStringLiteral("device-token");
 const QString current = QStringLiteral("com.kestrelory.slatebox");
 const QString legacyFirst = QStringLiteral("com.kestrelory.Slatebox");
 const QString legacySecond = QStringLiteral("app.slatebox.mac");
+const QString originAccount = QStringLiteral("device-token-origin");
+const QUrl issuer(QStringLiteral("http://127.0.0.1:8001"));
 
 } // namespace
 
@@ -117,7 +120,7 @@ private slots:
     void saveReplacesTheItemAndTheCache()
     {
         install({{current, "old"}});
-        KeychainStore::saveDeviceToken(QStringLiteral("new"));
+        KeychainStore::saveDeviceToken(QStringLiteral("new"), issuer);
         const int reads = m_store->readCount();
         QCOMPARE(KeychainStore::deviceToken(), std::optional<QString>(QStringLiteral("new")));
         QCOMPARE(m_store->readCount(), reads);
@@ -136,6 +139,69 @@ private slots:
         QCOMPARE(m_store->readCount(), reads);
     }
 
+    // The token is handed out only for addresses of the service that issued it; one stored
+    // without an origin (by a release that kept none) counts as the production service's.
+    void tokenIsBoundToItsIssuer_data()
+    {
+        QTest::addColumn<QString>("issuedBy"); // empty: stored without an origin
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("handedOut");
+
+        const QString local = u"http://127.0.0.1:8001"_qs;
+        QTest::newRow("same service, an endpoint")
+            << local << u"http://127.0.0.1:8001/v1/me"_qs << true;
+        QTest::newRow("same service, a clone")
+            << local << u"http://127.0.0.1:8001/git/a/b.git"_qs << true;
+        QTest::newRow("another port") << local << u"http://127.0.0.1:8002/v1/me"_qs << false;
+        QTest::newRow("another scheme") << local << u"https://127.0.0.1:8001/v1/me"_qs << false;
+        QTest::newRow("another host name") << local << u"http://localhost:8001/v1/me"_qs << false;
+        QTest::newRow("another loopback address") << local << u"http://127.0.0.2:8001/"_qs << false;
+        QTest::newRow("user info is no disguise")
+            << local << u"http://127.0.0.1:8001@evil.test/v1/me"_qs << false;
+        QTest::newRow("default port written out, case ignored")
+            << u"https://api.x.test"_qs << u"HTTPS://API.X.test:443/v1"_qs << true;
+        QTest::newRow("IPv6 loopback")
+            << u"http://[::1]:8001"_qs << u"http://[::1]:8001/v1"_qs << true;
+        QTest::newRow("not a URL") << local << QString() << false;
+        QTest::newRow("no origin stored: production")
+            << QString() << u"https://api.slatebox.app/v1/me"_qs << true;
+        QTest::newRow("no origin stored: not a local service")
+            << QString() << u"http://127.0.0.1:8001/v1/me"_qs << false;
+    }
+
+    void tokenIsBoundToItsIssuer()
+    {
+        QFETCH(QString, issuedBy);
+        QFETCH(QString, address);
+        QFETCH(bool, handedOut);
+        install({{current, "tok"}});
+        if (!issuedBy.isEmpty()) {
+            KeychainStore::saveDeviceToken(u"tok"_qs, QUrl(issuedBy));
+            KeychainStore::setSecretStore(m_store); // read back as the next start would
+        }
+        QCOMPARE(KeychainStore::deviceTokenFor(QUrl(address)),
+                 handedOut ? std::optional<QString>(u"tok"_qs) : std::nullopt);
+        QCOMPARE(KeychainStore::deviceToken(), std::optional<QString>(u"tok"_qs));
+    }
+
+    // The origin lives beside the token, is replaced with it and goes with it.
+    void originIsKeptBesideTheToken()
+    {
+        install({});
+        KeychainStore::saveDeviceToken(u"first"_qs, QUrl(u"http://127.0.0.1:8001/api"_qs));
+        QCOMPARE(m_store->read(current, originAccount),
+                 std::optional<QByteArray>("http://127.0.0.1:8001"));
+        KeychainStore::saveDeviceToken(u"second"_qs, QUrl(u"https://api.x.test"_qs));
+        QCOMPARE(m_store->read(current, originAccount),
+                 std::optional<QByteArray>("https://api.x.test:443"));
+        QCOMPARE(KeychainStore::deviceTokenFor(QUrl(u"http://127.0.0.1:8001/api"_qs)),
+                 std::nullopt);
+        QCOMPARE(KeychainStore::deviceTokenFor(QUrl(u"https://api.x.test/v1"_qs)),
+                 std::optional<QString>(u"second"_qs));
+        KeychainStore::deleteDeviceToken();
+        QCOMPARE(m_store->services(originAccount), QStringList{});
+    }
+
     // A handler run by the read's event loop (a timer, a network reply, a deep link) that asks
     // for the token gets an answer at once: no deadlock, no second keychain read. Nothing is
     // known yet, so that answer is "no token".
@@ -145,7 +211,8 @@ private slots:
         QTest::addColumn<QString>("token"); // empty: absent
         QTest::addColumn<int>("reads");
 
-        QTest::newRow("current name") << Items{{current, "tok"}} << "tok" << 1;
+        // Under the current name the token's origin is read too.
+        QTest::newRow("current name") << Items{{current, "tok"}} << "tok" << 2;
         QTest::newRow("legacy name, migrated") << Items{{legacySecond, "tok"}} << "tok" << 3;
         QTest::newRow("nothing stored") << Items{} << QString() << 3;
     }
@@ -205,7 +272,7 @@ private slots:
         const std::optional<QString> expected = QStringLiteral("tok");
         QCOMPARE(first, expected);
         QCOMPARE(second, expected);
-        QCOMPARE(store->items().readCount(), 1);
+        QCOMPARE(store->items().readCount(), 2); // the token and its origin, once
     }
 
     // A token saved or deleted while a read waits for its answer is newer than that answer: it
@@ -230,7 +297,7 @@ private slots:
             if (saved.isEmpty()) {
                 KeychainStore::deleteDeviceToken();
             } else {
-                KeychainStore::saveDeviceToken(saved);
+                KeychainStore::saveDeviceToken(saved, issuer);
             }
         });
         const std::optional<QString> expected =

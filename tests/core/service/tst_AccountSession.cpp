@@ -110,7 +110,7 @@ private slots:
     void startsFromTheKeychain()
     {
         QVERIFY(!makeSession()->hasCredentials());
-        KeychainStore::saveDeviceToken(QStringLiteral("stored"));
+        KeychainStore::saveDeviceToken(QStringLiteral("stored"), m_responder->url());
         const auto session = makeSession();
         QVERIFY(session->hasCredentials());
         QVERIFY(!session->isBusy());
@@ -334,7 +334,7 @@ private slots:
         QFETCH(QByteArray, answer);
         QFETCH(bool, userKnown);
         if (credentials) {
-            KeychainStore::saveDeviceToken(QStringLiteral("tok-r"));
+            KeychainStore::saveDeviceToken(QStringLiteral("tok-r"), m_responder->url());
         }
         m_responder->enqueue(TestResponder::Response::json(status, answer));
         GitClient::setFallbackIdentity(QStringLiteral("before"), QStringLiteral("b@x.test"));
@@ -354,7 +354,7 @@ private slots:
 
     void signOutForgetsTokenAndUser()
     {
-        KeychainStore::saveDeviceToken(QStringLiteral("tok-s"));
+        KeychainStore::saveDeviceToken(QStringLiteral("tok-s"), m_responder->url());
         m_responder->enqueue(TestResponder::Response::json(200, "{\"user\":" + userJson + "}"));
         const auto session = makeSession();
         QCoro::waitFor(session->restore());
@@ -386,7 +386,7 @@ private slots:
         QFETCH(QByteArray, user);
         QFETCH(QString, name);
         QFETCH(QString, email);
-        KeychainStore::saveDeviceToken(QStringLiteral("tok-g"));
+        KeychainStore::saveDeviceToken(QStringLiteral("tok-g"), m_responder->url());
         m_responder->enqueue(TestResponder::Response::json(200, "{\"user\":" + user + "}"));
         const auto session = makeSession();
         QCoro::waitFor(session->restore());

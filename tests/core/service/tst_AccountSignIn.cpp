@@ -4,6 +4,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -14,10 +15,12 @@
 #include "core/base/APIError.h"
 #include "core/platform/KeychainStore.h"
 #include "core/platform/MemorySecretStore.h"
+#include "core/service/APIEnvironment.h"
 #include "core/service/AccountSession.h"
 #include "core/service/DeepLinkCenter.h"
 #include "core/service/SlateboxAPI.h"
 #include "support/ServerProcess.h"
+#include "support/TestResponder.h"
 
 using QStringMap = QMap<QString, QString>;
 
@@ -83,16 +86,54 @@ class tst_AccountSignIn : public QObject {
 private:
     ServerProcess m_server;
     QNetworkAccessManager m_browser;
+    std::shared_ptr<MemorySecretStore> m_store;
+
+    // The browser: the login page at `loginPage`, then its form, answered with the deep link.
+    QUrl browse(const QUrl &loginPage, const QStringMap &fill)
+    {
+        std::unique_ptr<QNetworkReply> page(m_browser.get(QNetworkRequest(loginPage)));
+        waitFor(page.get());
+        const QString html = QString::fromUtf8(page->readAll());
+        QNetworkRequest post(m_server.baseUrl().resolved(QUrl(QStringLiteral("/v1/auth/login"))));
+        post.setHeader(QNetworkRequest::ContentTypeHeader,
+                       QStringLiteral("application/x-www-form-urlencoded"));
+        std::unique_ptr<QNetworkReply> answer(
+            m_browser.post(post, formOf(html, fill).toString(QUrl::FullyEncoded).toUtf8()));
+        waitFor(answer.get());
+        return QUrl(QString::fromUtf8(answer->rawHeader("Location")));
+    }
+
+    // A new session over the same secret store, as the next start of the app reads it.
+    static std::unique_ptr<AccountSession> restart(const std::shared_ptr<MemorySecretStore> &store)
+    {
+        KeychainStore::setSecretStore(store);
+        return std::make_unique<AccountSession>([](const QUrl &) {});
+    }
+
+    // Points the app at `base` the way `how` says ("setting" or "environment").
+    static void pointAt(const QString &how, const QUrl &base)
+    {
+        if (how == u"environment") {
+            qputenv(APIEnvironment::overrideVariable, base.toString().toUtf8());
+        } else {
+            qunsetenv(APIEnvironment::overrideVariable);
+            QSettings().setValue(QStringLiteral("apiBaseURL"), base.toString());
+        }
+    }
 
 private slots:
     void initTestCase()
     {
         QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
-        QSettings().setValue(QStringLiteral("apiBaseURL"), m_server.baseUrl().toString());
         m_browser.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     }
 
-    void init() { KeychainStore::setSecretStore(std::make_shared<MemorySecretStore>()); }
+    void init()
+    {
+        m_store = std::make_shared<MemorySecretStore>();
+        KeychainStore::setSecretStore(m_store);
+        pointAt(u"setting"_qs, m_server.baseUrl());
+    }
 
     void roundTrip_data()
     {
@@ -123,19 +164,7 @@ private slots:
         session.signIn(signUp);
         QCOMPARE(opened.size(), 1);
 
-        // The browser: the login page, then its form, answered with the deep link.
-        std::unique_ptr<QNetworkReply> page(m_browser.get(QNetworkRequest(opened.first())));
-        waitFor(page.get());
-        QCOMPARE(page->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
-        const QString html = QString::fromUtf8(page->readAll());
-        QNetworkRequest post(m_server.baseUrl().resolved(QUrl(QStringLiteral("/v1/auth/login"))));
-        post.setHeader(QNetworkRequest::ContentTypeHeader,
-                       QStringLiteral("application/x-www-form-urlencoded"));
-        std::unique_ptr<QNetworkReply> answer(
-            m_browser.post(post, formOf(html, fill).toString(QUrl::FullyEncoded).toUtf8()));
-        waitFor(answer.get());
-        QCOMPARE(answer->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 302);
-        const QUrl deepLink(QString::fromUtf8(answer->rawHeader("Location")));
+        const QUrl deepLink = browse(opened.first(), fill);
         QCOMPARE(deepLink.scheme(), QStringLiteral("slatebox"));
         QCOMPARE(deepLink.host(), QStringLiteral("auth"));
 
@@ -160,6 +189,55 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!session.isBusy(), 10000);
         QVERIFY(session.errorMessage().has_value());
         QCOMPARE(KeychainStore::deviceToken(), token);
+    }
+
+    void tokenStaysWithTheServiceThatIssuedIt_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("apiBaseURL setting") << u"setting"_qs;
+        QTest::newRow("SLATEBOX_API_BASE_URL") << u"environment"_qs;
+    }
+
+    // Signed in with one service, the app is restarted pointed at another: it is signed out
+    // there and no request to it carries the token. Pointed back, the token serves again.
+    void tokenStaysWithTheServiceThatIssuedIt()
+    {
+        QFETCH(QString, how);
+        auto qunsetOverride = qScopeGuard([] { qunsetenv(APIEnvironment::overrideVariable); });
+        {
+            QList<QUrl> opened;
+            AccountSession session([&opened](const QUrl &url) { opened.append(url); });
+            session.signIn(false);
+            DeepLinkCenter::instance().post(browse(opened.first(), {}));
+            QTRY_VERIFY_WITH_TIMEOUT(!session.isBusy(), 10000);
+            QVERIFY(session.hasCredentials());
+        }
+        const std::optional<QString> token = KeychainStore::deviceToken();
+        QVERIFY(token.has_value());
+
+        TestResponder other;
+        QVERIFY(other.listen());
+        other.setHandler([](const TestResponder::Request &) {
+            return TestResponder::Response::json(200, R"({"id":"u9","slug":"mallory"})");
+        });
+        pointAt(how, other.url());
+        const auto elsewhere = restart(m_store);
+        QVERIFY(!elsewhere->hasCredentials());
+        QCoro::waitFor(elsewhere->restore());
+        const MeOutcome me = QCoro::waitFor(fetchMe());
+        QCOMPARE(me.user, std::nullopt);
+        QVERIFY(other.requestCount() >= 1);
+        for (const TestResponder::Request &request : other.requests()) {
+            QCOMPARE(request.header("Authorization"), std::nullopt);
+            QVERIFY(!request.body.contains(token->toUtf8()));
+        }
+
+        pointAt(how, m_server.baseUrl());
+        const auto back = restart(m_store);
+        QVERIFY(back->hasCredentials());
+        const MeOutcome again = QCoro::waitFor(fetchMe());
+        QCOMPARE(again.error, QString());
+        QCOMPARE(again.user->slug, u"demo"_qs);
     }
 
     void meWithoutTokenIsRefused()

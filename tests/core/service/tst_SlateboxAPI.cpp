@@ -136,7 +136,7 @@ void tst_SlateboxAPI::environmentOverridesSetting()
 void tst_SlateboxAPI::currentCapturesToken()
 {
     QVERIFY(!SlateboxAPI::current().bearerToken());
-    KeychainStore::saveDeviceToken(u"tok-1"_qs);
+    KeychainStore::saveDeviceToken(u"tok-1"_qs, APIEnvironment::configured().baseURL);
     const SlateboxAPI signedIn = SlateboxAPI::current();
     KeychainStore::deleteDeviceToken();
     // A value made before the sign-out keeps the token it was made with.

@@ -98,7 +98,7 @@ void tst_AgentTurnIntegration::initTestCase()
 
 void tst_AgentTurnIntegration::init()
 {
-    KeychainStore::saveDeviceToken(token);
+    KeychainStore::saveDeviceToken(token, m_server.baseUrl());
     StreamingNetwork::setTimeouts({});
     QDir(ChatStore::chatsRoot()).removeRecursively();
     m_dir = std::make_unique<QTemporaryDir>();

@@ -13,6 +13,7 @@
 #include "core/session/ChatStore.h"
 #include "core/session/ProjectLoader.h"
 #include "core/session/ProjectSession.h"
+#include "support/FileMode.h"
 #include "support/ScratchHome.h"
 #include "support/TempTree.h"
 
@@ -64,6 +65,7 @@ private slots:
     void prefs();
     void prefsFollowEveryAssignment();
     void sessionWithoutCloneNeverReadsOrWrites();
+    void chatsAreOwnerOnly();
 
 private:
     std::unique_ptr<ProjectSession> open();
@@ -441,6 +443,31 @@ void tst_ChatStore::sessionWithoutCloneNeverReadsOrWrites()
     session.persistChatNow();
     session.closeAllConversations();
     QCOMPARE(readAll(chatFile()), before);
+}
+
+// Conversations are the user's own: with a umask that lets everyone read, the chats folders
+// and the file are still closed to others, and a file an earlier release left open is closed
+// by the next write.
+void tst_ChatStore::chatsAreOwnerOnly()
+{
+    const UmaskScope umask(022);
+    const QString appFolder = QFileInfo(ChatStore::chatsRoot()).path();
+    QDir(appFolder).removeRecursively();
+    auto session = open();
+    session->activeConversation()->appendMessage(AgentMessage::user(u"Private notes"_qs));
+    session->persistChatNow();
+    QVERIFY(QFile::exists(chatFile()));
+    for (const QString &folder : {appFolder, ChatStore::chatsRoot(), QFileInfo(chatFile()).path()})
+        QCOMPARE(QString::number(fileMode(folder), 8) + u' ' + folder, u"700 "_qs + folder);
+    QCOMPARE(QString::number(fileMode(chatFile()), 8), u"600"_qs);
+
+    QVERIFY(QFile::setPermissions(chatFile(), QFile::permissions(chatFile()) | QFile::ReadOther));
+    QVERIFY(QFile::setPermissions(ChatStore::chatsRoot(), QFile::permissions(appFolder) |
+                                                              QFile::ReadOther | QFile::ExeOther));
+    session->activeConversation()->appendMessage(AgentMessage::user(u"More"_qs));
+    session->persistChatNow();
+    QCOMPARE(QString::number(fileMode(chatFile()), 8), u"600"_qs);
+    QCOMPARE(QString::number(fileMode(ChatStore::chatsRoot()), 8), u"700"_qs);
 }
 
 QTEST_GUILESS_MAIN(tst_ChatStore)

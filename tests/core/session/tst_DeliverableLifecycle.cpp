@@ -101,7 +101,7 @@ void tst_DeliverableLifecycle::initTestCase()
     QVERIFY(m_service.listen());
     QSettings().setValue(u"apiBaseURL"_qs, m_service.url().toString());
     KeychainStore::setSecretStore(std::make_shared<MemorySecretStore>());
-    KeychainStore::saveDeviceToken(u"device-token"_qs);
+    KeychainStore::saveDeviceToken(u"device-token"_qs, m_service.url());
 }
 
 void tst_DeliverableLifecycle::init()

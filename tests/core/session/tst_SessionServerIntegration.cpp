@@ -19,6 +19,7 @@
 #include "core/platform/MemorySecretStore.h"
 #include "core/project/ProjectRef.h"
 #include "core/project/ShowYaml.h"
+#include "core/service/APIEnvironment.h"
 #include "core/service/SlateboxAPI.h"
 #include "core/service/TaskOutcome.h"
 #include "core/session/SessionSaver.h"
@@ -32,7 +33,7 @@ void useToken(const QString &value)
 {
     auto store = std::make_shared<MemorySecretStore>();
     KeychainStore::setSecretStore(store);
-    KeychainStore::saveDeviceToken(value);
+    KeychainStore::saveDeviceToken(value, APIEnvironment::configured().baseURL);
 }
 
 // One project's row of the service's `ships` table, as the named columns' texts.

@@ -70,10 +70,10 @@ private:
 void tst_AgentPaneIntegration::initTestCase()
 {
     KeychainStore::setSecretStore(std::make_shared<MemorySecretStore>());
-    KeychainStore::saveDeviceToken(token);
     GitClient::setFallbackIdentity(u"Alice"_s, u"alice@x.test"_s);
     QVERIFY2(m_server.start({u"--user"_s, u"alice="_s + token, u"--test-hooks"_s}),
              qPrintable(m_server.errorString()));
+    KeychainStore::saveDeviceToken(token, m_server.baseUrl());
     QSettings().setValue(u"apiBaseURL"_s, m_server.baseUrl().toString());
     SharedNetwork::setManager(&m_network);
     // Chats saved by an earlier run of this test would come back with their usage.

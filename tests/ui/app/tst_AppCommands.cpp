@@ -104,7 +104,7 @@ void tst_AppCommands::initTestCase()
 
 void tst_AppCommands::init()
 {
-    KeychainStore::saveDeviceToken(token);
+    KeychainStore::saveDeviceToken(token, m_server.baseUrl());
 }
 
 void tst_AppCommands::cleanup()

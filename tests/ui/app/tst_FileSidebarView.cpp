@@ -114,7 +114,7 @@ void tst_FileSidebarView::initTestCase()
              qPrintable(m_server.errorString()));
     qputenv("SLATEBOX_API_BASE_URL", m_server.baseUrl().toString().toUtf8());
     KeychainStore::setSecretStore(std::make_shared<MemorySecretStore>());
-    KeychainStore::saveDeviceToken(token);
+    KeychainStore::saveDeviceToken(token, m_server.baseUrl());
     QVERIFY(QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)));
     m_harbour = ServiceProject::createAndClone(u"alice"_qs, u"harbour"_qs);
     QVERIFY(m_harbour.isValid());

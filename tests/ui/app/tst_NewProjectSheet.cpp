@@ -36,7 +36,7 @@ void useService(const ServerProcess &server, const QString &token)
 {
     qputenv("SLATEBOX_API_BASE_URL", server.baseUrl().toString().toUtf8());
     KeychainStore::setSecretStore(std::make_shared<MemorySecretStore>());
-    KeychainStore::saveDeviceToken(token);
+    KeychainStore::saveDeviceToken(token, server.baseUrl());
 }
 
 // One sheet as the welcome window presents it, with every created ref it reports.

@@ -81,7 +81,7 @@ void tst_SlateboxApp::initTestCase()
 void tst_SlateboxApp::init()
 {
     pointAt(m_server.baseUrl());
-    KeychainStore::saveDeviceToken(token);
+    KeychainStore::saveDeviceToken(token, m_server.baseUrl());
     m_app = std::make_unique<SlateboxApp>();
 }
 

@@ -68,7 +68,7 @@ void tst_StartupProject::initTestCase()
     qputenv("SLATEBOX_API_BASE_URL", m_server.baseUrl().toString().toUtf8());
     qputenv(SlateboxApp::browserVariable, "/bin/true");
     KeychainStore::setSecretStore(std::make_shared<MemorySecretStore>());
-    KeychainStore::saveDeviceToken(token);
+    KeychainStore::saveDeviceToken(token, m_server.baseUrl());
 }
 
 void tst_StartupProject::init()

@@ -31,6 +31,7 @@
 #include "core/platform/KeychainStore.h"
 #include "core/platform/MemorySecretStore.h"
 #include "core/project/ProjectRef.h"
+#include "core/service/APIEnvironment.h"
 #include "core/service/AccountSession.h"
 #include "core/service/SharedNetwork.h"
 #include "core/service/SlateboxAPI.h"
@@ -60,7 +61,7 @@ void useToken(const std::optional<QString> &token)
 {
     KeychainStore::setSecretStore(std::make_shared<MemorySecretStore>());
     if (token)
-        KeychainStore::saveDeviceToken(*token);
+        KeychainStore::saveDeviceToken(*token, APIEnvironment::configured().baseURL);
 }
 
 QString refText(const ProjectRef &ref)
@@ -381,6 +382,8 @@ void tst_WelcomeWindow::unreachableServiceOffersToTryAgain()
     const QByteArray served = qgetenv("SLATEBOX_API_BASE_URL");
     qputenv("SLATEBOX_API_BASE_URL", "http://127.0.0.1:1");
     auto restore = qScopeGuard([served] { qputenv("SLATEBOX_API_BASE_URL", served); });
+    // Signed in with the service at that address: a token of another one would sign it out.
+    useToken(demoToken);
     auto welcome = makeWelcome();
     welcome->window->show();
     QTRY_VERIFY(!welcome->projects().isLoading());
@@ -394,6 +397,7 @@ void tst_WelcomeWindow::unreachableServiceOffersToTryAgain()
 
     restore.dismiss();
     qputenv("SLATEBOX_API_BASE_URL", served);
+    useToken(demoToken); // and now by the one that answers
     tryAgain->click();
     QTRY_VERIFY(welcome->projects().model().indexOfId(project.id).isValid());
     QTRY_VERIFY(welcome->list().isVisible());

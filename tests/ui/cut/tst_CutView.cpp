@@ -110,7 +110,7 @@ void tst_CutView::initTestCase()
              qPrintable(m_server.errorString()));
     qputenv("SLATEBOX_API_BASE_URL", m_server.baseUrl().toString().toUtf8());
     KeychainStore::setSecretStore(std::make_shared<MemorySecretStore>());
-    KeychainStore::saveDeviceToken(token);
+    KeychainStore::saveDeviceToken(token, m_server.baseUrl());
     SettingsStore::setCurrent(std::make_shared<MemorySettingsStore>());
     QVERIFY(QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)));
     m_account = new AccountSession([](const QUrl &) {}, this);
