@@ -14,6 +14,7 @@
 #include "core/session/ProjectLoader.h"
 #include "core/session/ProjectSession.h"
 #include "core/session/ProjectSessionAccess.h"
+#include "core/session/RecoveryJournal.h"
 #include "core/tasks/OffThread.h"
 
 namespace {
@@ -84,6 +85,13 @@ QCoro::Task<std::optional<QString>> failureOf(QCoro::Task<void> save)
     if (!error)
         co_return std::nullopt;
     co_return failureText(error);
+}
+
+// A plain function, so the work lambda is never a temporary of a co_await expression.
+QCoro::Task<LoadedProject> readAheadLater(const QString &root, const QString &org,
+                                          const QString &slug)
+{
+    return OffThread::run([root, org, slug] { return ProjectLoader::readAhead(root, org, slug); });
 }
 
 } // namespace
@@ -189,7 +197,8 @@ void SessionSaver::autosaveToDisk()
         if (!text)
             continue;
         try {
-            CloneWriter::write(*root, path, *text);
+            if (CloneWriter::write(*root, path, *text) == CloneWriter::Outcome::Written)
+                m_session.recoveryJournal().fileWritten(path, *text);
         } catch (const ProjectError &) {
             // Autosave never reports: the path stays dirty and the next save tries again.
         }
@@ -234,5 +243,13 @@ QCoro::Task<ProjectSession *> SessionSaver::openClone(QString root, QString org,
     } catch (...) {
         // Offline, diverged or blocked by local edits: the clone is read as it is.
     }
-    co_return ProjectLoader::load(root, org, slug);
+    // Read as a project window reads it: off the UI thread, then the recovery journal's
+    // unsaved texts put back as edits.
+    QCoro::Task<LoadedProject> reading = readAheadLater(root, org, slug);
+    LoadedProject project = co_await std::move(reading);
+    QCoro::Task<RecoveryScan> scanning = RecoveryJournal::scanLater(root, org, slug);
+    const RecoveryScan recovery = co_await std::move(scanning);
+    ProjectSession *session = ProjectLoader::fromLoaded(std::move(project));
+    session->recoveryJournal().restore(recovery);
+    co_return session;
 }

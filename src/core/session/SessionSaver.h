@@ -52,8 +52,9 @@ public:
 
     // What a project window does before it shows a clone: remove the lock files a killed run
     // left behind (GitStaleLocks), fast-forward it from its remote in the background (any
-    // failure ignored: offline, diverged, local changes), then read it into a new session on the
-    // calling thread. The caller owns the session. Throws the loader's ProjectError.
+    // failure ignored: offline, diverged, local changes), read it and its recovery journal off
+    // the UI thread, and make the session with the journal's unsaved texts restored as edits.
+    // The caller owns the session. Throws the loader's ProjectError.
     static QCoro::Task<ProjectSession *> openClone(QString root, QString org, QString slug);
 
 private:
