@@ -7,11 +7,13 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMenuBar>
 #include <QNetworkAccessManager>
 #include <QPainter>
 #include <QProcess>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -83,6 +85,30 @@ QString cloneOriginInto(const QString &clone, const QString &folder)
     return folder;
 }
 
+// A copy of `from` (its files, one level of subfolders) at `to`.
+bool copyFolder(const QString &from, const QString &to)
+{
+    QDir(to).removeRecursively();
+    if (!QDir().mkpath(to))
+        return false;
+    const QDir source(from);
+    for (const QFileInfo &entry :
+         source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = to + u'/' + entry.fileName();
+        if (entry.isDir() ? !copyFolder(entry.filePath(), target)
+                          : !QFile::copy(entry.filePath(), target))
+            return false;
+    }
+    return true;
+}
+
+bool gitIn(const QString &clone, const QStringList &arguments)
+{
+    QProcess git;
+    git.start(u"git"_qs, QStringList{u"-C"_qs, clone} + arguments);
+    return git.waitForFinished(10000) && git.exitCode() == 0;
+}
+
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -136,12 +162,18 @@ private slots:
     void refusesInvalidRefOrMissingClone_data();
     void refusesInvalidRefOrMissingClone();
     void closingWritesUnsavedText();
+    void killedTypingComesBackWithABanner();
+    void discardPutsBackTheClonesText();
     void saveCommitsAndCloseKeepsEdits();
     void screenshotsOfEachContent();
 
 private:
     // Opens a window on `ref` and waits for its load to end.
     std::unique_ptr<ProjectWindowRoot> openAndWait(const ProjectRef &ref);
+    // Types into an existing file and a new one, leaves a moment for the journal, and ends the
+    // window as a kill would: the clone as it was, the journal as it was written. Then opens
+    // the project again. Returns the reopened window; `typed` gets the two paths.
+    std::unique_ptr<ProjectWindowRoot> typeKillAndReopen(const ProjectRef &ref, QStringList &typed);
 
     ServerProcess m_server;
     NoWindows m_windows;
@@ -367,6 +399,102 @@ void tst_ProjectWindow::closingWritesUnsavedText()
     QVERIFY(window->close());
 
     QCOMPARE(fileBytes(m_harbour.localURL() + u'/' + path), QByteArray("INT. QUAY - NIGHT\n"));
+}
+
+std::unique_ptr<ProjectWindowRoot> tst_ProjectWindow::typeKillAndReopen(const ProjectRef &ref,
+                                                                        QStringList &typed)
+{
+    auto window = openAndWait(ref);
+    ProjectSession *session = window->session();
+    if (!session || !session->activeTab())
+        return nullptr;
+    const QString script = *session->activeTab();
+    const QString draft = u"bible/draft.md"_qs;
+    typed = {script, draft};
+    session->updateContents(script, session->files().value(script).contents + u"QUAY\n"_qs);
+    const ProjectFile file(draft, std::nullopt, QString());
+    session->insertFile(file);
+    session->insertIntoSidebar(file);
+    session->updateContents(draft, u"# Draft\n"_qs);
+    // Typed well over a second before the "kill".
+    QTest::qWait(1200);
+
+    const QString journal = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                            u"/Slatebox/Recovery/"_qs + ref.org + u'/' + ref.slug;
+    const QString kept = QDir::tempPath() + u"/journal-at-kill-"_qs + ref.slug;
+    copyFolder(journal, kept);
+    window.reset(); // writes the clone: put back below, as a kill leaves it
+    if (!gitIn(ref.localURL(), {u"checkout"_qs, u"--"_qs, u"."_qs}) ||
+        !gitIn(ref.localURL(), {u"clean"_qs, u"-fdq"_qs}))
+        return nullptr;
+    QDir(journal).removeRecursively();
+    copyFolder(kept, journal);
+    QDir(kept).removeRecursively();
+    return openAndWait(ref);
+}
+
+void tst_ProjectWindow::killedTypingComesBackWithABanner()
+{
+    const ProjectRef ref = ServiceProject::createAndClone(u"alice"_qs, u"recovered"_qs);
+    QVERIFY(ref.isValid());
+    QStringList typed;
+    auto window = typeKillAndReopen(ref, typed);
+    QVERIFY(window && window->session());
+    ProjectSession *session = window->session();
+    const QString &script = typed[0];
+    const QString &draft = typed[1];
+
+    // Back as unsaved edits: the texts, the dirty marks, the sidebar's "M".
+    QVERIFY(session->files().value(script).contents.endsWith(u"QUAY\n"_qs));
+    QCOMPARE(session->files().value(draft).contents, u"# Draft\n"_qs);
+    QCOMPARE(session->dirtyPaths(), QSet<QString>(typed.cbegin(), typed.cend()));
+    auto *sidebar = window->findChild<FileSidebarView *>(u"file-sidebar"_qs);
+    QVERIFY(sidebar);
+    for (const QString &path : typed) {
+        const QModelIndex row = sidebar->sidebarModel().indexOfPath(path);
+        QVERIFY2(row.isValid(), qPrintable(path));
+        QVERIFY(row.data(FileSidebarModel::ModifiedRole).toBool());
+    }
+    // Nothing reached the clone.
+    QVERIFY(!fileBytes(ref.localURL() + u'/' + script).endsWith("QUAY\n"));
+    QVERIFY(!QFileInfo::exists(ref.localURL() + u'/' + draft));
+
+    auto *banner = window->findChild<QWidget *>(u"recovery-banner"_qs);
+    QVERIFY(banner && banner->isVisible());
+    auto *message = banner->findChild<QLabel *>(u"recovery-message"_qs);
+    QVERIFY(message);
+    QVERIFY2(message->text().startsWith(u"Recovered unsaved changes to 2 files from "_qs),
+             qPrintable(message->text()));
+    QVERIFY(message->text().endsWith(u'.'));
+    Screenshots::save(window.get(), u"project-window-recovered"_qs);
+}
+
+void tst_ProjectWindow::discardPutsBackTheClonesText()
+{
+    const ProjectRef ref = ServiceProject::createAndClone(u"alice"_qs, u"discarded"_qs);
+    QVERIFY(ref.isValid());
+    QStringList typed;
+    auto window = typeKillAndReopen(ref, typed);
+    QVERIFY(window && window->session());
+    ProjectSession *session = window->session();
+    const QString &script = typed[0];
+    const QString &draft = typed[1];
+    auto *discard = window->findChild<QPushButton *>(u"recovery-discard"_qs);
+    QVERIFY(discard && discard->isVisible());
+
+    QTest::mouseClick(discard, Qt::LeftButton);
+    QCOMPARE(session->files().value(script).contents,
+             QString::fromUtf8(fileBytes(ref.localURL() + u'/' + script)));
+    QVERIFY(!session->files().contains(draft));
+    QVERIFY(session->dirtyPaths().isEmpty());
+    QVERIFY(!window->findChild<QWidget *>(u"recovery-banner"_qs)->isVisible());
+
+    // Nothing comes back on the next open.
+    window.reset();
+    window = openAndWait(ref);
+    QVERIFY(window->session());
+    QVERIFY(window->session()->dirtyPaths().isEmpty());
+    QVERIFY(!window->findChild<QWidget *>(u"recovery-banner"_qs)->isVisible());
 }
 
 // The whole editing loop in the real window: typing marks the gutter, Ctrl+S commits to the
