@@ -152,6 +152,9 @@ QCoro::Task<SaveResult> SessionSaver::run(QPointer<ProjectSession> session,
             try {
                 if (CloneWriter::write(root, path, *text) == CloneWriter::Outcome::Refused)
                     continue;
+                // The clone holds the text now: an older journal entry would only be kept
+                // aside after a kill during the push.
+                session->recoveryJournal().fileWritten(path, *text);
             } catch (...) {
                 session->setIsSaving(false);
                 throw;

@@ -163,6 +163,17 @@ void tst_RecoveryJournalIntegration::savesAutosavesAndCloseTakeEntriesAway()
     journal.waitForWrites();
     QVERIFY(!QFileInfo::exists(entryFile(World)));
 
+    // A save whose push fails has still written the clone: the older entry would only be kept
+    // aside on the next open.
+    session->updateContents(World, Typed + u"Offline.\n"_qs);
+    QTRY_VERIFY_WITH_TIMEOUT(entryOf(World).has_value(), 1000);
+    QVERIFY(repo.takeRemoteAway());
+    QVERIFY(SessionOutcome::wait(session->saveNow()) != u"ok"_qs);
+    QVERIFY(repo.bringRemoteBack());
+    QVERIFY(session->dirtyPaths().contains(World));
+    journal.waitForWrites();
+    QVERIFY(!QFileInfo::exists(entryFile(World)));
+
     // A clean close writes the clone and leaves no journal behind.
     session->updateContents(World, Typed + u"Even more.\n"_qs);
     QTRY_VERIFY_WITH_TIMEOUT(entryOf(World).has_value(), 1000);
