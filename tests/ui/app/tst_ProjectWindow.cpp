@@ -2,6 +2,8 @@
 // (sidebar, editor, agent); the agent pane keeps one shared, clamped width and follows the
 // session's agentVisible; a bad ref or a missing clone shows "Can’t open"; Ctrl+S commits and
 // pushes; closing writes unsaved text into the clone.
+#include <functional>
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -33,6 +35,7 @@
 #include "core/platform/SettingsStore.h"
 #include "core/service/AccountSession.h"
 #include "core/session/ProjectSession.h"
+#include "support/RevealRecorder.h"
 #include "support/ServerProcess.h"
 #include "support/ServiceRequest.h"
 #include "ui/agent/AgentPaneView.h"
@@ -164,6 +167,7 @@ private slots:
     void closingWritesUnsavedText();
     void killedTypingComesBackWithABanner();
     void discardPutsBackTheClonesText();
+    void entriesThatNoLongerFitAreOfferedNotApplied();
     void saveCommitsAndCloseKeepsEdits();
     void screenshotsOfEachContent();
 
@@ -173,7 +177,10 @@ private:
     // Types into an existing file and a new one, leaves a moment for the journal, and ends the
     // window as a kill would: the clone as it was, the journal as it was written. Then opens
     // the project again. Returns the reopened window; `typed` gets the two paths.
-    std::unique_ptr<ProjectWindowRoot> typeKillAndReopen(const ProjectRef &ref, QStringList &typed);
+    // `meanwhile` runs between the kill and the reopen.
+    std::unique_ptr<ProjectWindowRoot>
+    typeKillAndReopen(const ProjectRef &ref, QStringList &typed,
+                      const std::function<void()> &meanwhile = {});
 
     ServerProcess m_server;
     NoWindows m_windows;
@@ -401,8 +408,9 @@ void tst_ProjectWindow::closingWritesUnsavedText()
     QCOMPARE(fileBytes(m_harbour.localURL() + u'/' + path), QByteArray("INT. QUAY - NIGHT\n"));
 }
 
-std::unique_ptr<ProjectWindowRoot> tst_ProjectWindow::typeKillAndReopen(const ProjectRef &ref,
-                                                                        QStringList &typed)
+std::unique_ptr<ProjectWindowRoot>
+tst_ProjectWindow::typeKillAndReopen(const ProjectRef &ref, QStringList &typed,
+                                     const std::function<void()> &meanwhile)
 {
     auto window = openAndWait(ref);
     ProjectSession *session = window->session();
@@ -430,6 +438,8 @@ std::unique_ptr<ProjectWindowRoot> tst_ProjectWindow::typeKillAndReopen(const Pr
     QDir(journal).removeRecursively();
     copyFolder(kept, journal);
     QDir(kept).removeRecursively();
+    if (meanwhile)
+        meanwhile();
     return openAndWait(ref);
 }
 
@@ -495,6 +505,43 @@ void tst_ProjectWindow::discardPutsBackTheClonesText()
     QVERIFY(window->session());
     QVERIFY(window->session()->dirtyPaths().isEmpty());
     QVERIFY(!window->findChild<QWidget *>(u"recovery-banner"_qs)->isVisible());
+}
+
+void tst_ProjectWindow::entriesThatNoLongerFitAreOfferedNotApplied()
+{
+    const ProjectRef ref = ServiceProject::createAndClone(u"alice"_qs, u"kept"_qs);
+    QVERIFY(ref.isValid());
+    QStringList typed;
+    QString scriptOnDisk;
+    // Another program changes the script while the app is not running.
+    auto window = typeKillAndReopen(ref, typed, [&] {
+        scriptOnDisk = ref.localURL() + u'/' + typed[0];
+        writeFile(scriptOnDisk, "INT. ELSEWHERE - DAY\n");
+    });
+    QVERIFY(window && window->session());
+    ProjectSession *session = window->session();
+    QCOMPARE(session->files().value(typed[0]).contents, u"INT. ELSEWHERE - DAY\n"_qs);
+    QCOMPARE(session->files().value(typed[1]).contents, u"# Draft\n"_qs);
+
+    auto *message = window->findChild<QLabel *>(u"recovery-message"_qs);
+    QVERIFY(message && message->isVisible());
+    QVERIFY2(message->text().startsWith(u"Recovered unsaved changes to 1 file from "_qs),
+             qPrintable(message->text()));
+    QVERIFY(message->text().endsWith(
+        u" 1 earlier unsaved version was not applied: its file changed since."_qs));
+    auto *showKept = window->findChild<QPushButton *>(u"recovery-show-kept"_qs);
+    QVERIFY(showKept && showKept->isVisible());
+    Screenshots::save(window->findChild<QWidget *>(u"recovery-banner"_qs),
+                      u"recovery-banner-kept"_qs);
+
+    // The kept text is a file of its own to look at; the clone's file stays as it is.
+    const RevealRecorder fileManager;
+    QTest::mouseClick(showKept, Qt::LeftButton);
+    QCOMPARE(fileManager.revealed().size(), 1);
+    QFile keptFile(fileManager.revealed().constFirst());
+    QVERIFY(keptFile.open(QIODevice::ReadOnly));
+    QVERIFY(keptFile.readAll().endsWith("QUAY\n"));
+    QCOMPARE(fileBytes(scriptOnDisk), QByteArray("INT. ELSEWHERE - DAY\n"));
 }
 
 // The whole editing loop in the real window: typing marks the gutter, Ctrl+S commits to the
