@@ -412,6 +412,10 @@ std::unique_ptr<ProjectWindowRoot>
 tst_ProjectWindow::typeKillAndReopen(const ProjectRef &ref, QStringList &typed,
                                      const std::function<void()> &meanwhile)
 {
+    // The test's home outlives it: what an earlier run kept aside goes first.
+    const QString journal = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                            u"/Slatebox/Recovery/"_qs + ref.org + u'/' + ref.slug;
+    QDir(journal).removeRecursively();
     auto window = openAndWait(ref);
     ProjectSession *session = window->session();
     if (!session || !session->activeTab())
@@ -427,8 +431,6 @@ tst_ProjectWindow::typeKillAndReopen(const ProjectRef &ref, QStringList &typed,
     // Typed well over a second before the "kill".
     QTest::qWait(1200);
 
-    const QString journal = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                            u"/Slatebox/Recovery/"_qs + ref.org + u'/' + ref.slug;
     const QString kept = QDir::tempPath() + u"/journal-at-kill-"_qs + ref.slug;
     copyFolder(journal, kept);
     window.reset(); // writes the clone: put back below, as a kill leaves it
@@ -527,8 +529,9 @@ void tst_ProjectWindow::entriesThatNoLongerFitAreOfferedNotApplied()
     QVERIFY(message && message->isVisible());
     QVERIFY2(message->text().startsWith(u"Recovered unsaved changes to 1 file from "_qs),
              qPrintable(message->text()));
-    QVERIFY(message->text().endsWith(
-        u" 1 earlier unsaved version was not applied: its file changed since."_qs));
+    QVERIFY2(message->text().endsWith(
+                 u" 1 earlier unsaved version was not applied: its file changed since."_qs),
+             qPrintable(message->text()));
     auto *showKept = window->findChild<QPushButton *>(u"recovery-show-kept"_qs);
     QVERIFY(showKept && showKept->isVisible());
     Screenshots::save(window->findChild<QWidget *>(u"recovery-banner"_qs),
