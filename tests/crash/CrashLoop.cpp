@@ -3,7 +3,9 @@
 #include <memory>
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QFile>
+#include <QUrl>
 
 #include <qcoro/qcorotimer.h>
 
@@ -23,6 +25,20 @@ namespace {
 // A handful of files that keep growing, and now and then a new one.
 constexpr int KeptFiles = 4;
 constexpr int NewFilePercent = 10;
+// Typing: a few files, words of a few letters, a pause between keystrokes as a person makes.
+constexpr int TypedFiles = 3;
+constexpr int DeletePercent = 35;
+constexpr int MaxInserted = 8;
+constexpr int MaxRemoved = 5;
+constexpr int MinPauseMs = 5;
+constexpr int MaxPauseMs = 40;
+const QString TypedPrefix = u"bible/typed-"_qs;
+const QString TypedAlphabet = u"abcdefghijklmnopqrstuvwxyz   \n"_qs;
+
+QString encoded(const QString &text)
+{
+    return u'=' + QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
 
 QString sha256Of(const std::optional<QString> &file)
 {
@@ -61,8 +77,21 @@ QString CrashLoop::kindName(Kind kind)
         return u"chats"_qs;
     case Kind::Agent:
         return u"agent"_qs;
+    case Kind::Type:
+        return u"type"_qs;
     }
     return {};
+}
+
+void CrashLoop::announceTypedFiles(const ProjectSession &session)
+{
+    for (auto it = session.files().cbegin(); it != session.files().cend(); ++it) {
+        if (!it.key().startsWith(TypedPrefix))
+            continue;
+        announce(u"text "_qs + it.key() + u' ' + encoded(it->contents));
+        if (session.dirtyPaths().contains(it.key()))
+            announce(u"dirty "_qs + it.key());
+    }
 }
 
 QCoro::Task<bool> CrashLoop::run(int count)
@@ -84,6 +113,10 @@ QCoro::Task<bool> CrashLoop::saveOnce()
 
 QCoro::Task<bool> CrashLoop::runOne(Kind kind, qint64 seq, QString path)
 {
+    if (kind == Kind::Type) {
+        co_await type();
+        co_return true;
+    }
     announce(u"begin "_qs + kindName(kind) + u' ' + seqText(seq) + u' ' + path);
     switch (kind) {
     case Kind::Save:
@@ -96,6 +129,8 @@ QCoro::Task<bool> CrashLoop::runOne(Kind kind, qint64 seq, QString path)
         break;
     case Kind::Agent:
         co_await agentTurn(seq, path);
+        break;
+    case Kind::Type:
         break;
     }
     co_return true;
@@ -151,6 +186,42 @@ QCoro::Task<void> CrashLoop::agentTurn(qint64 seq, QString path)
     announce(u"agent "_qs + seqText(seq) + u' ' + path);
 }
 
+QCoro::Task<void> CrashLoop::type()
+{
+    const QString path = TypedPrefix + QString::number(m_random.bounded(TypedFiles)) + u".md"_qs;
+    QString text = m_session.files().value(path).contents;
+    qsizetype position = 0;
+    qsizetype removed = 0;
+    QString inserted;
+    if (!text.isEmpty() && int(m_random.bounded(100)) < DeletePercent) {
+        position = qsizetype(m_random.bounded(int(text.size())));
+        removed = qMin(qsizetype(1 + m_random.bounded(MaxRemoved)), text.size() - position);
+    } else {
+        position = qsizetype(m_random.bounded(int(text.size()) + 1));
+        inserted = randomText(1 + int(m_random.bounded(MaxInserted)));
+    }
+    announce(u"typed "_qs + QString::number(QDateTime::currentMSecsSinceEpoch()) + u' ' + path +
+             u' ' + QString::number(position) + u' ' + QString::number(removed) + u' ' +
+             encoded(inserted));
+    if (!m_session.files().contains(path)) {
+        const ProjectFile file(path, std::nullopt, QString());
+        m_session.insertFile(file);
+        m_session.insertIntoSidebar(file);
+    }
+    text.replace(position, removed, inserted);
+    m_session.updateContents(path, text);
+    co_await QCoro::sleepFor(
+        std::chrono::milliseconds(MinPauseMs + m_random.bounded(MaxPauseMs - MinPauseMs)));
+}
+
+QString CrashLoop::randomText(int length)
+{
+    QString text;
+    for (int i = 0; i < length; ++i)
+        text.append(TypedAlphabet.at(m_random.bounded(int(TypedAlphabet.size()))));
+    return text;
+}
+
 QString CrashLoop::editedText(qint64 seq, const QString &path)
 {
     const QString current = m_session.files().value(path).contents;
@@ -177,6 +248,8 @@ CrashLoop::Kind CrashLoop::pickKind()
         return Kind::Autosave;
     if (roll < m_mix.save + m_mix.autosave + m_mix.chats)
         return Kind::Chats;
+    if (roll < m_mix.save + m_mix.autosave + m_mix.chats + m_mix.typing)
+        return Kind::Type;
     return Kind::Agent;
 }
 

@@ -3,8 +3,12 @@
 // runs agent turns until it is killed, announcing on stdout what reached a durability point.
 //
 //   CrashWorker setup  --api URL --clone DIR              create the project and clone it
-//   CrashWorker run    --api URL --clone DIR --seed S --first-seq N [--ops N] [--mix S,A,C]
+//   CrashWorker run    --api URL --clone DIR --seed S --first-seq N [--ops N] [--mix S,A,C[,T]]
 //   CrashWorker reopen --api URL --clone DIR --first-seq N  open, save one edit, exit
+//
+// Both open the clone as a project window does, recovery journal included, and announce the
+// typed files' texts as opened ("text"/"dirty" lines, see CrashLoop) before "ready"; a reopen
+// also announces "recovered <files>", the count a window's banner shows.
 //
 // The device token comes from SLATEBOX_CRASH_TOKEN, never the command line. HOME and the XDG
 // folders are the driver's scratch ones.
@@ -31,6 +35,7 @@
 #include "core/service/CreatedProject.h"
 #include "core/service/SlateboxAPI.h"
 #include "core/session/ProjectSession.h"
+#include "core/session/RecoveryJournal.h"
 #include "core/session/SessionSaver.h"
 
 namespace {
@@ -78,6 +83,9 @@ QCoro::Task<int> openAndRun(Options options)
         announce(u"fault open "_qs + error.message());
         co_return 1;
     }
+    if (options.mode == u"reopen")
+        announce(u"recovered "_qs + QString::number(session->recoveryJournal().recoveredCount()));
+    CrashLoop::announceTypedFiles(*session);
     announce(u"ready"_qs);
     CrashLoop loop(*session, options.seed, options.firstSeq, options.mix);
     const bool ok =
@@ -94,8 +102,8 @@ std::optional<Options> parse(const QCoreApplication &app)
     parser.addOption({u"seed"_qs, u"Seed of the operation mix."_qs, u"n"_qs, u"1"_qs});
     parser.addOption({u"first-seq"_qs, u"Number of the first edit."_qs, u"n"_qs, u"1"_qs});
     parser.addOption({u"ops"_qs, u"Operations before a normal exit."_qs, u"n"_qs, u"1000000"_qs});
-    parser.addOption({u"mix"_qs, u"Percent of saves, autosaves and chats writes."_qs, u"s,a,c"_qs,
-                      u"30,25,25"_qs});
+    parser.addOption({u"mix"_qs, u"Percent of saves, autosaves, chats writes and keystrokes."_qs,
+                      u"s,a,c[,t]"_qs, u"30,25,25"_qs});
     parser.process(app);
     if (parser.positionalArguments().size() != 1 || !parser.isSet(u"clone"_qs) ||
         !parser.isSet(u"api"_qs))
@@ -108,8 +116,9 @@ std::optional<Options> parse(const QCoreApplication &app)
     options.firstSeq = parser.value(u"first-seq"_qs).toLongLong();
     options.ops = parser.value(u"ops"_qs).toInt();
     const QStringList mix = parser.value(u"mix"_qs).split(u',');
-    if (mix.size() == 3)
-        options.mix = {mix[0].toInt(), mix[1].toInt(), mix[2].toInt()};
+    if (mix.size() == 3 || mix.size() == 4)
+        options.mix = {mix[0].toInt(), mix[1].toInt(), mix[2].toInt(),
+                       mix.size() == 4 ? mix[3].toInt() : 0};
     return options;
 }
 

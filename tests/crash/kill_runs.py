@@ -21,6 +21,16 @@ Long run:
     kill_runs.py --worker ... --server ... --runs 200 --seed <any> --report figures.json
 Saves only, killed early (aims at git's lock files):
     kill_runs.py --worker ... --server ... --runs 150 --mix 100,0,0 --max-delay 0.4
+Typing (registered with ctest as crash_kill_runs_typing with 20 runs):
+    kill_runs.py --worker ... --server ... --mix typing --runs 200
+  The worker mostly types into a few files (saving now and then in every other run, never in
+  the others), announcing each keystroke with its time. After each kill the project is opened
+  again as a window opens it, recovery journal included, and every keystroke made more than
+  TYPING_BUDGET_MS before the kill must be back as an unsaved edit, the texts exactly a state
+  the typing went through. The figure is printed as
+    lost typing: max=<ms> over <N> kills
+  where <ms> is, over all kills, the longest time between the kill and the oldest keystroke
+  that did not come back (0 when all did).
 """
 
 import argparse
@@ -36,6 +46,7 @@ import sys
 import tempfile
 import threading
 import time
+import urllib.parse
 
 ORG = "crash"
 SLUG = "harbour"
@@ -43,6 +54,12 @@ SEQS_PER_RUN = 100000
 DEFAULT_MIX = "30,25,25"
 FEW_SAVES_MIX = "3,32,35"
 EDIT_LINE = re.compile(r"^edit (\d+)$")
+# Every other run saves now and then; the runs between only type.
+TYPING_MIXES = ("3,3,2,90", "0,0,0,100")
+TYPING_BUDGET_MS = 1000
+# A kill lands up to this long after the worker is ready in the typing mix: long enough for
+# keystrokes older than the budget.
+TYPING_MAX_DELAY = 3.0
 
 
 class Worker:
@@ -71,6 +88,7 @@ class Worker:
             self.errors.append(line.rstrip("\n"))
 
     def kill(self):
+        self.killed_at_ms = time.time() * 1000
         if self.process.poll() is None:
             os.kill(self.process.pid, signal.SIGKILL)
         return self.finish()
@@ -141,6 +159,8 @@ class Ledger:
         self.chats_states = {"old": 0, "new": 0, "none": 0}
         self.reopen_failures = []
         self.announcements = 0
+        self.lost_typing = []  # per kill of the typing mix, in ms
+        self.kept_aside = set()  # entries that did not fit their file on a reopen
 
     def take(self, lines):
         for line in lines:
@@ -167,6 +187,8 @@ class Ledger:
         last = lines[-1]
         if last.startswith("begin "):
             return last.split(" ")[1]
+        if last.startswith("typed "):
+            return "typing"
         return "between"
 
 
@@ -260,7 +282,7 @@ def check_locks(ledger, clone, run):
 
 
 def is_worker_file(path):
-    return re.fullmatch(r"bible/crash-(new-)?\d+\.md", path) is not None
+    return re.fullmatch(r"bible/(crash-(new-)?|typed-)\d+\.md", path) is not None
 
 
 def check_stray(ledger, clone, template, run):
@@ -287,6 +309,82 @@ def check_leftovers_after_reopen(ledger, chats_folder, clone, run):
     for name in os.listdir(os.path.join(clone, ".git")):
         if name.startswith(".atomic-write-"):
             ledger.stray_files.append(f"run {run}: .git/{name}")
+
+
+def typed_texts(lines):
+    """The "text" and "dirty" lines of a worker: path -> text, and the dirty paths."""
+    texts, dirty = {}, set()
+    for line in lines:
+        words = line.split(" ")
+        if words[0] == "text":
+            texts[words[1]] = urllib.parse.unquote(words[2][1:])
+        elif words[0] == "dirty":
+            dirty.add(words[1])
+    return texts, dirty
+
+
+def typing_states(lines):
+    """Per typed path, the texts the typing went through (the opened one first) and the times of
+    the keystrokes that led to each next one."""
+    texts, _ = typed_texts(lines)
+    states = {path: [text] for path, text in texts.items()}
+    times = {path: [] for path in texts}
+    for line in lines:
+        words = line.split(" ")
+        if words[0] != "typed":
+            continue
+        stamp, path, position, removed = int(words[1]), words[2], int(words[3]), int(words[4])
+        inserted = urllib.parse.unquote(words[5][1:])
+        text = states.setdefault(path, [""])[-1]
+        states[path].append(text[:position] + inserted + text[position + removed:])
+        times.setdefault(path, []).append(stamp)
+    return states, times
+
+
+def check_typing(ledger, worker, reopen_lines, clone_at_kill, run):
+    """Every keystroke older than the budget is back as an unsaved edit, and each typed text is
+    exactly one the typing went through. Returns the typing this kill lost, in ms."""
+    states, times = typing_states(worker.lines)
+    reopened, dirty = typed_texts(reopen_lines)
+    lost = 0
+    for path in sorted(set(states) | set(reopened)):
+        # A worker killed before it announced its texts typed nothing: the clone holds them.
+        went_through = states.get(path) or [clone_at_kill.get(path, "")]
+        text = reopened.get(path, "")
+        matches = [i for i, state in enumerate(went_through) if state == text]
+        if not matches:
+            ledger.faults.append(f"run {run}: {path} came back with a text never typed")
+            continue
+        kept = max(matches)
+        stamps = times.get(path, [])
+        if kept < len(stamps):
+            lost = max(lost, round(worker.killed_at_ms - stamps[kept]))
+        if text != clone_at_kill.get(path, "") and path not in dirty:
+            ledger.faults.append(f"run {run}: {path} came back but is not marked unsaved")
+    if lost > TYPING_BUDGET_MS:
+        ledger.lost.append(f"run {run}: typing of the last {lost} ms before the kill is gone")
+    return lost
+
+
+def clone_texts(clone):
+    texts = {}
+    folder = os.path.join(clone, "bible")
+    for name in os.listdir(folder):
+        if re.fullmatch(r"typed-\d+\.md", name):
+            with open(os.path.join(folder, name), encoding="utf-8") as file:
+                texts[f"bible/{name}"] = file.read()
+    return texts
+
+
+def check_journal_after_reopen(ledger, journal, run):
+    """A reopen that saved and ended cleanly leaves no entry behind; kept ones are counted."""
+    if not os.path.isdir(journal):
+        return
+    for name in os.listdir(journal):
+        if name == "Kept":
+            ledger.kept_aside.update(os.listdir(os.path.join(journal, name)))
+        else:
+            ledger.stray_files.append(f"run {run}: recovery journal {name}")
 
 
 def check_chats(ledger, chats_file, run):
@@ -333,15 +431,20 @@ def main():
     parser.add_argument("--server", required=True)
     parser.add_argument("--runs", type=int, default=20)
     parser.add_argument("--seed", type=int, default=None)
-    parser.add_argument("--max-delay", type=float, default=1.2,
-                        help="kills land up to this many seconds after the worker is ready")
+    parser.add_argument("--max-delay", type=float, default=None,
+                        help="kills land up to this many seconds after the worker is ready "
+                        f"(1.2, or {TYPING_MAX_DELAY} for the typing mix)")
     parser.add_argument("--open-kills", type=float, default=0.15,
                         help="share of runs killed while the worker opens the clone")
     parser.add_argument("--mix", help="percent of saves, autosaves and chats writes in every "
-                        "run (S,A,C; agent turns take the rest) instead of the alternating mixes")
+                        "run (S,A,C; agent turns take the rest) instead of the alternating mixes, "
+                        "or 'typing' for runs that mostly type")
     parser.add_argument("--report", help="write the figures as JSON here")
     parser.add_argument("--keep", action="store_true", help="keep the scratch folder")
     args = parser.parse_args()
+    typing = args.mix == "typing"
+    if args.max_delay is None:
+        args.max_delay = TYPING_MAX_DELAY if typing else 1.2
 
     seed = args.seed if args.seed is not None else random.randrange(1 << 32)
     print(f"seed {seed}", flush=True)
@@ -356,6 +459,7 @@ def main():
     remote = os.path.join(scratch, "service", "git", ORG, f"{SLUG}.git")
     chats_folder = os.path.join(home, ".local", "share", "Slatebox", "Chats", ORG)
     chats_file = os.path.join(chats_folder, f"{SLUG}.json")
+    journal = os.path.join(home, ".local", "share", "Slatebox", "Recovery", ORG, SLUG)
     common = ["--api", service.url, "--clone", clone]
     ledger = Ledger()
     started = time.monotonic()
@@ -368,7 +472,10 @@ def main():
             first = run * SEQS_PER_RUN
             # Saves take far longer than the other operations and so draw most kills; every
             # other run saves rarely, so that kills land in autosaves, chats and agent turns too.
-            mix = args.mix or (DEFAULT_MIX if run % 2 else FEW_SAVES_MIX)
+            if typing:
+                mix = TYPING_MIXES[run % 2]
+            else:
+                mix = args.mix or (DEFAULT_MIX if run % 2 else FEW_SAVES_MIX)
             worker = Worker([args.worker, "run", *common, "--seed", str(rng.randrange(1 << 32)),
                              "--first-seq", str(first), "--mix", mix], env)
             if rng.random() < args.open_kills:
@@ -391,12 +498,16 @@ def main():
             check_files(ledger, clone, run)
             check_saves(ledger, clone, remote, this_run, run)
             check_chats(ledger, chats_file, run)
+            clone_at_kill = clone_texts(clone)
 
             code, lines, errors = run_worker(
                 [args.worker, "reopen", *common, "--first-seq", str(first + SEQS_PER_RUN // 2)],
                 env)
             ledger.take(lines)
             check_leftovers_after_reopen(ledger, chats_folder, clone, run)
+            check_journal_after_reopen(ledger, journal, run)
+            if typing:
+                ledger.lost_typing.append(check_typing(ledger, worker, lines, clone_at_kill, run))
             if code != 0:
                 ledger.reopen_failures.append(f"run {run}: {lines[-1:]} {errors[-3:]}")
             else:
@@ -423,10 +534,16 @@ def main():
         "stray_files": ledger.stray_files,
         "chats_after_kill": ledger.chats_states,
         "reopen_save_failures": ledger.reopen_failures,
+        "recovery_entries_kept_aside": len(ledger.kept_aside),
         "faults": ledger.faults,
     }
+    if typing:
+        figures["lost_typing_ms"] = ledger.lost_typing
     text = json.dumps(figures, indent=2)
     print(text)
+    if typing:
+        print(f"lost typing: max={max(ledger.lost_typing, default=0)} "
+              f"over {len(ledger.lost_typing)} kills", flush=True)
     if args.report:
         with open(args.report, "w", encoding="utf-8") as file:
             file.write(text + "\n")

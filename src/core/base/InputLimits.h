@@ -12,6 +12,10 @@ namespace InputLimits {
 // larger file opens read-only and stays out of what is sent to the agent.
 inline constexpr qint64 projectTextFileBytes = 16 * 1024 * 1024;
 
+// One file of a project's recovery journal read back on open: a text at the limit above and a
+// header line naming its path, commit, time and checksum.
+inline constexpr qint64 recoveryEntryBytes = projectTextFileBytes + 64 * 1024;
+
 // One line of the agent's stream. An edit event carries a whole file as one JSON string, so this
 // leaves room for a file at the limit above with every character escaped.
 inline constexpr qint64 agentStreamLineBytes = 128 * 1024 * 1024;

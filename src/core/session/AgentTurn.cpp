@@ -22,6 +22,7 @@
 #include "core/session/ClonePath.h"
 #include "core/session/CloneWriter.h"
 #include "core/session/ProjectSession.h"
+#include "core/session/RecoveryJournal.h"
 
 namespace {
 
@@ -326,7 +327,9 @@ bool AgentTurn::applyAgentEdit(const QString &path, const QString &contents)
     m_session.insertDirtyPath(path);
     if (absolute) {
         try {
-            CloneWriter::write(*m_session.localURL(), path, contents);
+            if (CloneWriter::write(*m_session.localURL(), path, contents) ==
+                CloneWriter::Outcome::Written)
+                m_session.recoveryJournal().fileWritten(path, contents);
         } catch (const std::exception &) {
             // The file stays dirty in memory; the next save writes it again.
         }

@@ -9,6 +9,7 @@
 #include "core/session/AgentTurn.h"
 #include "core/session/ChatStore.h"
 #include "core/session/DeliverableLifecycle.h"
+#include "core/session/RecoveryJournal.h"
 #include "core/session/SessionSaver.h"
 
 namespace {
@@ -70,6 +71,7 @@ ProjectSession::ProjectSession(QString title, QString slug, QString org, Project
     startConversations();
     followAgentPane();
     restoreAgentPrefs();
+    m_journal = new RecoveryJournal(*this);
 }
 
 // The window is going away: the chats and every unsaved edit reach the disk first. The chats
@@ -86,6 +88,8 @@ ProjectSession::~ProjectSession()
     } catch (...) {
         // Nothing may escape a destructor; what could not be written stays where it was.
     }
+    // The journal finishes its writes; what the autosave wrote has no entry left.
+    delete std::exchange(m_journal, nullptr);
     // The turn stops its transfer and the store its timer while the state they read is whole.
     delete std::exchange(m_agentTurn, nullptr);
     delete std::exchange(m_chatStore, nullptr);

@@ -31,6 +31,7 @@ class AgentConversation;
 class AgentTurn;
 class ChatStore;
 class DeliverableLifecycle;
+class RecoveryJournal;
 class SessionSaver;
 struct SaveResult;
 
@@ -320,6 +321,8 @@ public:
     static QString saveMessage(const QSet<QString> &paths);
     // Writes the dirty files into the clone; reports nothing and changes no state.
     void autosaveToDisk();
+    // Where every unsaved text is kept until it is saved, and what opening found there.
+    RecoveryJournal &recoveryJournal() { return *m_journal; }
 
     // ---- Deliverable lifecycle (ProjectSessionDeliverables.cpp) -----------------------------
 
@@ -380,6 +383,7 @@ private:
     friend class AgentTurn;
     friend class ChatStore;
     friend class DeliverableLifecycle;
+    friend class RecoveryJournal;
     friend class SessionSaver;
     friend struct ProjectSessionAccess;
 
@@ -473,6 +477,8 @@ private:
     // chat store (children, made on first use) by the destructor, the two handles with it.
     AgentTurn *m_agentTurn = nullptr;
     ChatStore *m_chatStore = nullptr;
+    // A child made with the session and deleted after the last autosave, which it hears of.
+    RecoveryJournal *m_journal = nullptr;
     std::unique_ptr<SessionSaver> m_saver;
     std::unique_ptr<DeliverableLifecycle> m_lifecycle;
 };

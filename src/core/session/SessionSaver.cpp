@@ -15,6 +15,7 @@
 #include "core/session/ProjectLoader.h"
 #include "core/session/ProjectSession.h"
 #include "core/session/ProjectSessionAccess.h"
+#include "core/session/RecoveryJournal.h"
 #include "core/tasks/OffThread.h"
 
 namespace {
@@ -76,7 +77,8 @@ QString headOrNull(const QString &root)
     }
 }
 
-// The project window's read, git status included: off the UI thread.
+// The project window's read, git status included: off the UI thread. A plain function, so the
+// work lambda is never a temporary of a co_await expression.
 QCoro::Task<LoadedProject> readAheadLater(const QString &root, const QString &org,
                                           const QString &slug)
 {
@@ -154,6 +156,9 @@ QCoro::Task<SaveResult> SessionSaver::run(QPointer<ProjectSession> session,
             try {
                 if (CloneWriter::write(root, path, *text) == CloneWriter::Outcome::Refused)
                     continue;
+                // The clone holds the text now: an older journal entry would only be kept
+                // aside after a kill during the push.
+                session->recoveryJournal().fileWritten(path, *text);
             } catch (...) {
                 session->setIsSaving(false);
                 throw;
@@ -199,7 +204,8 @@ void SessionSaver::autosaveToDisk()
         if (!text)
             continue;
         try {
-            CloneWriter::write(*root, path, *text);
+            if (CloneWriter::write(*root, path, *text) == CloneWriter::Outcome::Written)
+                m_session.recoveryJournal().fileWritten(path, *text);
         } catch (const ProjectError &) {
             // Autosave never reports: the path stays dirty and the next save tries again.
         }
@@ -244,7 +250,13 @@ QCoro::Task<ProjectSession *> SessionSaver::openClone(QString root, QString org,
     } catch (...) {
         // Offline, diverged or blocked by local edits: the clone is read as it is.
     }
+    // Read as a project window reads it: off the UI thread, then the recovery journal's
+    // unsaved texts put back as edits.
     QCoro::Task<LoadedProject> reading = readAheadLater(root, org, slug);
     LoadedProject project = co_await std::move(reading);
-    co_return ProjectLoader::fromLoaded(std::move(project));
+    QCoro::Task<RecoveryScan> scanning = RecoveryJournal::scanLater(root, org, slug);
+    const RecoveryScan recovery = co_await std::move(scanning);
+    ProjectSession *session = ProjectLoader::fromLoaded(std::move(project));
+    session->recoveryJournal().restore(recovery);
+    co_return session;
 }

@@ -52,9 +52,10 @@ public:
 
     // What a project window does before it shows a clone: remove the lock files a killed run
     // left behind (GitStaleLocks), fast-forward it from its remote in the background (any
-    // failure ignored: offline, diverged, local changes), then read it off the calling thread
-    // (`ProjectLoader::readAhead`: files changed since HEAD start dirty) into a new session. The
-    // caller owns the session. Throws the loader's ProjectError.
+    // failure ignored: offline, diverged, local changes), read it and its recovery journal off
+    // the UI thread (`ProjectLoader::readAhead`: files changed since HEAD start dirty), and make
+    // the session with the journal's unsaved texts restored as edits. The caller owns the
+    // session. Throws the loader's ProjectError.
     static QCoro::Task<ProjectSession *> openClone(QString root, QString org, QString slug);
 
 private:

@@ -12,8 +12,10 @@
 #include "core/app/AgentPaneWidth.h"
 #include "core/platform/SettingsStore.h"
 #include "core/session/ProjectSession.h"
+#include "core/session/RecoveryJournal.h"
 #include "ui/agent/AgentPaneView.h"
 #include "ui/app/FileSidebarView.h"
+#include "ui/app/RecoveryBanner.h"
 #include "ui/editor/EditorPaneView.h"
 #include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/SymbolIcon.h"
@@ -63,6 +65,8 @@ ProjectWindow::ProjectWindow(ProjectSession &session, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(toolBar);
+    m_recovery = new RecoveryBanner(session.recoveryJournal(), this);
+    layout->addWidget(m_recovery);
     layout->addWidget(m_columns, 1);
 
     connect(&session, &ProjectSession::agentVisibleChanged, this,

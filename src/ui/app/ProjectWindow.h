@@ -7,6 +7,7 @@ class EditorPaneView;
 class FileSidebarView;
 class PlainLabel;
 class ProjectSession;
+class RecoveryBanner;
 class QSplitter;
 class QToolButton;
 
@@ -30,6 +31,7 @@ public:
     FileSidebarView *sidebar() const { return m_sidebar; }
     EditorPaneView *editorPane() const { return m_editor; }
     AgentPaneView *agentPane() const { return m_agent; }
+    RecoveryBanner *recoveryBanner() const { return m_recovery; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -48,6 +50,7 @@ private:
     FileSidebarView *m_sidebar = nullptr;
     EditorPaneView *m_editor = nullptr;
     AgentPaneView *m_agent = nullptr;
+    RecoveryBanner *m_recovery = nullptr;
     QSplitter *m_columns = nullptr;
     QSplitter *m_detail = nullptr;
 };

@@ -11,25 +11,14 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/base/UserFacingError.h"
-#include "core/git/GitTasks.h"
-#include "core/project/LoadedProject.h"
-#include "core/project/ProjectLoader.h"
-#include "core/session/ProjectLoader.h"
 #include "core/session/ProjectSession.h"
-#include "core/tasks/OffThread.h"
+#include "core/session/RecoveryJournal.h"
+#include "core/session/SessionSaver.h"
 #include "ui/app/AppCommands.h"
 #include "ui/app/ProjectLoadErrorView.h"
 #include "ui/app/ProjectWindow.h"
 
 namespace {
-
-// A plain function, so the work lambda is never a temporary of a co_await expression.
-QCoro::Task<LoadedProject> readOffThread(const ProjectRef &ref)
-{
-    return OffThread::run([root = ref.localURL(), org = ref.org, slug = ref.slug] {
-        return ProjectLoader::readAhead(root, org, slug);
-    });
-}
 
 QWidget *centred(QWidget *child, QWidget *parent)
 {
@@ -84,21 +73,16 @@ ProjectSession *ProjectWindowRoot::session() const
 
 QCoro::Task<void> ProjectWindowRoot::load(QPointer<ProjectWindowRoot> window, ProjectRef ref)
 {
-    // Locks a killed run left in the clone would fail every save of this window.
-    co_await GitTasks::removeStaleLocks(ref.localURL());
-    if (!window)
-        co_return;
     try {
-        co_await GitTasks::fastForwardFromOrigin(ref.localURL());
-    } catch (...) {
-        // Offline, diverged or blocked by local edits: the clone is read as it is.
-    }
-    if (!window)
-        co_return;
-    try {
-        LoadedProject project = co_await readOffThread(ref);
-        if (window)
-            window->showSession(ProjectLoader::fromLoaded(std::move(project), window));
+        QCoro::Task<ProjectSession *> opening =
+            SessionSaver::openClone(ref.localURL(), ref.org, ref.slug);
+        ProjectSession *session = co_await std::move(opening);
+        if (!window) {
+            delete session;
+            co_return;
+        }
+        session->setParent(window);
+        window->showSession(session);
     } catch (const UserFacingError &error) {
         if (window)
             window->showError(error.message());
@@ -141,14 +125,21 @@ void ProjectWindowRoot::finishLoading()
     emit loadFinished();
 }
 
+void ProjectWindowRoot::storeUnsavedWork()
+{
+    if (!m_session)
+        return;
+    // Unsaved edits stay on disk for the next save; the chats are written now rather than
+    // after a debounce that would never fire; the journal's entries of what the autosave wrote
+    // are gone before this returns.
+    m_session->autosaveToDisk();
+    m_session->persistChatNow();
+    m_session->recoveryJournal().waitForWrites();
+}
+
 void ProjectWindowRoot::closeEvent(QCloseEvent *event)
 {
-    if (m_session) {
-        // Unsaved edits stay on disk for the next save; the chats are written now rather than
-        // after a debounce that would never fire.
-        m_session->autosaveToDisk();
-        m_session->persistChatNow();
-    }
+    storeUnsavedWork();
     QMainWindow::closeEvent(event);
     if (event->isAccepted())
         emit closed();

@@ -33,6 +33,9 @@ public:
     // The three columns; null until the session is loaded.
     ProjectWindow *projectWindow() const { return m_content; }
     bool isLoading() const { return m_loading; }
+    // What closing the window does before it goes, for every other way the app ends: writes
+    // the dirty files into the clone and stores the chats.
+    void storeUnsavedWork();
 
 signals:
     void sessionChanged();

@@ -6,11 +6,13 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QProcess>
+#include <QSessionManager>
 #include <QWidget>
 #include <QWindow>
 
 #include "core/app/AppState.h"
 #include "core/app/UpdaterModel.h"
+#include "core/platform/QuitSignals.h"
 #include "core/service/AccountSession.h"
 #include "core/service/AgentModel.h"
 #include "core/service/DeepLinkCenter.h"
@@ -27,6 +29,7 @@ SlateboxApp::SlateboxApp(QObject *parent)
     , m_appState(new AppState(this))
     , m_commands(new AppCommands(*m_account, *m_appState, UpdaterModel::shared(), *this, this))
     , m_updaterController(new UpdaterController(UpdaterModel::shared(), this))
+    , m_quitSignals(new QuitSignals(this))
 {
     m_welcome = new WelcomeWindow(*m_account, *m_appState, *this);
     m_welcome->setWindowTitle(u"Slatebox"_qs);
@@ -39,6 +42,14 @@ SlateboxApp::SlateboxApp(QObject *parent)
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget *, QWidget *now) { followFocus(now); });
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &SlateboxApp::followFocusWindow);
+
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &SlateboxApp::storeOpenProjects);
+    connect(qApp, &QGuiApplication::commitDataRequest, this,
+            [this](QSessionManager &) { storeOpenProjects(); });
+    connect(m_quitSignals, &QuitSignals::received, this, [this] {
+        storeOpenProjects();
+        QApplication::quit();
+    });
 }
 
 SlateboxApp::~SlateboxApp()
@@ -91,6 +102,14 @@ QCoro::Task<void> SlateboxApp::runStartupTask()
             AgentModel::refresh(models);
     } catch (const std::exception &) {
         // Offline or refused: the built-in catalogue stays and nothing is shown.
+    }
+}
+
+void SlateboxApp::storeOpenProjects()
+{
+    for (const QPointer<QWidget> &window : std::as_const(m_projectWindows)) {
+        if (auto *root = qobject_cast<ProjectWindowRoot *>(window.data()))
+            root->storeUnsavedWork();
     }
 }
 

@@ -16,6 +16,7 @@ class AppCommands;
 class AppState;
 class ProjectSession;
 class ProjectWindowRoot;
+class QuitSignals;
 class QWidget;
 class QWindow;
 class SettingsWindow;
@@ -51,6 +52,10 @@ public:
     void openURLs(const QList<QUrl> &urls);
     // Opens the settings window, or brings it forward.
     void showSettings();
+    // What closing each open project window does (its dirty files into the clone, its chats
+    // stored), for the ways the app ends without closing them: the quit itself, SIGTERM, SIGINT
+    // and SIGHUP (which then quit in order), and the session manager's request at logout.
+    void storeOpenProjects();
 
     ProjectWindowRoot *projectWindow(const ProjectRef &ref) const;
     int projectWindowCount() const;
@@ -81,6 +86,7 @@ private:
     AppState *m_appState = nullptr;
     AppCommands *m_commands = nullptr;
     UpdaterController *m_updaterController = nullptr;
+    QuitSignals *m_quitSignals = nullptr;
     WelcomeWindow *m_welcome = nullptr;
     QPointer<SettingsWindow> m_settings;
     // Held as widgets: a window tells forgetProjectWindow it is going from ~QWidget, when it is

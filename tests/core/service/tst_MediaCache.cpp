@@ -484,32 +484,34 @@ void tst_MediaCache::onlyWhatTheAddressNamesIsCached()
     // The address left the in-flight set: a later call may try again.
     QVERIFY(MediaCache::claim(address).claimed);
     MediaCache::release(address);
-    // Which takes a user watched is theirs alone: with a umask that lets everyone read, the cache
-    // and the folder above it are closed to others, and so is each cached file.
-    void tst_MediaCache::cachedTakesAreOwnerOnly()
-    {
-        const UmaskScope umask(022);
-        const QString appFolder = QFileInfo(MediaCache::directory()).path();
-        QDir(appFolder).removeRecursively();
-        TestResponder responder;
-        QVERIFY(responder.listen());
-        const QByteArray body = "a rendered take";
-        responder.setHandler([&](const auto &) {
-            TestResponder::Response response;
-            response.headers = {{"Content-Type", "video/mp4"}};
-            response.body = body;
-            return response;
-        });
-        const QString address =
-            u"sha256:"_qs +
-            QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex());
-        QCoro::waitFor(MediaCache::ensureCached(address, responder.url(u"/m"_qs)));
-        const std::optional<QUrl> local = MediaCache::localURL(address);
-        QVERIFY(local);
-        QCOMPARE(QString::number(fileMode(appFolder), 8), u"700"_qs);
-        QCOMPARE(QString::number(fileMode(MediaCache::directory()), 8), u"700"_qs);
-        QCOMPARE(QString::number(fileMode(local->toLocalFile()), 8), u"600"_qs);
-    }
+}
 
-    QTEST_GUILESS_MAIN(tst_MediaCache)
+// Which takes a user watched is theirs alone: with a umask that lets everyone read, the cache
+// and the folder above it are closed to others, and so is each cached file.
+void tst_MediaCache::cachedTakesAreOwnerOnly()
+{
+    const UmaskScope umask(022);
+    const QString appFolder = QFileInfo(MediaCache::directory()).path();
+    QDir(appFolder).removeRecursively();
+    TestResponder responder;
+    QVERIFY(responder.listen());
+    const QByteArray body = "a rendered take";
+    responder.setHandler([&](const auto &) {
+        TestResponder::Response response;
+        response.headers = {{"Content-Type", "video/mp4"}};
+        response.body = body;
+        return response;
+    });
+    const QString address =
+        u"sha256:"_qs +
+        QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex());
+    QCoro::waitFor(MediaCache::ensureCached(address, responder.url(u"/m"_qs)));
+    const std::optional<QUrl> local = MediaCache::localURL(address);
+    QVERIFY(local);
+    QCOMPARE(QString::number(fileMode(appFolder), 8), u"700"_qs);
+    QCOMPARE(QString::number(fileMode(MediaCache::directory()), 8), u"700"_qs);
+    QCOMPARE(QString::number(fileMode(local->toLocalFile()), 8), u"600"_qs);
+}
+
+QTEST_GUILESS_MAIN(tst_MediaCache)
 #include "tst_MediaCache.moc"

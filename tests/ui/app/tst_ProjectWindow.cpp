@@ -2,16 +2,20 @@
 // (sidebar, editor, agent); the agent pane keeps one shared, clamped width and follows the
 // session's agentVisible; a bad ref or a missing clone shows "Can’t open"; Ctrl+S commits and
 // pushes; closing writes unsaved text into the clone.
+#include <functional>
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMenuBar>
 #include <QNetworkAccessManager>
 #include <QPainter>
 #include <QProcess>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -31,6 +35,7 @@
 #include "core/platform/SettingsStore.h"
 #include "core/service/AccountSession.h"
 #include "core/session/ProjectSession.h"
+#include "support/RevealRecorder.h"
 #include "support/ServerProcess.h"
 #include "support/ServiceRequest.h"
 #include "ui/agent/AgentPaneView.h"
@@ -54,6 +59,7 @@
 #include "ui/editor/SourceEditor.h"
 #include "ui/editor/SourceFindBar.h"
 #include "ui/editor/ViewModeSwitcher.h"
+#include "ui/widgets/PlainLabel.h"
 #include "ui/support/NoWindows.h"
 #include "ui/support/Screenshots.h"
 #include "ui/support/ServiceProject.h"
@@ -83,6 +89,30 @@ QString cloneOriginInto(const QString &clone, const QString &folder)
     const QString url = QString::fromUtf8(git.readAllStandardOutput()).trimmed();
     QCoro::waitFor(GitTasks::clone(url, folder));
     return folder;
+}
+
+// A copy of `from` (its files, one level of subfolders) at `to`.
+bool copyFolder(const QString &from, const QString &to)
+{
+    QDir(to).removeRecursively();
+    if (!QDir().mkpath(to))
+        return false;
+    const QDir source(from);
+    for (const QFileInfo &entry :
+         source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = to + u'/' + entry.fileName();
+        if (entry.isDir() ? !copyFolder(entry.filePath(), target)
+                          : !QFile::copy(entry.filePath(), target))
+            return false;
+    }
+    return true;
+}
+
+bool gitIn(const QString &clone, const QStringList &arguments)
+{
+    QProcess git;
+    git.start(u"git"_qs, QStringList{u"-C"_qs, clone} + arguments);
+    return git.waitForFinished(10000) && git.exitCode() == 0;
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -139,12 +169,22 @@ private slots:
     void refusesInvalidRefOrMissingClone();
     void uncommittedWorkOpensMarked();
     void closingWritesUnsavedText();
+    void killedTypingComesBackWithABanner();
+    void discardPutsBackTheClonesText();
+    void entriesThatNoLongerFitAreOfferedNotApplied();
     void saveCommitsAndCloseKeepsEdits();
     void screenshotsOfEachContent();
 
 private:
     // Opens a window on `ref` and waits for its load to end.
     std::unique_ptr<ProjectWindowRoot> openAndWait(const ProjectRef &ref);
+    // Types into an existing file and a new one, leaves a moment for the journal, and ends the
+    // window as a kill would: the clone as it was, the journal as it was written. Then opens
+    // the project again. Returns the reopened window; `typed` gets the two paths.
+    // `meanwhile` runs between the kill and the reopen.
+    std::unique_ptr<ProjectWindowRoot>
+    typeKillAndReopen(const ProjectRef &ref, QStringList &typed,
+                      const std::function<void()> &meanwhile = {});
 
     ServerProcess m_server;
     NoWindows m_windows;
@@ -396,6 +436,145 @@ void tst_ProjectWindow::closingWritesUnsavedText()
     QVERIFY(window->close());
 
     QCOMPARE(fileBytes(m_harbour.localURL() + u'/' + path), QByteArray("INT. QUAY - NIGHT\n"));
+}
+
+std::unique_ptr<ProjectWindowRoot>
+tst_ProjectWindow::typeKillAndReopen(const ProjectRef &ref, QStringList &typed,
+                                     const std::function<void()> &meanwhile)
+{
+    // The test's home outlives it: what an earlier run kept aside goes first.
+    const QString journal = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                            u"/Slatebox/Recovery/"_qs + ref.org + u'/' + ref.slug;
+    QDir(journal).removeRecursively();
+    auto window = openAndWait(ref);
+    ProjectSession *session = window->session();
+    if (!session || !session->activeTab())
+        return nullptr;
+    const QString script = *session->activeTab();
+    const QString draft = u"bible/draft.md"_qs;
+    typed = {script, draft};
+    session->updateContents(script, session->files().value(script).contents + u"QUAY\n"_qs);
+    const ProjectFile file(draft, std::nullopt, QString());
+    session->insertFile(file);
+    session->insertIntoSidebar(file);
+    session->updateContents(draft, u"# Draft\n"_qs);
+    // Typed well over a second before the "kill".
+    QTest::qWait(1200);
+
+    const QString kept = QDir::tempPath() + u"/journal-at-kill-"_qs + ref.slug;
+    copyFolder(journal, kept);
+    window.reset(); // writes the clone: put back below, as a kill leaves it
+    if (!gitIn(ref.localURL(), {u"checkout"_qs, u"--"_qs, u"."_qs}) ||
+        !gitIn(ref.localURL(), {u"clean"_qs, u"-fdq"_qs}))
+        return nullptr;
+    QDir(journal).removeRecursively();
+    copyFolder(kept, journal);
+    QDir(kept).removeRecursively();
+    if (meanwhile)
+        meanwhile();
+    return openAndWait(ref);
+}
+
+void tst_ProjectWindow::killedTypingComesBackWithABanner()
+{
+    const ProjectRef ref = ServiceProject::createAndClone(u"alice"_qs, u"recovered"_qs);
+    QVERIFY(ref.isValid());
+    QStringList typed;
+    auto window = typeKillAndReopen(ref, typed);
+    QVERIFY(window && window->session());
+    ProjectSession *session = window->session();
+    const QString &script = typed[0];
+    const QString &draft = typed[1];
+
+    // Back as unsaved edits: the texts, the dirty marks, the sidebar's "M".
+    QVERIFY(session->files().value(script).contents.endsWith(u"QUAY\n"_qs));
+    QCOMPARE(session->files().value(draft).contents, u"# Draft\n"_qs);
+    QCOMPARE(session->dirtyPaths(), QSet<QString>(typed.cbegin(), typed.cend()));
+    auto *sidebar = window->findChild<FileSidebarView *>(u"file-sidebar"_qs);
+    QVERIFY(sidebar);
+    for (const QString &path : typed) {
+        const QModelIndex row = sidebar->sidebarModel().indexOfPath(path);
+        QVERIFY2(row.isValid(), qPrintable(path));
+        QVERIFY(row.data(FileSidebarModel::ModifiedRole).toBool());
+    }
+    // Nothing reached the clone.
+    QVERIFY(!fileBytes(ref.localURL() + u'/' + script).endsWith("QUAY\n"));
+    QVERIFY(!QFileInfo::exists(ref.localURL() + u'/' + draft));
+
+    auto *banner = window->findChild<QWidget *>(u"recovery-banner"_qs);
+    QVERIFY(banner && banner->isVisible());
+    auto *message = banner->findChild<PlainLabel *>(u"recovery-message"_qs);
+    QVERIFY(message);
+    QVERIFY2(message->text().startsWith(u"Recovered unsaved changes to 2 files from "_qs),
+             qPrintable(message->text()));
+    QVERIFY(message->text().endsWith(u'.'));
+    Screenshots::save(window.get(), u"project-window-recovered"_qs);
+}
+
+void tst_ProjectWindow::discardPutsBackTheClonesText()
+{
+    const ProjectRef ref = ServiceProject::createAndClone(u"alice"_qs, u"discarded"_qs);
+    QVERIFY(ref.isValid());
+    QStringList typed;
+    auto window = typeKillAndReopen(ref, typed);
+    QVERIFY(window && window->session());
+    ProjectSession *session = window->session();
+    const QString &script = typed[0];
+    const QString &draft = typed[1];
+    auto *discard = window->findChild<QPushButton *>(u"recovery-discard"_qs);
+    QVERIFY(discard && discard->isVisible());
+
+    QTest::mouseClick(discard, Qt::LeftButton);
+    QCOMPARE(session->files().value(script).contents,
+             QString::fromUtf8(fileBytes(ref.localURL() + u'/' + script)));
+    QVERIFY(!session->files().contains(draft));
+    QVERIFY(session->dirtyPaths().isEmpty());
+    QVERIFY(!window->findChild<QWidget *>(u"recovery-banner"_qs)->isVisible());
+
+    // Nothing comes back on the next open.
+    window.reset();
+    window = openAndWait(ref);
+    QVERIFY(window->session());
+    QVERIFY(window->session()->dirtyPaths().isEmpty());
+    QVERIFY(!window->findChild<QWidget *>(u"recovery-banner"_qs)->isVisible());
+}
+
+void tst_ProjectWindow::entriesThatNoLongerFitAreOfferedNotApplied()
+{
+    const ProjectRef ref = ServiceProject::createAndClone(u"alice"_qs, u"kept"_qs);
+    QVERIFY(ref.isValid());
+    QStringList typed;
+    QString scriptOnDisk;
+    // Another program changes the script while the app is not running.
+    auto window = typeKillAndReopen(ref, typed, [&] {
+        scriptOnDisk = ref.localURL() + u'/' + typed[0];
+        writeFile(scriptOnDisk, "INT. ELSEWHERE - DAY\n");
+    });
+    QVERIFY(window && window->session());
+    ProjectSession *session = window->session();
+    QCOMPARE(session->files().value(typed[0]).contents, u"INT. ELSEWHERE - DAY\n"_qs);
+    QCOMPARE(session->files().value(typed[1]).contents, u"# Draft\n"_qs);
+
+    auto *message = window->findChild<PlainLabel *>(u"recovery-message"_qs);
+    QVERIFY(message && message->isVisible());
+    QVERIFY2(message->text().startsWith(u"Recovered unsaved changes to 1 file from "_qs),
+             qPrintable(message->text()));
+    QVERIFY2(message->text().endsWith(
+                 u" 1 earlier unsaved version was not applied: its file changed since."_qs),
+             qPrintable(message->text()));
+    auto *showKept = window->findChild<QPushButton *>(u"recovery-show-kept"_qs);
+    QVERIFY(showKept && showKept->isVisible());
+    Screenshots::save(window->findChild<QWidget *>(u"recovery-banner"_qs),
+                      u"recovery-banner-kept"_qs);
+
+    // The kept text is a file of its own to look at; the clone's file stays as it is.
+    const RevealRecorder fileManager;
+    QTest::mouseClick(showKept, Qt::LeftButton);
+    QCOMPARE(fileManager.revealed().size(), 1);
+    QFile keptFile(fileManager.revealed().constFirst());
+    QVERIFY(keptFile.open(QIODevice::ReadOnly));
+    QVERIFY(keptFile.readAll().endsWith("QUAY\n"));
+    QCOMPARE(fileBytes(scriptOnDisk), QByteArray("INT. ELSEWHERE - DAY\n"));
 }
 
 // The whole editing loop in the real window: typing marks the gutter, Ctrl+S commits to the

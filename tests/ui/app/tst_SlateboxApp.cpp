@@ -1,7 +1,9 @@
 // The application object against the reference service: project windows keyed by their ref,
 // the start-up task and the agent model catalogue, and deep links handed to the application.
+#include <csignal>
 #include <memory>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSignalSpy>
@@ -40,6 +42,12 @@ QStringList catalogIds()
     return ids;
 }
 
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 void pointAt(const QUrl &baseUrl)
 {
     qputenv("SLATEBOX_API_BASE_URL", baseUrl.toString().toUtf8());
@@ -63,6 +71,9 @@ private slots:
     void onlySlateboxLinksReachTheAccount();
     void emptyHandOffBringsAWindowForward();
     void endsWithProjectWindowsOpen();
+    // Last: the signal ends with a quit of the application.
+    void sigtermKeepsUnsavedEdits_data();
+    void sigtermKeepsUnsavedEdits();
 
 private:
     ServerProcess m_server;
@@ -229,6 +240,37 @@ void tst_SlateboxApp::endsWithProjectWindowsOpen()
     m_app.reset();
     for (const QPointer<ProjectWindowRoot> &window : windows)
         QVERIFY(window.isNull());
+}
+
+void tst_SlateboxApp::sigtermKeepsUnsavedEdits_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGHUP") << SIGHUP;
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGTERM") << SIGTERM;
+}
+
+// A logout ends the app with SIGTERM, a closed terminal with SIGHUP: the typing is written into
+// the clone as closing the window would.
+void tst_SlateboxApp::sigtermKeepsUnsavedEdits()
+{
+    QFETCH(int, signalNumber);
+    const QString slug = u"ended-"_qs + QString::number(signalNumber);
+    const ProjectRef ref = ServiceProject::createAndClone(u"alice"_qs, slug);
+    QVERIFY(ref.isValid());
+    m_app->openProjectWindow(ref);
+    ProjectWindowRoot *window = m_app->projectWindow(ref);
+    QVERIFY(window);
+    QSignalSpy loaded(window, &ProjectWindowRoot::loadFinished);
+    if (window->isLoading())
+        QVERIFY(loaded.wait(10000));
+    ProjectSession *session = window->session();
+    QVERIFY(session && session->activeTab());
+    const QString file = ref.localURL() + u'/' + *session->activeTab();
+    session->updateContents(*session->activeTab(), u"INT. QUAY - NIGHT\n"_qs);
+
+    ::raise(signalNumber);
+    QTRY_COMPARE(fileBytes(file), QByteArray("INT. QUAY - NIGHT\n"));
 }
 
 QTEST_MAIN(tst_SlateboxApp)
