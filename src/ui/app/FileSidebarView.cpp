@@ -137,11 +137,10 @@ void FileSidebarView::confirmDelete(const QModelIndex &index)
     if (m_session->isShipped(path))
         return;
     // The row's title comes from the project: plain text, never markup.
-    auto *box = new QMessageBox(QMessageBox::Warning, u"Slatebox"_qs,
-                                FileRowRules::trashQuestion(index.data().toString()),
-                                QMessageBox::NoButton, window());
+    QMessageBox *box = LiteralText::messageBox(QMessageBox::Warning, u"Slatebox"_qs,
+                                               FileRowRules::trashQuestion(index.data().toString()),
+                                               QString(), QMessageBox::NoButton, window());
     box->setObjectName(u"file-sidebar-delete-confirmation"_qs);
-    box->setTextFormat(Qt::PlainText);
     QPushButton *confirm = box->addButton(FileRowRules::trashButton(), QMessageBox::AcceptRole);
     confirm->setObjectName(u"file-sidebar-delete-confirm"_qs);
     QPushButton *cancel = box->addButton(QMessageBox::Cancel);

@@ -1,10 +1,10 @@
 #include "ui/editor/TooLargeBanner.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 
 #include "core/editor/EditorPaneRules.h"
+#include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/SymbolGlyph.h"
 
 using namespace Qt::StringLiterals;
@@ -16,8 +16,7 @@ TooLargeBanner::TooLargeBanner(qint64 fileSize, QWidget *parent)
     setObjectName(u"too-large-banner"_s);
     setAccessibleName(message);
     auto *lock = new SymbolGlyph(Symbol::LockFill, 11, 1.4, this);
-    auto *text = new QLabel(message, this);
-    text->setTextFormat(Qt::PlainText);
+    auto *text = new PlainLabel(message, this);
     QFont caption = text->font();
     caption.setPointSizeF(caption.pointSizeF() * 0.9);
     caption.setWeight(QFont::Medium);

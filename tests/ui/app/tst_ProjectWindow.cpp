@@ -59,10 +59,10 @@
 #include "ui/editor/SourceEditor.h"
 #include "ui/editor/SourceFindBar.h"
 #include "ui/editor/ViewModeSwitcher.h"
-#include "ui/widgets/PlainLabel.h"
 #include "ui/support/NoWindows.h"
 #include "ui/support/Screenshots.h"
 #include "ui/support/ServiceProject.h"
+#include "ui/widgets/PlainLabel.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -376,6 +377,11 @@ QStringList tst_UntrustedText::shownBy(Path path, int input)
         sidebar->setFocus();
         sidebar->setCurrentIndex(row);
         QTest::keyClick(sidebar, Qt::Key_Delete);
+        // The key asks first; the refusal comes once the move is confirmed.
+        if (auto *ask = window.findChild<QMessageBox *>(u"file-sidebar-delete-confirmation"_s)) {
+            settle(ask);
+            ask->findChild<QPushButton *>(u"file-sidebar-delete-confirm"_s)->click();
+        }
         auto *box = window.findChild<QMessageBox *>(u"file-sidebar-failure"_s);
         if (box)
             settle(box);
