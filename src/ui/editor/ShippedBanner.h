@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QString>
-#include <QWidget>
+
+#include "ui/editor/ReadOnlyBanner.h"
 
 class ProjectSession;
 class QPushButton;
@@ -9,7 +10,7 @@ class QPushButton;
 // The strip above a shipped deliverable's file: it says the file is read-only and offers to
 // start a revision. A failed revision leaves it as it is; it goes when the manifest no longer
 // says "shipped", which the pane watches.
-class ShippedBanner final : public QWidget {
+class ShippedBanner final : public ReadOnlyBanner {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ShippedBanner)
 
@@ -17,9 +18,6 @@ public:
     ShippedBanner(ProjectSession &session, const QString &path, QWidget *parent = nullptr);
 
     QPushButton *revisionButton() const { return m_revise; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     void startRevision();

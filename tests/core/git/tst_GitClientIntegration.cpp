@@ -17,6 +17,7 @@
 #include <QCoro/QCoroTask>
 
 #include "GitFixture.h"
+#include "GitOutcome.h"
 #include "core/base/GitError.h"
 #include "core/git/GitClient.h"
 #include "core/git/GitSocketStream.h"
@@ -31,17 +32,6 @@ namespace {
 const QString token = u"alice-git-token-1"_qs;
 using GitFixture::failureOf;
 using GitFixture::mainRefspec;
-
-template<typename T>
-QCoro::Task<QString> outcome(QCoro::Task<T> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (const GitError &error) {
-        co_return error.message();
-    }
-    co_return u"ok"_qs;
-}
 
 // What a git host that wants credentials answers.
 TestResponder::Response basicChallenge()

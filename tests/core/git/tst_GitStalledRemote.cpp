@@ -14,6 +14,7 @@
 
 #include "FullListener.h"
 #include "GitFixture.h"
+#include "GitOutcome.h"
 #include "StalledRemote.h"
 #include "core/base/GitError.h"
 #include "core/git/GitSocketStream.h"
@@ -22,18 +23,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// QCoro::waitFor never returns when the task throws, so the error is caught inside.
-template<typename T>
-QCoro::Task<QString> outcome(QCoro::Task<T> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (const GitError &error) {
-        co_return error.message();
-    }
-    co_return u"ok"_qs;
-}
 
 // Short enough for a test, long enough that a loaded machine still connects in time.
 constexpr auto testTimeout = 300ms;

@@ -7,22 +7,11 @@
 #include <QCoro/QCoroTask>
 
 #include "GitFixture.h"
+#include "GitOutcome.h"
 #include "core/base/GitError.h"
 #include "core/git/GitTasks.h"
 
 namespace {
-
-// QCoro::waitFor never returns when the task throws, so the error is caught inside.
-template<typename T>
-QCoro::Task<QString> outcome(QCoro::Task<T> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (const GitError &error) {
-        co_return error.message();
-    }
-    co_return u"ok"_qs;
-}
 
 struct Resumed {
     QString head;

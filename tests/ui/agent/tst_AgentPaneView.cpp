@@ -31,6 +31,8 @@
 #include "ui/agent/SlashSuggestionList.h"
 #include "ui/agent/TranscriptTabs.h"
 #include "ui/agent/TranscriptTextView.h"
+#include "ui/support/DragOnto.h"
+#include "ui/support/LinkPoint.h"
 #include "ui/support/Screenshots.h"
 
 using namespace Qt::StringLiterals;
@@ -53,23 +55,6 @@ bool shown(const QWidget *pane, const QString &objectName)
 {
     const auto *widget = pane->findChild<QWidget *>(objectName);
     return widget && widget->isVisible();
-}
-
-// Drags `data` over `target` and drops it there the way a drag session does: the drop comes only
-// when the target took the drag in. Returns whether the drop was taken.
-bool dragOnto(QWidget *target, QMimeData *data, Qt::DropAction action, QPoint at = QPoint(8, 8))
-{
-    QDragEnterEvent enter(at, action, data, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(target, &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDragMoveEvent move(at, action, data, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(target, &move);
-    if (!move.isAccepted())
-        return false;
-    QDropEvent drop(QPointF(at), action, data, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(target, &drop);
-    return drop.isAccepted();
 }
 
 void pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
@@ -488,21 +473,6 @@ void tst_AgentPaneView::eachTabKeepsItsTranscript()
     QPointer<TranscriptTextView> closed = viewB;
     m_session->closeConversation(b->id());
     QVERIFY(!closed);
-}
-
-// Where the link with this address is drawn in the view, in viewport coordinates.
-static QPoint linkPoint(TranscriptTextView &view, const QString &href)
-{
-    for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            if (it.fragment().charFormat().anchorHref() != href)
-                continue;
-            QTextCursor cursor(view.document());
-            cursor.setPosition(it.fragment().position() + 1);
-            return view.cursorRect(cursor).center();
-        }
-    }
-    return {-1, -1};
 }
 
 // A reply's link to a file of the clone opens it as a tab; one out of the clone changes nothing.

@@ -17,6 +17,7 @@
 #include "support/transcript/DocumentDump.h"
 #include "ui/agent/TranscriptTextView.h"
 #include "ui/app/FindCommands.h"
+#include "ui/support/LinkPoint.h"
 #include "ui/support/Screenshots.h"
 #include "ui/widgets/AppPalette.h"
 
@@ -53,21 +54,6 @@ QString fullRender(const QList<AgentMessage> &messages, const std::optional<QStr
         TranscriptRenderer::message(cursor, message, true, expanded);
     TranscriptRenderer::liveTail(cursor, activity, std::nullopt, false);
     return DocumentDump()(document);
-}
-
-// Where the link with this address is drawn, in viewport coordinates.
-QPoint linkPoint(TranscriptTextView &view, const QString &href)
-{
-    for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            if (it.fragment().charFormat().anchorHref() != href)
-                continue;
-            QTextCursor cursor(view.document());
-            cursor.setPosition(it.fragment().position() + 1);
-            return view.cursorRect(cursor).center();
-        }
-    }
-    return {-1, -1};
 }
 
 // Where a link sits in the transcript.

@@ -33,6 +33,7 @@
 #include "ui/editor/ShippedBanner.h"
 #include "ui/editor/SourceEditor.h"
 #include "ui/editor/ViewModeSwitcher.h"
+#include "ui/support/DragOnto.h"
 #include "ui/support/Screenshots.h"
 #include "ui/widgets/EmptyStateView.h"
 #include "ui/widgets/LabelColours.h"
@@ -89,23 +90,6 @@ QMap<QString, QByteArray> projectFiles()
     files.insert(u"bible/theme.wav"_s, toneWav());
     files.insert(u"bible/broken.mp3"_s, QByteArray("\0\1not audio at all\0", 20));
     return files;
-}
-
-// Drags `data` over `target` and drops it there the way a drag session does: the drop comes only
-// when the target took the drag in. Returns whether the drop was taken.
-bool dragOnto(QWidget *target, QMimeData *data, Qt::DropAction action, QPoint at = QPoint(8, 8))
-{
-    QDragEnterEvent enter(at, action, data, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(target, &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDragMoveEvent move(at, action, data, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(target, &move);
-    if (!move.isAccepted())
-        return false;
-    QDropEvent drop(QPointF(at), action, data, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(target, &drop);
-    return drop.isAccepted();
 }
 
 QString emptyTitle(const EditorPaneView &pane)

@@ -8,29 +8,11 @@
 
 #include "ui/agent/TranscriptTextView.h"
 #include "ui/editor/MarkdownPreview.h"
+#include "ui/support/LinkPoint.h"
 
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(QStringList)
-
-namespace {
-
-// Where the link with this address is drawn, in viewport coordinates.
-QPoint linkPoint(MarkdownPreview &preview, const QString &href)
-{
-    for (QTextBlock block = preview.document()->begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            if (it.fragment().charFormat().anchorHref() != href)
-                continue;
-            QTextCursor cursor(preview.document());
-            cursor.setPosition(it.fragment().position() + 1);
-            return preview.cursorRect(cursor).center();
-        }
-    }
-    return {-1, -1};
-}
-
-} // namespace
 
 class tst_MarkdownPreview : public QObject {
     Q_OBJECT
