@@ -15,7 +15,8 @@ set(desktop_file ${PREFIX}/share/applications/${app_id}.desktop)
 set(metainfo ${PREFIX}/share/metainfo/${app_id}.metainfo.xml)
 foreach(installed ${desktop_file} ${metainfo}
         ${PREFIX}/share/icons/hicolor/scalable/apps/${app_id}.svg
-        ${PREFIX}/share/icons/hicolor/256x256/apps/${app_id}.png)
+        ${PREFIX}/share/icons/hicolor/256x256/apps/${app_id}.png
+        ${PREFIX}/share/doc/slatebox/copyright)
     if(NOT EXISTS ${installed})
         message(FATAL_ERROR "not installed: ${installed}")
     endif()
@@ -35,6 +36,16 @@ require_line("MimeType=x-scheme-handler/slatebox;")
 require_line("Icon=${app_id}")
 
 file(READ ${metainfo} description)
+# The package's copyright file, machine-readable, under the project's license.
+file(READ ${PREFIX}/share/doc/slatebox/copyright copyright)
+foreach(needle "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+        "\nFiles: *\n" "\nLicense: Apache-2.0\n" "/usr/share/common-licenses/Apache-2.0")
+    string(FIND "${copyright}" "${needle}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "share/doc/slatebox/copyright lacks ${needle}")
+    endif()
+endforeach()
+
 # What a software centre shows on the app's page: its license, homepage, screenshots, the input
 # it is driven with and a note for the release.
 foreach(needle "<launchable type=\"desktop-id\">${app_id}.desktop</launchable>"
