@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include <cstdio>
+#include <optional>
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -31,6 +32,20 @@ void addToolkitOptions(QCommandLineParser &parser)
         hidden(QString::fromLatin1(flag), QString());
 }
 
+// Long mode would also read "-profile DIR", which AppProfile, taking the profile from argv
+// before anything else runs, does not: that run would quietly use the user's own profile.
+std::optional<QString> singleDashProfile(const QStringList &arguments)
+{
+    for (qsizetype index = 1; index < arguments.size(); ++index) {
+        const QString &argument = arguments.at(index);
+        if (argument == u"--")
+            break;
+        if (argument == u"-profile" || argument.startsWith(u"-profile="))
+            return argument;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 CommandLine::Outcome CommandLine::handle(const QStringList &arguments, const QString &version)
@@ -59,6 +74,11 @@ CommandLine::Outcome CommandLine::handle(const QStringList &arguments, const QSt
     if (!parser.parse(arguments)) {
         print(stderr, QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n")
                           .arg(program, parser.errorText()));
+        return Outcome::UsageError;
+    }
+    if (const std::optional<QString> misspelt = singleDashProfile(arguments)) {
+        print(stderr, QStringLiteral("%1: Unknown option '%2': the option is '--profile'.\n")
+                          .arg(program, *misspelt));
         return Outcome::UsageError;
     }
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {

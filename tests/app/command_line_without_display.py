@@ -54,10 +54,13 @@ def main():
     expect(result.returncode == 0, "--version did not exit 0", result)
     expect(version in result.stdout.split(), f"--version does not print {version}", result)
 
-    for bogus in ("--bogus", "--bogus=1"):
-        result = run(binary, scratch, bogus)
+    # An unknown option, and the profile option with one dash, which would otherwise start the
+    # app on the user's own profile.
+    for bogus, named in (("--bogus", "bogus"), ("--bogus=1", "bogus"),
+                         ("-profile", "-profile"), ("-profile=/tmp/x", "-profile")):
+        result = run(binary, scratch, bogus, *([] if "=" in bogus else ["/tmp/x"]))
         expect(result.returncode == USAGE_ERROR, f"{bogus} did not exit {USAGE_ERROR}", result)
-        expect("bogus" in result.stderr, f"{bogus}: stderr does not name the option", result)
+        expect(named in result.stderr, f"{bogus}: stderr does not name the option", result)
         expect(result.stdout == "", f"{bogus}: printed on stdout", result)
     shutil.rmtree(scratch, ignore_errors=True)
     return 0
