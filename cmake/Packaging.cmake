@@ -24,4 +24,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, gstreamer1.0-plugins-base, \
 gstreamer1.0-plugins-good, gstreamer1.0-libav, xdg-utils, ca-certificates")
 
+# The copyright file Debian looks for in every package, in the machine-readable format: the
+# project's license and, for information, those of the libraries it links.
+include(GNUInstallDirs)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/copyright.in ${CMAKE_BINARY_DIR}/copyright @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/slatebox
+    COMPONENT app)
+
 include(CPack)

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include "CommandLine.h"
 #include "core/agent/BoundedImage.h"
 #include "core/platform/AppProfile.h"
 #include "core/platform/CoreDumps.h"
@@ -70,6 +71,15 @@ int main(int argc, char **argv)
 {
     CoreDumps::forbidUnlessAllowed();
     const QStringList arguments = argumentList(argc, argv);
+    // Before QApplication, which needs a display: --help and --version answer without one.
+    switch (CommandLine::handle(arguments, QStringLiteral(SLATEBOX_VERSION))) {
+    case CommandLine::Outcome::Printed:
+        return EXIT_SUCCESS;
+    case CommandLine::Outcome::UsageError:
+        return CommandLine::usageErrorExitCode;
+    case CommandLine::Outcome::Run:
+        break;
+    }
     const AppProfile profile =
         AppProfile::fromCommandLine(arguments, QProcessEnvironment::systemEnvironment());
     // Before QApplication: settings, folders and the keychain name must point at the profile

@@ -15,7 +15,8 @@ set(desktop_file ${PREFIX}/share/applications/${app_id}.desktop)
 set(metainfo ${PREFIX}/share/metainfo/${app_id}.metainfo.xml)
 foreach(installed ${desktop_file} ${metainfo}
         ${PREFIX}/share/icons/hicolor/scalable/apps/${app_id}.svg
-        ${PREFIX}/share/icons/hicolor/256x256/apps/${app_id}.png)
+        ${PREFIX}/share/icons/hicolor/256x256/apps/${app_id}.png
+        ${PREFIX}/share/doc/slatebox/copyright)
     if(NOT EXISTS ${installed})
         message(FATAL_ERROR "not installed: ${installed}")
     endif()
@@ -35,13 +36,36 @@ require_line("MimeType=x-scheme-handler/slatebox;")
 require_line("Icon=${app_id}")
 
 file(READ ${metainfo} description)
+# The package's copyright file, machine-readable, under the project's license.
+file(READ ${PREFIX}/share/doc/slatebox/copyright copyright)
+foreach(needle "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+        "\nFiles: *\n" "\nLicense: Apache-2.0\n" "/usr/share/common-licenses/Apache-2.0")
+    string(FIND "${copyright}" "${needle}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "share/doc/slatebox/copyright lacks ${needle}")
+    endif()
+endforeach()
+
+# What a software centre shows on the app's page: its license, homepage, screenshots, the input
+# it is driven with and a note for the release.
 foreach(needle "<launchable type=\"desktop-id\">${app_id}.desktop</launchable>"
-        "<release version=\"")
+        "<project_license>Apache-2.0</project_license>" "<url type=\"homepage\">https://"
+        "/project-window.png</image>" "/agent-pane.png</image>" "/cut.png</image>"
+        "<control>keyboard</control>" "<control>pointing</control>"
+        "<content_rating type=\"oars-1.1\"/>" "<release version=\"")
     string(FIND "${description}" "${needle}" at)
     if(at EQUAL -1)
         message(FATAL_ERROR "${metainfo} lacks ${needle}")
     endif()
 endforeach()
+# Each release carries a note.
+string(REGEX MATCHALL "<release [^>]*>" releases "${description}")
+string(REGEX MATCHALL "<release [^>]*>[ \n]*<description>" described "${description}")
+list(LENGTH releases release_count)
+list(LENGTH described described_count)
+if(NOT release_count EQUAL described_count)
+    message(FATAL_ERROR "${metainfo}: ${release_count} releases, ${described_count} with a note")
+endif()
 
 # The validators, where the machine has them.
 if(DESKTOP_FILE_VALIDATE)
@@ -52,9 +76,11 @@ if(DESKTOP_FILE_VALIDATE)
     endif()
 endif()
 if(APPSTREAMCLI)
-    execute_process(COMMAND ${APPSTREAMCLI} validate --no-net ${metainfo}
+    # --no-net: the screenshot and homepage URLs are not fetched. Pedantic, and any line the
+    # validator prints about the file (errors, warnings, infos, pedantic notes) fails the check.
+    execute_process(COMMAND ${APPSTREAMCLI} validate --pedantic --no-net ${metainfo}
         RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-    if(NOT result EQUAL 0)
+    if(NOT result EQUAL 0 OR output MATCHES "(^|\n)[EWIP]: ")
         message(FATAL_ERROR "appstreamcli validate: ${output}")
     endif()
 endif()
