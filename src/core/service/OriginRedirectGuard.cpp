@@ -3,21 +3,14 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include "core/base/UrlOrigin.h"
 #include "core/service/TransportError.h"
 
 namespace {
 
-int effectivePort(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.port(scheme == u"https" ? 443 : scheme == u"http" ? 80 : -1);
-}
-
 bool sameOrigin(const QUrl &a, const QUrl &b)
 {
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
-           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
-           effectivePort(a) == effectivePort(b);
+    return UrlOrigin::of(a) == UrlOrigin::of(b);
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include <QHostAddress>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -11,6 +10,7 @@
 #include <qcoro/qcoronetworkreply.h>
 
 #include "core/base/APIError.h"
+#include "core/base/HttpsOrLoopback.h"
 #include "core/platform/KeychainStore.h"
 #include "core/service/APIEnvironment.h"
 #include "core/service/ErrorPayload.h"
@@ -20,14 +20,6 @@
 #include "core/service/TransportError.h"
 
 namespace {
-
-bool isLoopbackHost(const QString &host)
-{
-    if (host.compare(u"localhost", Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
 
 struct ReplyDeleter {
     void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
@@ -114,11 +106,7 @@ bool SlateboxAPI::authorize(QNetworkRequest &request) const
 {
     if (!m_bearerToken)
         return false;
-    const QUrl target = request.url();
-    const QString scheme = target.scheme().toLower();
-    const bool private_ =
-        scheme == u"https" || (scheme == u"http" && isLoopbackHost(target.host()));
-    if (!private_)
+    if (!HttpsOrLoopback::allows(request.url()))
         return false;
     request.setRawHeader("Authorization", "Bearer " + m_bearerToken->toUtf8());
     OriginRedirectGuard::restrict(request);
