@@ -1,6 +1,7 @@
 # The Debian package: `cpack -G DEB` in a configured tree makes slatebox_<version>_<arch>.deb
 # holding what the "app" install component puts under /usr (the executable, its desktop entry,
-# icons and metainfo), never the reference service, tests or benchmarks.
+# icons, metainfo, manual page, copyright and changelog), never the reference service, tests or
+# benchmarks.
 set(CPACK_PACKAGE_NAME slatebox)
 set(CPACK_PACKAGE_VENDOR "Kestrelory")
 # Who answers for the package; a package built elsewhere names its own maintainer.
