@@ -20,6 +20,7 @@
 #include "core/platform/MemorySettingsStore.h"
 #include "core/project/ProjectRef.h"
 #include "core/service/AccountSession.h"
+#include "core/service/ServiceClient.h"
 #include "core/service/SlateboxAPI.h"
 #include "support/ServerProcess.h"
 #include "ui/app/NewProjectSheet.h"
@@ -42,8 +43,10 @@ void useService(const ServerProcess &server, const QString &token)
 // One sheet as the welcome window presents it, with every created ref it reports.
 struct SheetFixture {
     AccountSession account{{}};
+    ServiceClient service;
     QList<ProjectRef> created;
-    NewProjectSheet sheet{account, [this](const ProjectRef &ref, bool) { created.append(ref); }};
+    NewProjectSheet sheet{account, service,
+                          [this](const ProjectRef &ref, bool) { created.append(ref); }};
 
     template<typename T>
     T *find(const QString &name)
