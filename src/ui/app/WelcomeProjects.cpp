@@ -122,19 +122,19 @@ void WelcomeProjects::refresh()
 {
     const quint64 generation = ++m_listGeneration;
     setLoading(true);
-    QCoro::connect(listProjects(m_service.api()), this,
-                   [this, generation](const ListOutcome &outcome) {
-                       if (generation != m_listGeneration)
-                           return;
-                       m_listingFailed = !outcome.projects;
-                       if (outcome.projects) {
-                           m_model->setProjects(*outcome.projects);
-                           setErrorMessage(std::nullopt);
-                       } else {
-                           setErrorMessage(outcome.error);
-                       }
-                       setLoading(false);
-                   });
+    QCoro::Task<ListOutcome> listing = listProjects(m_service.api());
+    QCoro::connect(std::move(listing), this, [this, generation](const ListOutcome &outcome) {
+        if (generation != m_listGeneration)
+            return;
+        m_listingFailed = !outcome.projects;
+        if (outcome.projects) {
+            m_model->setProjects(*outcome.projects);
+            setErrorMessage(std::nullopt);
+        } else {
+            setErrorMessage(outcome.error);
+        }
+        setLoading(false);
+    });
 }
 
 void WelcomeProjects::cancelRefresh()
