@@ -6,9 +6,9 @@
 //   CrashWorker run    --api URL --clone DIR --seed S --first-seq N [--ops N] [--mix S,A,C[,T]]
 //   CrashWorker reopen --api URL --clone DIR --first-seq N  open, save one edit, exit
 //
-// Both open the clone as a project window does, recovery journal included, and announce the
-// typed files' texts as opened ("text"/"dirty" lines, see CrashLoop) before "ready"; a reopen
-// also announces "recovered <files>", the count a window's banner shows.
+// Both open the clone through ProjectOpener, as a project window does, recovery journal
+// included, and announce the typed files' texts as opened ("text"/"dirty" lines, see CrashLoop)
+// before "ready"; a reopen also announces "recovered <files>", the count a window's banner shows.
 //
 // The device token comes from SLATEBOX_CRASH_TOKEN, never the command line. HOME and the XDG
 // folders are the driver's scratch ones.
@@ -34,9 +34,9 @@
 #include "core/service/APIEnvironment.h"
 #include "core/service/CreatedProject.h"
 #include "core/service/SlateboxAPI.h"
+#include "core/session/ProjectOpener.h"
 #include "core/session/ProjectSession.h"
 #include "core/session/RecoveryJournal.h"
-#include "core/session/SessionSaver.h"
 
 namespace {
 
@@ -78,9 +78,12 @@ QCoro::Task<int> openAndRun(Options options)
 {
     std::unique_ptr<ProjectSession> session;
     try {
-        session.reset(co_await SessionSaver::openClone(options.clone, org, slug));
-    } catch (const UserFacingError &error) {
-        announce(u"fault open "_qs + error.message());
+        // The project window's own opener, so a kill run checks what the app does.
+        QCoro::Task<ProjectSession *> opening =
+            ProjectOpener::open(options.clone, ProjectRef{org, slug});
+        session.reset(co_await std::move(opening));
+    } catch (const std::exception &error) {
+        announce(u"fault open "_qs + UserFacingError::describe(error));
         co_return 1;
     }
     if (options.mode == u"reopen")

@@ -9,10 +9,8 @@
 #include "core/base/GitError.h"
 #include "core/base/ProjectError.h"
 #include "core/git/GitClient.h"
-#include "core/git/GitTasks.h"
 #include "core/git/GitThreadPool.h"
 #include "core/session/CloneWriter.h"
-#include "core/session/ProjectLoader.h"
 #include "core/session/ProjectSession.h"
 #include "core/session/ProjectSessionAccess.h"
 #include "core/session/RecoveryJournal.h"
@@ -75,14 +73,6 @@ QString headOrNull(const QString &root)
     } catch (const GitError &) {
         return QString();
     }
-}
-
-// The project window's read, git status included: off the UI thread. A plain function, so the
-// work lambda is never a temporary of a co_await expression.
-QCoro::Task<LoadedProject> readAheadLater(const QString &root, const QString &org,
-                                          const QString &slug)
-{
-    return OffThread::run([root, org, slug] { return ProjectLoader::readAhead(root, org, slug); });
 }
 
 QCoro::Task<std::optional<QString>> failureOf(QCoro::Task<void> save)
@@ -238,25 +228,4 @@ QString SessionSaver::saveMessage(const QSet<QString> &paths)
         return u"save: "_qs + path.section(u'/', -1);
     }
     return u"save: "_qs + QString::number(paths.size()) + u" files"_qs;
-}
-
-QCoro::Task<ProjectSession *> SessionSaver::openClone(QString root, QString org, QString slug)
-{
-    // A run of the app killed in the middle of a save or a fetch leaves lock files that would
-    // fail every later save of this clone.
-    co_await GitTasks::removeStaleLocks(root);
-    try {
-        co_await GitTasks::fastForwardFromOrigin(root);
-    } catch (...) {
-        // Offline, diverged or blocked by local edits: the clone is read as it is.
-    }
-    // Read as a project window reads it: off the UI thread, then the recovery journal's
-    // unsaved texts put back as edits.
-    QCoro::Task<LoadedProject> reading = readAheadLater(root, org, slug);
-    LoadedProject project = co_await std::move(reading);
-    QCoro::Task<RecoveryScan> scanning = RecoveryJournal::scanLater(root, org, slug);
-    const RecoveryScan recovery = co_await std::move(scanning);
-    ProjectSession *session = ProjectLoader::fromLoaded(std::move(project));
-    session->recoveryJournal().restore(recovery);
-    co_return session;
 }

@@ -13,8 +13,8 @@
 class ProjectSession;
 
 // Moves a session's edits to the repository: writes the dirty files into the clone, commits
-// everything and pushes the main branch (saving), or only writes them (autosaving); and opens a
-// clone by fast-forwarding it before it is read.
+// everything and pushes the main branch (saving), or only writes them (autosaving). Opening a
+// clone is ProjectOpener's.
 //
 // A saver is a cheap handle on its session: its coroutines are static and the running save holds
 // a guarded pointer to the session, never to the saver, so a temporary saver may start a save
@@ -49,14 +49,6 @@ public:
     static SaveResult commitAndPushAll(const QString &root, const std::optional<QString> &message);
     // "save: <file name>" for one path, else "save: <count> files".
     static QString saveMessage(const QSet<QString> &paths);
-
-    // What a project window does before it shows a clone: remove the lock files a killed run
-    // left behind (GitStaleLocks), fast-forward it from its remote in the background (any
-    // failure ignored: offline, diverged, local changes), read it and its recovery journal off
-    // the UI thread (`ProjectLoader::readAhead`: files changed since HEAD start dirty), and make
-    // the session with the journal's unsaved texts restored as edits. The caller owns the
-    // session. Throws the loader's ProjectError.
-    static QCoro::Task<ProjectSession *> openClone(QString root, QString org, QString slug);
 
 private:
     static QCoro::Task<SaveResult> run(QPointer<ProjectSession> session,

@@ -24,8 +24,10 @@
 #include "core/platform/SettingsStore.h"
 #include "core/project/ProjectRef.h"
 #include "core/service/AccountSession.h"
+#include "core/service/ServiceClient.h"
 #include "core/service/SlateboxAPI.h"
 #include "core/tasks/OffThread.h"
+#include "core/tasks/OwnedTask.h"
 #include "ui/widgets/AccessibleRole.h"
 #include "ui/widgets/AppPalette.h"
 #include "ui/widgets/PlainLabel.h"
@@ -47,11 +49,11 @@ struct CreateAnswer {
 };
 
 // Results go into named locals: GCC 12 mishandles temporaries that live across a co_await.
-QCoro::Task<OrgsAnswer> fetchOrgs()
+QCoro::Task<OrgsAnswer> fetchOrgs(SlateboxAPI api)
 {
     OrgsAnswer answer;
     try {
-        answer.orgs = co_await SlateboxAPI::current().listOrgs();
+        answer.orgs = co_await api.listOrgs();
     } catch (const std::exception &error) {
         answer.error = UserFacingError::describe(error);
     }
@@ -69,11 +71,11 @@ QCoro::Task<void> makeParentFolder(QString folder)
 
 // Creates the project on the service, then clones it into its folder under the clones root.
 // Touches no widget, so the sheet may close while it runs.
-QCoro::Task<CreateAnswer> createAndClone(QString org, QString slug, QString title, ProjectType type)
+QCoro::Task<CreateAnswer> createAndClone(SlateboxAPI api, QString org, QString slug, QString title,
+                                         ProjectType type)
 {
     CreateAnswer answer;
     try {
-        const SlateboxAPI api = SlateboxAPI::current();
         const CreatedProject created = co_await api.createProject(org, slug, title, type);
         const ProjectRef ref{created.org, created.slug};
         if (!ref.isValid()) {
@@ -103,9 +105,11 @@ QFont calloutFont(const QFont &base)
 
 } // namespace
 
-NewProjectSheet::NewProjectSheet(AccountSession &account, CreatedHandler onCreated, QWidget *parent)
+NewProjectSheet::NewProjectSheet(AccountSession &account, const ServiceClient &service,
+                                 CreatedHandler onCreated, QWidget *parent)
     : QDialog(parent)
     , m_account(account)
+    , m_service(service)
     , m_onCreated(std::move(onCreated))
 {
     setObjectName(u"new-project-sheet"_qs);
@@ -265,7 +269,7 @@ void NewProjectSheet::changeEvent(QEvent *event)
 
 void NewProjectSheet::loadOrgs()
 {
-    QCoro::connect(fetchOrgs(), this,
+    QCoro::connect(fetchOrgs(m_service.api()), this,
                    [this](const OrgsAnswer &answer) { showOrgs(answer.orgs, answer.error); });
 }
 
@@ -310,17 +314,31 @@ void NewProjectSheet::create()
         return;
     setBusy(true);
     setErrorMessage(std::nullopt);
-    // Not tied to the sheet: a create under way goes on when the sheet is dismissed or deleted.
-    QCoro::connect(runCreate(QPointer<NewProjectSheet>(this), m_onCreated, m_org,
-                             m_slugField->text(), m_titleField->text(), m_type),
-                   qApp, [] {});
+    // The task is not stopped with the sheet: a create under way goes on when the sheet is
+    // dismissed or deleted.
+    OwnedTask::start(this,
+                     runCreate(QPointer<NewProjectSheet>(this), m_service.api(), m_onCreated, m_org,
+                               m_slugField->text(), m_titleField->text(), m_type),
+                     &NewProjectSheet::createFailed);
 }
 
-QCoro::Task<void> NewProjectSheet::runCreate(QPointer<NewProjectSheet> sheet,
+void NewProjectSheet::createFailed(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &failure) {
+        setErrorMessage(UserFacingError::describe(failure));
+    } catch (...) {
+        setErrorMessage(u"unknown error"_qs);
+    }
+    setBusy(false);
+}
+
+QCoro::Task<void> NewProjectSheet::runCreate(QPointer<NewProjectSheet> sheet, SlateboxAPI api,
                                              CreatedHandler onCreated, QString org, QString slug,
                                              QString title, ProjectType type)
 {
-    QCoro::Task<CreateAnswer> creating = createAndClone(org, slug, title, type);
+    QCoro::Task<CreateAnswer> creating = createAndClone(api, org, slug, title, type);
     const CreateAnswer answer = co_await std::move(creating);
     if (answer.created)
         SettingsStore::current()->setValue(QString::fromUtf16(NewProjectForm::orgSlugKey), org);

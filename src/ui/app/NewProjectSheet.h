@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -12,6 +13,7 @@
 
 #include "core/project/ProjectType.h"
 #include "core/service/Namespace.h"
+#include "core/service/SlateboxAPI.h"
 
 class AccountSession;
 class PlainLabel;
@@ -21,6 +23,7 @@ class QFormLayout;
 class QLineEdit;
 class QPushButton;
 class QStackedLayout;
+class ServiceClient;
 struct ProjectRef;
 
 // Creates a project on the service and clones it where clones live, in one step; reports the
@@ -35,7 +38,9 @@ class NewProjectSheet final : public QDialog {
 public:
     using CreatedHandler = std::function<void(const ProjectRef &created, bool dismissed)>;
 
-    NewProjectSheet(AccountSession &account, CreatedHandler onCreated, QWidget *parent = nullptr);
+    // Talks to the service through `service`, which outlives the sheet.
+    NewProjectSheet(AccountSession &account, const ServiceClient &service, CreatedHandler onCreated,
+                    QWidget *parent = nullptr);
     ~NewProjectSheet() override;
 
 protected:
@@ -57,8 +62,10 @@ private:
     void selectType(ProjectType type);
     void create();
     // Static, holding the sheet by a guarded pointer: the sheet may be gone when it ends.
-    static QCoro::Task<void> runCreate(QPointer<NewProjectSheet> sheet, CreatedHandler onCreated,
-                                       QString org, QString slug, QString title, ProjectType type);
+    static QCoro::Task<void> runCreate(QPointer<NewProjectSheet> sheet, SlateboxAPI api,
+                                       CreatedHandler onCreated, QString org, QString slug,
+                                       QString title, ProjectType type);
+    void createFailed(std::exception_ptr error);
     void createFinished(const std::optional<ProjectRef> &created, const QString &error);
 
     void setBusy(bool busy);
@@ -68,6 +75,7 @@ private:
     void applyTypeColours();
 
     AccountSession &m_account;
+    const ServiceClient &m_service;
     CreatedHandler m_onCreated;
     QString m_org;
     bool m_slugEdited = false;

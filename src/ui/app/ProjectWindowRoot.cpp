@@ -11,14 +11,31 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/base/UserFacingError.h"
+#include "core/session/ProjectOpener.h"
 #include "core/session/ProjectSession.h"
 #include "core/session/RecoveryJournal.h"
-#include "core/session/SessionSaver.h"
+#include "core/tasks/OwnedTask.h"
 #include "ui/app/AppCommands.h"
 #include "ui/app/ProjectLoadErrorView.h"
 #include "ui/app/ProjectWindow.h"
 
 namespace {
+
+// What the progress indicator tells a screen reader while the project opens.
+QString stepText(ProjectOpener::Step step)
+{
+    switch (step) {
+    case ProjectOpener::Step::ClearingStaleLocks:
+        return u"Clearing what an earlier run left behind"_qs;
+    case ProjectOpener::Step::FastForwarding:
+        return u"Bringing the clone up to date"_qs;
+    case ProjectOpener::Step::Reading:
+        return u"Reading the project"_qs;
+    case ProjectOpener::Step::RestoringUnsavedWork:
+        return u"Restoring unsaved changes"_qs;
+    }
+    return {};
+}
 
 QWidget *centred(QWidget *child, QWidget *parent)
 {
@@ -56,12 +73,9 @@ ProjectWindowRoot::ProjectWindowRoot(ProjectRef ref, AppCommands &commands, QWid
     m_pages->addWidget(m_error);
     setCentralWidget(m_pages);
 
-    if (!m_ref.isValid()) {
-        showError(m_ref.validationError());
-        return;
-    }
     showLoading();
-    QCoro::connect(load(QPointer<ProjectWindowRoot>(this), m_ref), this, [] {});
+    OwnedTask::start(this, load(QPointer<ProjectWindowRoot>(this), m_ref),
+                     &ProjectWindowRoot::loadFailed);
 }
 
 ProjectWindowRoot::~ProjectWindowRoot() = default;
@@ -73,22 +87,31 @@ ProjectSession *ProjectWindowRoot::session() const
 
 QCoro::Task<void> ProjectWindowRoot::load(QPointer<ProjectWindowRoot> window, ProjectRef ref)
 {
+    // The opener the tests and the crash runs drive; the window only shows where it is.
+    const auto shownStep = [window](ProjectOpener::Step step) {
+        if (window)
+            window->showStep(step);
+    };
+    QCoro::Task<ProjectSession *> opening = ProjectOpener::open(ref.localURL(), ref, shownStep);
+    ProjectSession *session = co_await std::move(opening);
+    if (!window) {
+        delete session;
+        co_return;
+    }
+    session->setParent(window);
+    window->showSession(session);
+}
+
+void ProjectWindowRoot::loadFailed(std::exception_ptr error)
+{
     try {
-        QCoro::Task<ProjectSession *> opening =
-            SessionSaver::openClone(ref.localURL(), ref.org, ref.slug);
-        ProjectSession *session = co_await std::move(opening);
-        if (!window) {
-            delete session;
-            co_return;
-        }
-        session->setParent(window);
-        window->showSession(session);
-    } catch (const UserFacingError &error) {
-        if (window)
-            window->showError(error.message());
-    } catch (const std::exception &error) {
-        if (window)
-            window->showError(UserFacingError::describe(error));
+        std::rethrow_exception(error);
+    } catch (const UserFacingError &failure) {
+        showError(failure.message());
+    } catch (const std::exception &failure) {
+        showError(UserFacingError::describe(failure));
+    } catch (...) {
+        showError(u"unknown error"_qs);
     }
 }
 
@@ -97,6 +120,12 @@ void ProjectWindowRoot::showLoading()
     m_loading = true;
     m_progress->setAccessibleName(u"Opening "_qs + m_ref.org + u'/' + m_ref.slug + u"…"_qs);
     m_pages->setCurrentIndex(0);
+}
+
+void ProjectWindowRoot::showStep(ProjectOpener::Step step)
+{
+    m_openingSteps.append(step);
+    m_progress->setAccessibleDescription(stepText(step));
 }
 
 void ProjectWindowRoot::showError(const QString &message)

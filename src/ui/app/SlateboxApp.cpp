@@ -17,6 +17,7 @@
 #include "core/service/AgentModel.h"
 #include "core/service/DeepLinkCenter.h"
 #include "core/service/SlateboxAPI.h"
+#include "core/tasks/OwnedTask.h"
 #include "ui/app/AppCommands.h"
 #include "ui/app/ProjectWindowRoot.h"
 #include "ui/app/SettingsWindow.h"
@@ -31,12 +32,12 @@ SlateboxApp::SlateboxApp(QObject *parent)
     , m_updaterController(new UpdaterController(UpdaterModel::shared(), this))
     , m_quitSignals(new QuitSignals(this))
 {
-    m_welcome = new WelcomeWindow(*m_account, *m_appState, *this);
+    m_welcome = new WelcomeWindow(*m_account, *m_appState, *this, m_service);
     m_welcome->setWindowTitle(u"Slatebox"_qs);
     m_welcome->resize(560, 440);
     m_commands->installMenuBar(*m_welcome);
     connect(m_welcome, &WelcomeWindow::contentShown, this,
-            [this] { QCoro::connect(runStartupTask(), this, [] {}); });
+            [this] { OwnedTask::start(this, runStartupTask(), &SlateboxApp::startupTaskFailed); });
 
     connect(m_commands, &AppCommands::settingsRequested, this, &SlateboxApp::showSettings);
     connect(qApp, &QApplication::focusChanged, this,
@@ -96,12 +97,24 @@ QCoro::Task<void> SlateboxApp::runStartupTask()
         co_await m_account->restore();
         if (!self)
             co_return;
-        const QList<AgentModel> models = co_await SlateboxAPI::current().agentModels();
+        const QList<AgentModel> models = co_await m_service.api().agentModels();
         // An empty answer keeps the catalogue: the model menu must never be left empty.
         if (self && !models.isEmpty())
             AgentModel::refresh(models);
     } catch (const std::exception &) {
         // Offline or refused: the built-in catalogue stays and nothing is shown.
+    }
+}
+
+void SlateboxApp::startupTaskFailed(std::exception_ptr error)
+{
+    // The task keeps the built-in catalogue on every failure it knows; this is anything else.
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &failure) {
+        qWarning("The start-up task failed: %s", failure.what());
+    } catch (...) {
+        qWarning("The start-up task failed");
     }
 }
 

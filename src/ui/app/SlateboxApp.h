@@ -1,5 +1,7 @@
 #pragma once
 
+#include <exception>
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -9,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/project/ProjectRef.h"
+#include "core/service/ServiceClient.h"
 #include "ui/app/AppWindows.h"
 
 class AccountSession;
@@ -74,6 +77,7 @@ public:
 
 private:
     static void openInBrowser(const QUrl &url);
+    void startupTaskFailed(std::exception_ptr error);
     static void bringForward(QWidget &window);
     void forgetProjectWindow(const ProjectRef &ref, const QWidget *window);
     // Follows focus and window activation to the top-level window the user works in.
@@ -82,6 +86,8 @@ private:
     void followTopLevel(QWidget *window);
     void setFocusedWindow(ProjectWindowRoot *window);
 
+    // The one way to the service, handed to the windows that call it.
+    ServiceClient m_service;
     AccountSession *m_account = nullptr;
     AppState *m_appState = nullptr;
     AppCommands *m_commands = nullptr;

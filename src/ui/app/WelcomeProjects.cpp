@@ -11,6 +11,7 @@
 #include "core/git/GitTasks.h"
 #include "core/platform/Trash.h"
 #include "core/project/ProjectRef.h"
+#include "core/service/ServiceClient.h"
 #include "core/service/SlateboxAPI.h"
 #include "core/session/ChatStore.h"
 #include "ui/app/AppWindows.h"
@@ -25,11 +26,11 @@ struct ListOutcome {
 
 // These touch no window, so they may outlive the one that started them. No co_await inside
 // braces other than the try block's: GCC 12 mis-compiles it.
-QCoro::Task<ListOutcome> listProjects()
+QCoro::Task<ListOutcome> listProjects(SlateboxAPI api)
 {
     ListOutcome outcome;
     try {
-        QList<CreatedProject> projects = co_await SlateboxAPI::current().listProjects();
+        QList<CreatedProject> projects = co_await api.listProjects();
         outcome.projects = std::move(projects);
     } catch (const std::exception &error) {
         outcome.error = UserFacingError::describe(error);
@@ -52,11 +53,11 @@ QCoro::Task<std::optional<QString>> cloneInto(QString url, QString path)
     co_return error;
 }
 
-QCoro::Task<std::optional<QString>> deleteOnService(QString org, QString slug)
+QCoro::Task<std::optional<QString>> deleteOnService(SlateboxAPI api, QString org, QString slug)
 {
     std::optional<QString> error;
     try {
-        co_await SlateboxAPI::current().deleteProject(org, slug);
+        co_await api.deleteProject(org, slug);
     } catch (const std::exception &failure) {
         error = UserFacingError::describe(failure);
     }
@@ -65,9 +66,10 @@ QCoro::Task<std::optional<QString>> deleteOnService(QString org, QString slug)
 
 } // namespace
 
-WelcomeProjects::WelcomeProjects(AppWindows &windows, QObject *parent)
+WelcomeProjects::WelcomeProjects(AppWindows &windows, const ServiceClient &service, QObject *parent)
     : QObject(parent)
     , m_windows(windows)
+    , m_service(service)
     , m_model(new ProjectListModel(this))
 {
 }
@@ -120,7 +122,8 @@ void WelcomeProjects::refresh()
 {
     const quint64 generation = ++m_listGeneration;
     setLoading(true);
-    QCoro::connect(listProjects(), this, [this, generation](const ListOutcome &outcome) {
+    QCoro::Task<ListOutcome> listing = listProjects(m_service.api());
+    QCoro::connect(std::move(listing), this, [this, generation](const ListOutcome &outcome) {
         if (generation != m_listGeneration)
             return;
         m_listingFailed = !outcome.projects;
@@ -172,7 +175,7 @@ void WelcomeProjects::remove(const CreatedProject &project)
 {
     setPendingDelete(std::nullopt);
     setErrorMessage(std::nullopt);
-    QCoro::connect(deleteOnService(project.org, project.slug), this,
+    QCoro::connect(deleteOnService(m_service.api(), project.org, project.slug), this,
                    [this, project](const std::optional<QString> &error) {
                        // A refusal leaves everything local alone.
                        if (error) {

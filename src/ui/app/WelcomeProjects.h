@@ -8,6 +8,7 @@
 
 class AppWindows;
 class ProjectListModel;
+class ServiceClient;
 
 // The welcome window's projects and what can be done with them: list them, open one (cloning it
 // first when there is no clone yet, one at a time), and delete one — on the service first, then
@@ -18,7 +19,8 @@ class WelcomeProjects final : public QObject {
     Q_DISABLE_COPY_MOVE(WelcomeProjects)
 
 public:
-    explicit WelcomeProjects(AppWindows &windows, QObject *parent = nullptr);
+    // Talks to the service through `service`, which outlives this object.
+    WelcomeProjects(AppWindows &windows, const ServiceClient &service, QObject *parent = nullptr);
     ~WelcomeProjects() override;
 
     ProjectListModel &model() const { return *m_model; }
@@ -65,6 +67,7 @@ private:
     void removeLocalCopy(const CreatedProject &project);
 
     AppWindows &m_windows;
+    const ServiceClient &m_service;
     ProjectListModel *m_model;
     bool m_loading = false;
     bool m_listingFailed = false;

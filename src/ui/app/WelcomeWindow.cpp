@@ -18,12 +18,13 @@
 #include "ui/widgets/LiteralText.h"
 
 WelcomeWindow::WelcomeWindow(AccountSession &account, AppState &appState, AppWindows &windows,
-                             QWidget *parent)
+                             const ServiceClient &service, QWidget *parent)
     : QMainWindow(parent)
     , m_account(account)
     , m_appState(appState)
     , m_windows(windows)
-    , m_projects(new WelcomeProjects(windows, this))
+    , m_service(service)
+    , m_projects(new WelcomeProjects(windows, service, this))
     , m_pages(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("welcome"));
@@ -99,7 +100,7 @@ void WelcomeWindow::presentNewProjectSheet()
     // the project exists on the service, so it opens as if the sheet had finished.
     const QPointer<WelcomeWindow> self(this);
     m_newProjectSheet = new NewProjectSheet(
-        m_account,
+        m_account, m_service,
         [self](const ProjectRef &ref, bool dismissed) {
             if (!self)
                 return;

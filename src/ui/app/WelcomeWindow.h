@@ -14,6 +14,7 @@ class NewProjectSheet;
 class ProjectPickerView;
 class QMessageBox;
 class QStackedWidget;
+class ServiceClient;
 class SignInView;
 class WelcomeProjects;
 
@@ -24,8 +25,9 @@ class WelcomeWindow final : public QMainWindow {
     Q_DISABLE_COPY_MOVE(WelcomeWindow)
 
 public:
+    // `service` is the application's way to the service; it outlives the window.
     WelcomeWindow(AccountSession &account, AppState &appState, AppWindows &windows,
-                  QWidget *parent = nullptr);
+                  const ServiceClient &service, QWidget *parent = nullptr);
     ~WelcomeWindow() override;
 
     // The listed projects and the open and delete actions the project list uses.
@@ -52,6 +54,7 @@ private:
     AccountSession &m_account;
     AppState &m_appState;
     AppWindows &m_windows;
+    const ServiceClient &m_service;
     WelcomeProjects *m_projects;
     QStackedWidget *m_pages;
     // Made on first need (see showAccountPage).

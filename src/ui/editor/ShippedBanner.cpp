@@ -8,6 +8,7 @@
 
 #include "core/base/UserFacingError.h"
 #include "core/session/ProjectSession.h"
+#include "core/tasks/OwnedTask.h"
 
 using namespace Qt::StringLiterals;
 
@@ -41,5 +42,18 @@ ShippedBanner::ShippedBanner(ProjectSession &session, const QString &path, QWidg
 
 void ShippedBanner::startRevision()
 {
-    QCoro::connect(revise(QPointer<ProjectSession>(&m_session), m_path), this, [] {});
+    OwnedTask::start(this, revise(QPointer<ProjectSession>(&m_session), m_path),
+                     &ShippedBanner::revisionFailed);
+}
+
+void ShippedBanner::revisionFailed(std::exception_ptr error)
+{
+    // `revise` keeps the session's own failures to itself; this is anything else.
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &failure) {
+        qWarning("Starting a revision failed: %s", failure.what());
+    } catch (...) {
+        qWarning("Starting a revision failed");
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <exception>
+
 #include <QString>
 
 #include "ui/editor/ReadOnlyBanner.h"
@@ -21,6 +23,7 @@ public:
 
 private:
     void startRevision();
+    void revisionFailed(std::exception_ptr error);
 
     ProjectSession &m_session;
     QString m_path;

@@ -17,8 +17,8 @@
 #include "SessionSections.h"
 #include "core/base/ProjectError.h"
 #include "core/session/ProjectLoader.h"
+#include "core/session/ProjectOpener.h"
 #include "core/session/ProjectSession.h"
-#include "core/session/SessionSaver.h"
 #include "support/RevealRecorder.h"
 #include "support/SampleProject.h"
 #include "support/TempTree.h"
@@ -166,7 +166,7 @@ private slots:
         QVERIFY(write(path, bytes));
 
         const std::unique_ptr<ProjectSession> session(
-            QCoro::waitFor(SessionSaver::openClone(m_root, "kestrel", "harbour")));
+            QCoro::waitFor(ProjectOpener::open(m_root, {"kestrel", "harbour"})));
         QCOMPARE(session->dirtyPaths(), dirty);
         if (!dirty.isEmpty())
             QCOMPARE(session->files().value(path).contents, session->loadedContents().value(path));

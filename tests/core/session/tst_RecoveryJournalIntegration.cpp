@@ -15,10 +15,10 @@
 #include "SessionRepo.h"
 #include "core/git/GitClient.h"
 #include "core/platform/AppFolders.h"
+#include "core/session/ProjectOpener.h"
 #include "core/session/ProjectSession.h"
 #include "core/session/RecoveryEntry.h"
 #include "core/session/RecoveryJournal.h"
-#include "core/session/SessionSaver.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ std::optional<RecoveryEntry> entryOf(const QString &path)
 std::unique_ptr<ProjectSession> openClone(const SessionRepo &repo)
 {
     return std::unique_ptr<ProjectSession>(
-        QCoro::waitFor(SessionSaver::openClone(repo.clone(), u"acme"_qs, u"harbour"_qs)));
+        QCoro::waitFor(ProjectOpener::open(repo.clone(), {u"acme"_qs, u"harbour"_qs})));
 }
 
 bool copyFolder(const QString &from, const QString &to)

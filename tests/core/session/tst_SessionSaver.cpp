@@ -66,7 +66,6 @@ private slots:
     void refusedPathsAreNeverWritten_data();
     void refusedPathsAreNeverWritten();
     void tooLargeFileIsNeverWrittenBack();
-    void openingFastForwardsThenLoads();
 };
 
 void tst_SessionSaver::initTestCase()
@@ -429,34 +428,6 @@ void tst_SessionSaver::tooLargeFileIsNeverWrittenBack()
     QCOMPARE(SessionOutcome::wait(session->saveNow()), u"ok"_qs);
     QCOMPARE(QFileInfo(repo.clone() + u'/' + path).size(), size);
     QVERIFY(repo.cloneBytes(path).startsWith("# Atlas\n"));
-}
-
-void tst_SessionSaver::openingFastForwardsThenLoads()
-{
-    SessionRepo repo;
-    QVERIFY(repo.isValid());
-    // Someone else pushes a change of the manifest's title.
-    const QString other = repo.scratch(u"other"_qs);
-    QVERIFY(SessionRepo::git({u"clone"_qs, u"-q"_qs, repo.remote(), other}).first);
-    QFile manifest(other + u"/slatebox.yaml"_qs);
-    QVERIFY(manifest.open(QIODevice::ReadWrite));
-    QByteArray text = manifest.readAll().replace("Harbour Lights", "Harbour Nights");
-    QVERIFY(manifest.resize(0) && manifest.write(text) == text.size());
-    manifest.close();
-    QVERIFY(SessionRepo::git({u"commit"_qs, u"-qam"_qs, u"retitle"_qs}, other).first);
-    QVERIFY(SessionRepo::git({u"push"_qs, u"-q"_qs, u"origin"_qs, u"main"_qs}, other).first);
-
-    std::unique_ptr<ProjectSession> session(
-        QCoro::waitFor(SessionSaver::openClone(repo.clone(), u"acme"_qs, u"harbour"_qs)));
-    QVERIFY(session);
-    QCOMPARE(session->title(), u"Harbour Nights"_qs);
-    QCOMPARE(session->localURL(), repo.clone());
-
-    // Offline: the fast-forward fails quietly and the clone is read as it is.
-    QVERIFY(repo.takeRemoteAway());
-    session.reset(QCoro::waitFor(SessionSaver::openClone(repo.clone(), u"acme"_qs, u"harbour"_qs)));
-    QVERIFY(session);
-    QCOMPARE(session->title(), u"Harbour Nights"_qs);
 }
 
 QTEST_GUILESS_MAIN(tst_SessionSaver)

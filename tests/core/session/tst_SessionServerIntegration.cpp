@@ -22,7 +22,7 @@
 #include "core/service/APIEnvironment.h"
 #include "core/service/SlateboxAPI.h"
 #include "core/service/TaskOutcome.h"
-#include "core/session/SessionSaver.h"
+#include "core/session/ProjectOpener.h"
 #include "support/ServerProcess.h"
 
 namespace {
@@ -165,7 +165,7 @@ tst_SessionServerIntegration::createCloneAndOpen(const QString &slug)
         return nullptr;
     }
     return std::unique_ptr<ProjectSession>(
-        QCoro::waitFor(SessionSaver::openClone(ref.localURL(), ref.org, ref.slug)));
+        QCoro::waitFor(ProjectOpener::open(ref.localURL(), {ref.org, ref.slug})));
 }
 
 void tst_SessionServerIntegration::saveShipReviseAndPin()
@@ -257,7 +257,7 @@ void tst_SessionServerIntegration::refusedPushLosesNoEdit()
 
     // Reopened with a good token: every edit is there, and the next save pushes them all.
     useToken(token);
-    session.reset(QCoro::waitFor(SessionSaver::openClone(root, u"alice"_qs, u"ferry"_qs)));
+    session.reset(QCoro::waitFor(ProjectOpener::open(root, {u"alice"_qs, u"ferry"_qs})));
     QVERIFY(session);
     QCOMPARE(session->files().value(first).contents, u"saved while the token was refused\n"_qs);
     QCOMPARE(session->files().value(second).contents, u"typed after the failure\n"_qs);

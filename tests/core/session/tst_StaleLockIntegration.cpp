@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "SessionRepo.h"
-#include "core/session/SessionSaver.h"
+#include "core/session/ProjectOpener.h"
 
 class tst_StaleLockIntegration : public QObject {
     Q_OBJECT
@@ -18,7 +18,7 @@ private:
     static std::unique_ptr<ProjectSession> openClone(const SessionRepo &repo)
     {
         return std::unique_ptr<ProjectSession>(
-            QCoro::waitFor(SessionSaver::openClone(repo.clone(), u"acme"_qs, u"harbour"_qs)));
+            QCoro::waitFor(ProjectOpener::open(repo.clone(), {u"acme"_qs, u"harbour"_qs})));
     }
 };
 

@@ -1,5 +1,7 @@
 // The new-project sheet against the reference service: the slug following the title, Create's
 // enablement, the organisation preselected, a create that clones, a refused create and a cancel.
+#include <functional>
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -15,11 +17,13 @@
 
 #include "core/app/ProjectSlug.h"
 #include "core/base/ClonesRoot.h"
+#include "core/base/UserFacingError.h"
 #include "core/platform/KeychainStore.h"
 #include "core/platform/MemorySecretStore.h"
 #include "core/platform/MemorySettingsStore.h"
 #include "core/project/ProjectRef.h"
 #include "core/service/AccountSession.h"
+#include "core/service/ServiceClient.h"
 #include "core/service/SlateboxAPI.h"
 #include "support/ServerProcess.h"
 #include "ui/app/NewProjectSheet.h"
@@ -42,8 +46,15 @@ void useService(const ServerProcess &server, const QString &token)
 // One sheet as the welcome window presents it, with every created ref it reports.
 struct SheetFixture {
     AccountSession account{{}};
+    ServiceClient service;
     QList<ProjectRef> created;
-    NewProjectSheet sheet{account, [this](const ProjectRef &ref, bool) { created.append(ref); }};
+    // Runs after each created ref is noted; may throw, as a hand-off that fails would.
+    std::function<void()> afterCreated;
+    NewProjectSheet sheet{account, service, [this](const ProjectRef &ref, bool) {
+                              created.append(ref);
+                              if (afterCreated)
+                                  afterCreated();
+                          }};
 
     template<typename T>
     T *find(const QString &name)
@@ -89,6 +100,7 @@ private slots:
     void listingFailureFallsBackToUserSlug();
     void createClonesAndReports();
     void refusedCreateKeepsFields();
+    void failureAfterTheAnswerIsShown();
     void dismissRejects_data();
     void dismissRejects();
 
@@ -283,6 +295,23 @@ void tst_NewProjectSheet::refusedCreateKeepsFields()
     QVERIFY(m_settings->value(u"orgSlug"_qs).isNull());
     QVERIFY(!(ProjectRef{u"alice"_qs, u"taken"_qs}.isCloned()));
     Screenshots::save(&f.sheet, u"new-project-sheet-error"_qs);
+}
+
+// Whatever fails once the service has answered (here the hand-off of the created project) ends
+// "Creating…" with the failure on the sheet's error line, rather than leaving it busy for good.
+void tst_NewProjectSheet::failureAfterTheAnswerIsShown()
+{
+    SheetFixture f;
+    f.afterCreated = [] { throw UserFacingError(u"The project window could not open."_qs); };
+    QVERIFY(f.open(1));
+    QTest::keyClicks(f.title(), u"Handed Off"_qs);
+    QTest::mouseClick(f.create(), Qt::LeftButton);
+
+    QTRY_VERIFY_WITH_TIMEOUT(f.error()->isVisible(), serviceTimeout);
+    QCOMPARE(f.error()->text(), u"The project window could not open."_qs);
+    QCOMPARE(f.create()->text(), u"Create"_qs);
+    QVERIFY(f.sheet.isVisible());
+    QCOMPARE(f.created, QList<ProjectRef>{(ProjectRef{u"alice"_qs, u"handed-off"_qs})});
 }
 
 void tst_NewProjectSheet::dismissRejects_data()

@@ -34,6 +34,7 @@
 #include "core/platform/MemorySettingsStore.h"
 #include "core/platform/SettingsStore.h"
 #include "core/service/AccountSession.h"
+#include "core/session/ProjectOpener.h"
 #include "core/session/ProjectSession.h"
 #include "support/RevealRecorder.h"
 #include "support/ServerProcess.h"
@@ -168,6 +169,7 @@ private slots:
     void refusesInvalidRefOrMissingClone_data();
     void refusesInvalidRefOrMissingClone();
     void uncommittedWorkOpensMarked();
+    void opensThroughTheCoreOpener();
     void closingWritesUnsavedText();
     void killedTypingComesBackWithABanner();
     void discardPutsBackTheClonesText();
@@ -423,6 +425,24 @@ void tst_ProjectWindow::uncommittedWorkOpensMarked()
     auto *editor = pane->content()->findChild<SourceEditor *>();
     QVERIFY(editor);
     QTRY_VERIFY(!editor->gutter()->isDiffPending() && !editor->gutter()->diff().marks.isEmpty());
+}
+
+// The window opens a clone through the opener the core tests and the crash runs drive: every
+// step of it, in its order, with the first step's effect seen from here too.
+void tst_ProjectWindow::opensThroughTheCoreOpener()
+{
+    const ProjectRef ref = ServiceProject::createAndClone(u"alice"_qs, u"lockstep"_qs);
+    QVERIFY(ref.isValid());
+    const QString lock = ref.localURL() + u"/.git/index.lock"_qs;
+    QVERIFY(writeFile(lock, {}));
+
+    auto window = openAndWait(ref);
+    QVERIFY(window->session());
+    const QList<ProjectOpener::Step> expected(ProjectOpener::steps.cbegin(),
+                                              ProjectOpener::steps.cend());
+    QCOMPARE(window->openingSteps().size(), expected.size());
+    QVERIFY(window->openingSteps() == expected);
+    QVERIFY(!QFile::exists(lock));
 }
 
 void tst_ProjectWindow::closingWritesUnsavedText()

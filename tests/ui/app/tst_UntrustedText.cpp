@@ -27,6 +27,7 @@
 #include "core/service/AccountSession.h"
 #include "core/service/AppUpdate.h"
 #include "core/service/CreatedProject.h"
+#include "core/service/ServiceClient.h"
 #include "core/session/ProjectLoader.h"
 #include "core/session/ProjectSession.h"
 #include "core/session/SessionRepo.h"
@@ -256,6 +257,7 @@ private:
     std::vector<std::unique_ptr<SessionRepo>> m_repos;
     NoWindows m_windows;
     AppState m_appState;
+    ServiceClient m_service;
 };
 
 void tst_UntrustedText::initTestCase()
@@ -434,7 +436,7 @@ QStringList tst_UntrustedText::shownBy(Path path, int input)
         return shown;
     }
     case Path::WelcomeList: {
-        WelcomeProjects projects(m_windows);
+        WelcomeProjects projects(m_windows, m_service);
         projects.model().setProjects(
             {CreatedProject{u"p1"_s, u"alice"_s, u"reel"_s, u"film"_s, text, QString()}});
         ProjectPickerView picker(projects, m_appState);
@@ -445,7 +447,7 @@ QStringList tst_UntrustedText::shownBy(Path path, int input)
     }
     case Path::DeletePrompt: {
         AccountSession account([](const QUrl &) {});
-        WelcomeWindow window(account, m_appState, m_windows);
+        WelcomeWindow window(account, m_appState, m_windows, m_service);
         settle(&window);
         // The prompt names the project by its title and by its org.
         window.projects().setPendingDelete(

@@ -33,6 +33,7 @@
 #include "core/project/ProjectRef.h"
 #include "core/service/APIEnvironment.h"
 #include "core/service/AccountSession.h"
+#include "core/service/ServiceClient.h"
 #include "core/service/SharedNetwork.h"
 #include "core/service/SlateboxAPI.h"
 #include "core/session/ChatStore.h"
@@ -127,6 +128,7 @@ private slots:
     void signingInListsAtOnce();
     void emptyStateOnlyWhenNotLoading();
     void unreachableServiceOffersToTryAgain();
+    void talksToTheServiceItIsHandedIn();
     void rowsReadTitleOrgSlugTypeAndButton();
     void openPresentCloneOpensWithoutRequest();
     void returnOpensARowSelectedWithoutTheCursor();
@@ -147,6 +149,7 @@ private:
         AppState appState;
         std::unique_ptr<AccountSession> account;
         std::unique_ptr<RecordingWindows> windows;
+        ServiceClient service;
         std::unique_ptr<WelcomeWindow> window;
         QList<QUrl> browserOpened;
 
@@ -160,7 +163,8 @@ private:
     };
 
     // A welcome window over a fresh account session, not shown yet.
-    static std::unique_ptr<Welcome> makeWelcome(std::function<QString()> closeNote = {});
+    static std::unique_ptr<Welcome> makeWelcome(std::function<QString()> closeNote = {},
+                                                ServiceClient service = {});
     // Shows it and waits for its listing, if signed in, to end.
     static bool show(Welcome &welcome);
     CreatedProject createProject(const QString &slug, const QString &title,
@@ -200,15 +204,16 @@ void tst_WelcomeWindow::cleanup()
 }
 
 std::unique_ptr<tst_WelcomeWindow::Welcome>
-tst_WelcomeWindow::makeWelcome(std::function<QString()> closeNote)
+tst_WelcomeWindow::makeWelcome(std::function<QString()> closeNote, ServiceClient service)
 {
     auto welcome = std::make_unique<Welcome>();
+    welcome->service = std::move(service);
     Welcome *raw = welcome.get();
     welcome->account = std::make_unique<AccountSession>(
         [raw](const QUrl &url) { raw->browserOpened.append(url); });
     welcome->windows = std::make_unique<RecordingWindows>(welcome->effects, std::move(closeNote));
-    welcome->window =
-        std::make_unique<WelcomeWindow>(*welcome->account, welcome->appState, *welcome->windows);
+    welcome->window = std::make_unique<WelcomeWindow>(*welcome->account, welcome->appState,
+                                                      *welcome->windows, welcome->service);
     return welcome;
 }
 
@@ -403,6 +408,28 @@ void tst_WelcomeWindow::unreachableServiceOffersToTryAgain()
     QTRY_VERIFY(welcome->list().isVisible());
     QVERIFY(!tryAgain->isVisible());
     QVERIFY(!welcome->child(u"welcome-error"_qs)->isVisible());
+}
+
+// The projects and the new-project sheet call the service the window is handed, not the one
+// the process-wide configuration names (here an address where nothing answers).
+void tst_WelcomeWindow::talksToTheServiceItIsHandedIn()
+{
+    const CreatedProject project = createProject(u"handed-in"_qs, u"Handed In"_qs);
+    const QByteArray served = qgetenv("SLATEBOX_API_BASE_URL");
+    qputenv("SLATEBOX_API_BASE_URL", "http://127.0.0.1:1");
+    auto restore = qScopeGuard([served] { qputenv("SLATEBOX_API_BASE_URL", served); });
+    useToken(demoToken); // signed in, as far as the account can tell
+    auto welcome = makeWelcome({}, ServiceClient(SlateboxAPI(m_server.baseUrl(), demoToken)));
+    QVERIFY(show(*welcome));
+    QVERIFY(!welcome->projects().listingFailed());
+    QVERIFY(welcome->projects().model().indexOfId(project.id).isValid());
+
+    QTest::mouseClick(welcome->child<QPushButton>(u"new-project"_qs), Qt::LeftButton);
+    QPointer<NewProjectSheet> sheet;
+    QTRY_VERIFY((sheet = welcome->window->findChild<NewProjectSheet *>()));
+    QTRY_VERIFY(sheet->findChild<QComboBox *>(u"org-picker"_qs)->count() > 0);
+    QVERIFY(!sheet->findChild<QLabel *>(u"new-project-error"_qs)->isVisible());
+    sheet->reject();
 }
 
 void tst_WelcomeWindow::rowsReadTitleOrgSlugTypeAndButton()
