@@ -210,7 +210,8 @@ void tst_ProjectNotifications::runTurn(ProjectSession &session)
     QSignalSpy ended(&session.agentTurn(), &AgentTurn::turnEnded);
     session.activeConversation()->setComposer(u"Tighten the opening"_s);
     session.agentTurn().sendComposer();
-    QVERIFY(ended.wait(10000));
+    // With the clone's history already read, the turn can end before sendComposer returns.
+    QVERIFY(!ended.isEmpty() || ended.wait(30000));
 }
 
 void tst_ProjectNotifications::aTurnsEndIsToldOnceAndOpensItsConversation()
