@@ -52,4 +52,14 @@ inline constexpr int gitReadTimeoutMs = 30 * 1000;
 // 16 KB holds dozens of them, and anything longer is dropped unread.
 inline constexpr qint64 handOffMessageBytes = 16 * 1024;
 
+// A name from a project, the service or the agent (a project title, a shot, a file, a
+// conversation) shown in a desktop notification. A notification is a glance of two or three
+// lines; 80 characters hold any real title, and a longer one is cut with "…".
+inline constexpr int notificationNameChars = 80;
+
+// The whole body of a desktop notification, before its markup characters are escaped. Three
+// names and a short error message fit in 400 characters; servers wrap or cut far below that, so
+// more would only be bytes on the bus.
+inline constexpr int notificationBodyChars = 400;
+
 } // namespace InputLimits

@@ -374,6 +374,8 @@ signals:
     void baselineChanged(const QString &path);
     // The live reasoning grew by `delta`: the streamed counterpart of `agentReasoningChanged`.
     void agentReasoningAppended(const QString &delta);
+    // A save started from the window (Ctrl+S) failed with `message`; its paths stay dirty.
+    void saveFailed(const QString &message);
 
 private:
     // State only the session's own code writes: its concern classes, and through

@@ -97,8 +97,10 @@ void SessionSaver::save()
     ProjectSession *session = &m_session;
     QCoro::connect(failureOf(saveNow(std::nullopt)), session,
                    [session](const std::optional<QString> &failure) {
-                       if (failure)
-                           session->appendAssistantMessage(u"Save failed: "_qs + *failure);
+                       if (!failure)
+                           return;
+                       session->appendAssistantMessage(u"Save failed: "_qs + *failure);
+                       emit session->saveFailed(*failure);
                    });
 }
 

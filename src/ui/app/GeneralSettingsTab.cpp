@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/app/AppearancePreference.h"
+#include "core/app/DesktopNotificationSetting.h"
 #include "core/app/UpdaterModel.h"
 #include "core/platform/SettingsStore.h"
 #include "ui/app/Appearance.h"
@@ -31,6 +32,7 @@ GeneralSettingsTab::GeneralSettingsTab(UpdaterModel &updater, QWidget *parent)
     auto *toggleRow = new QVBoxLayout;
     toggleRow->setContentsMargins(0, toggleSpacingAbove, 0, 0);
     toggleRow->addWidget(makeAutomaticChecksToggle(updater));
+    toggleRow->addWidget(makeNotificationsToggle());
     form->addRow(QString(), toggleRow);
 }
 
@@ -62,6 +64,19 @@ QCheckBox *GeneralSettingsTab::makeAutomaticChecksToggle(UpdaterModel &updater)
     connect(toggle, &QCheckBox::toggled, &updater, &UpdaterModel::setAutomaticallyChecksForUpdates);
     connect(&updater, &UpdaterModel::automaticallyChecksForUpdatesChanged, toggle,
             [toggle, &updater] { toggle->setChecked(updater.automaticallyChecksForUpdates()); });
+    return toggle;
+}
+
+QCheckBox *GeneralSettingsTab::makeNotificationsToggle()
+{
+    auto *toggle = new QCheckBox(tr("Show desktop notifications"), this);
+    toggle->setObjectName(QStringLiteral("desktop-notifications"));
+    toggle->setToolTip(u"When a take renders, a save fails or the agent finishes while the "
+                       u"project window is in the background"_qs);
+    toggle->setChecked(DesktopNotificationSetting::enabled(*SettingsStore::current()));
+    connect(toggle, &QCheckBox::toggled, this, [](bool enabled) {
+        DesktopNotificationSetting::setEnabled(*SettingsStore::current(), enabled);
+    });
     return toggle;
 }
 

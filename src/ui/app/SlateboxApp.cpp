@@ -12,6 +12,7 @@
 
 #include "core/app/AppState.h"
 #include "core/app/UpdaterModel.h"
+#include "core/platform/DesktopNotifier.h"
 #include "core/platform/QuitSignals.h"
 #include "core/service/AccountSession.h"
 #include "core/service/AgentModel.h"
@@ -19,6 +20,7 @@
 #include "core/service/SlateboxAPI.h"
 #include "core/tasks/OwnedTask.h"
 #include "ui/app/AppCommands.h"
+#include "ui/app/ProjectNotifications.h"
 #include "ui/app/ProjectWindowRoot.h"
 #include "ui/app/SettingsWindow.h"
 #include "ui/app/UpdaterController.h"
@@ -158,6 +160,7 @@ void SlateboxApp::openProjectWindow(const ProjectRef &ref)
         return;
     }
     auto *window = new ProjectWindowRoot(ref, *m_commands);
+    ProjectNotifications::attach(*window, DesktopNotifier::current());
     m_projectWindows.insert(ref, window);
     // Converted while the window is whole: it may be told of as it is being destroyed.
     const QWidget *widget = window;

@@ -522,6 +522,8 @@ QCoro::Task<void> ShotInspector::poll(QPointer<ShotInspector> inspector, int gen
                         current = answer;
                 }
                 inspector->setTakes(takes);
+                if (inspector && (answer.status == u"succeeded" || answer.status == u"failed"))
+                    emit inspector->renderEnded(answer);
             } catch (const std::exception &) {
                 if (!stillWanted())
                     co_return;

@@ -52,6 +52,8 @@ signals:
     void takesChanged(const QList<Take> &takes);
     void closeRequested();
     void goToSourceRequested();
+    // The poll saw `take` leave "rendering": it succeeded or failed.
+    void renderEnded(const Take &take);
 
 private:
     QWidget *makeMetadata();

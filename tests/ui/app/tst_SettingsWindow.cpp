@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "core/app/AppearancePreference.h"
+#include "core/app/DesktopNotificationSetting.h"
 #include "core/app/UpdaterModel.h"
 #include "core/platform/MemorySettingsStore.h"
 #include "ui/app/SettingsWindow.h"
@@ -83,6 +84,25 @@ private slots:
                                     u"interrupted when an update actually exists"_qs);
         QCOMPARE(toggle->isChecked(), m_updater->automaticallyChecksForUpdates());
         QVERIFY(toggle->y() - picker()->geometry().bottom() >= 8);
+    }
+
+    void theNotificationsToggleStartsOnAndIsStored()
+    {
+        auto *toggle = m_window->findChild<QCheckBox *>(u"desktop-notifications"_qs);
+        QVERIFY(toggle);
+        QCOMPARE(toggle->text(), u"Show desktop notifications"_qs);
+        QVERIFY(toggle->isChecked());
+        toggle->click();
+        QVERIFY(!DesktopNotificationSetting::enabled(*m_settings));
+        QCOMPARE(m_settings->value(QString::fromLatin1(DesktopNotificationSetting::settingsKey)),
+                 QVariant(false));
+
+        // A new window shows what is stored.
+        m_window = std::make_unique<SettingsWindow>(*m_updater);
+        toggle = m_window->findChild<QCheckBox *>(u"desktop-notifications"_qs);
+        QVERIFY(!toggle->isChecked());
+        toggle->click();
+        QVERIFY(DesktopNotificationSetting::enabled(*m_settings));
     }
 
     void listsThePreferencesInOrder()
