@@ -1,28 +1,22 @@
 #include "ui/cut/CutView.h"
 
-#include <QComboBox>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "core/cut/CutVideoModel.h"
-#include "core/cut/GateTexts.h"
-#include "core/cut/ShotsOutline.h"
-#include "core/project/ProjectTree.h"
 #include "core/service/MediaCache.h"
 #include "core/session/ProjectSession.h"
+#include "ui/cut/CutDeliverableControls.h"
 #include "ui/cut/CutFonts.h"
 #include "ui/cut/CutSlate.h"
 #include "ui/cut/CutThumbnails.h"
 #include "ui/cut/MediaShotPlayer.h"
 #include "ui/cut/RenderGateSheet.h"
 #include "ui/cut/ShipSheet.h"
-#include "ui/cut/ShippedBadge.h"
 #include "ui/cut/ShotCard.h"
 #include "ui/cut/ShotInspector.h"
 #include "ui/cut/SlatePlayback.h"
@@ -83,11 +77,8 @@ CutView::CutView(ProjectSession &session, const QString &deliverable,
     connect(m_cut, &CutSession::outlineChanged, this, &CutView::refreshOutline);
     connect(m_cut, &CutSession::shotChanged, this, &CutView::refreshPlayhead);
     connect(m_cut, &CutSession::pinsChanged, this, &CutView::refreshPlayhead);
-    connect(m_cut, &CutSession::manifestChanged, this, &CutView::refreshDeliverableControls);
-    connect(m_cut, &CutSession::pricingChanged, this, &CutView::showPricing);
     connect(m_cut, &CutSession::gatePriced, this, &CutView::showGate);
     refreshOutline();
-    refreshDeliverableControls();
 }
 
 CutView::~CutView() = default;
@@ -194,27 +185,16 @@ QWidget *CutView::makeControlRow()
     layout->addWidget(m_slider);
     layout->addWidget(m_timecode);
     m_controlRow = layout;
+    m_deliverableControls = new CutDeliverableControls(*m_cut, row);
+    connect(m_deliverableControls, &CutDeliverableControls::contentChanged, this,
+            &CutView::placeDeliverableControls);
+    connect(m_deliverableControls, &CutDeliverableControls::shipRequested, this,
+            &CutView::showShipSheet);
+    placeDeliverableControls();
     return row;
 }
 
 // ---- Deliverable controls ------------------------------------------------------------------
-
-// The video model, "Render…" and "Ship…", or once shipped the badge and "Start Revision…".
-void CutView::refreshDeliverableControls()
-{
-    const bool shipped = m_cut->isShipped();
-    if (m_deliverableControls && m_controlsShipped == shipped && shipped)
-        return;
-    QWidget *previous = m_deliverableControls;
-    m_deliverableControls = shipped ? makeShippedControls(this) : makeOpenControls(this);
-    m_controlsShipped = shipped;
-    if (previous) {
-        previous->hide();
-        previous->deleteLater();
-    }
-    m_deliverableControls->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    placeDeliverableControls();
-}
 
 bool CutView::eventFilter(QObject *watched, QEvent *event)
 {
@@ -249,80 +229,9 @@ void CutView::placeDeliverableControls()
     controls->show();
 }
 
-QWidget *CutView::makeShippedControls(QWidget *parent)
-{
-    auto *controls = new QWidget(parent);
-    auto *layout = new QHBoxLayout(controls);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    const std::optional<QString> slug = ProjectTree::deliverableSlug(deliverable());
-    const auto entry = slug ? m_cut->project().manifestEntry(*slug) : std::nullopt;
-    auto *badge = new ShippedBadge(controls);
-    badge->setText(GateTexts::shippedBadge(entry ? entry->airDate : std::nullopt));
-    layout->addWidget(badge);
-    auto *revise = new QPushButton(u"Start Revision…"_qs, controls);
-    revise->setObjectName(u"cut-start-revision"_qs);
-    revise->setToolTip(
-        u"Unlock the deliverable for edits — the shipped release record stays immutable"_qs);
-    connect(revise, &QPushButton::clicked, m_cut, &CutSession::startRevision);
-    layout->addWidget(revise);
-    return controls;
-}
-
-QWidget *CutView::makeOpenControls(QWidget *parent)
-{
-    auto *controls = new QWidget(parent);
-    auto *layout = new QHBoxLayout(controls);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    auto *model = new QComboBox(controls);
-    model->setObjectName(u"cut-video-model"_qs);
-    model->setAccessibleName(u"Video model"_qs);
-    model->setToolTip(u"Video model for this deliverable — switching re-renders every shot"_qs);
-    model->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    const CutVideoModel current = CutVideoModels::fromOutline(m_cut->videoModel());
-    for (const CutVideoModel choice : CutVideoModels::allCases) {
-        model->addItem(CutVideoModels::displayName(choice), CutVideoModels::rawValue(choice));
-        if (choice == current)
-            model->setCurrentIndex(model->count() - 1);
-    }
-    connect(model, &QComboBox::activated, this, &CutView::chooseVideoModel);
-    layout->addWidget(model);
-    auto *render = new QPushButton(u"Render…"_qs, controls);
-    render->setObjectName(u"cut-render"_qs);
-    render->setToolTip(u"Price what a render would rebuild"_qs);
-    render->setEnabled(!m_cut->isPricing());
-    connect(render, &QPushButton::clicked, this, &CutView::requestGate);
-    layout->addWidget(render);
-    auto *ship = new QPushButton(u"Ship…"_qs, controls);
-    ship->setObjectName(u"cut-ship"_qs);
-    ship->setToolTip(u"Freeze this deliverable as a release: tag the commit, record what aired"_qs);
-    connect(ship, &QPushButton::clicked, this, &CutView::showShipSheet);
-    layout->addWidget(ship);
-    return controls;
-}
-
-// Rewrites the outline's default video model through the session, like an edit.
-void CutView::chooseVideoModel(int index)
-{
-    if (index < 0 || index >= int(CutVideoModels::allCases.size()))
-        return;
-    const QString text = m_cut->shotsText();
-    const QString rewritten = ShotsOutline::settingVideoModel(
-        text, CutVideoModels::rawValue(CutVideoModels::allCases[std::size_t(index)]));
-    if (rewritten != text)
-        m_cut->project().updateContents(shotsPath(), rewritten);
-}
-
 void CutView::requestGate()
 {
     m_cut->priceGate();
-}
-
-void CutView::showPricing(bool pricing)
-{
-    if (auto *render = findChild<QPushButton *>(u"cut-render"_qs))
-        render->setEnabled(!pricing);
 }
 
 void CutView::showGate(const std::optional<CutDryRun> &gate, const std::optional<QString> &error)
@@ -345,8 +254,6 @@ void CutView::refreshOutline()
 {
     const QList<CutTimeline::Entry> &entries = timeline().entries();
     m_pages->setCurrentIndex(entries.isEmpty() ? 0 : 1);
-    if (m_deliverableControls)
-        refreshDeliverableControls();
     // An edit may have removed or renamed the selected shot: its inspector goes with it.
     if (m_selectedShotId &&
         std::none_of(entries.cbegin(), entries.cend(), [this](const CutTimeline::Entry &entry) {

@@ -17,6 +17,7 @@
 #include "core/cut/ShotPlayerCache.h"
 #include "ui/cut/CutFilmstrip.h"
 
+class CutDeliverableControls;
 class CutSlate;
 class CutThumbnails;
 class PlainLabel;
@@ -93,12 +94,7 @@ private:
     void stepShot(int direction);
     void cutAtEndOfShot();
     void showInspector(const std::optional<CutTimeline::Entry> &entry);
-    void refreshDeliverableControls();
     void placeDeliverableControls();
-    QWidget *makeShippedControls(QWidget *parent);
-    QWidget *makeOpenControls(QWidget *parent);
-    void chooseVideoModel(int index);
-    void showPricing(bool pricing);
     void showGate(const std::optional<CutDryRun> &gate, const std::optional<QString> &error);
 
     CutSession *m_cut;
@@ -119,12 +115,11 @@ private:
     QVBoxLayout *m_inspectorHost = nullptr;
     QFrame *m_inspectorDivider = nullptr;
     QPointer<ShotInspector> m_inspector;
-    QWidget *m_deliverableControls = nullptr;
+    CutDeliverableControls *m_deliverableControls = nullptr;
     // Play, playhead and timecode; the deliverable controls join them when there is room, and
     // go to the line below (m_controlLines) when there is not.
     QHBoxLayout *m_controlRow = nullptr;
     QVBoxLayout *m_controlLines = nullptr;
     // The player column, whose width decides where the deliverable controls go.
     QWidget *m_player = nullptr;
-    std::optional<bool> m_controlsShipped;
 };
