@@ -223,6 +223,7 @@ QCoro::Task<void> CutSession::loadAllTakes(QPointer<CutSession> cut, QString sho
 
 void CutSession::refreshShot(const QString &shotId)
 {
+    clearFailure();
     OwnedTask::start(this, lookUpShot(QPointer(this), shotId, m_tickets.take(shotKey(shotId))),
                      &CutSession::showFailure);
 }
@@ -249,6 +250,7 @@ void CutSession::roll(const QString &shotId)
 {
     if (isRolling(shotId) || isShipped())
         return;
+    clearFailure();
     m_rolling.insert(shotId);
     setMessage(shotId, std::nullopt);
     OwnedTask::start(this, rollShot(QPointer(this), shotId, m_tickets.take(rollKey(shotId))),
@@ -376,6 +378,7 @@ void CutSession::priceGate()
 {
     if (m_pricing)
         return;
+    clearFailure();
     setPricing(true);
     OwnedTask::start(this, price(QPointer(this)), &CutSession::showFailure);
 }
@@ -408,6 +411,7 @@ void CutSession::ship(const std::optional<QDateTime> &airDate)
 {
     if (m_shipping)
         return;
+    clearFailure();
     setShipping(true);
     OwnedTask::start(this, shipLater(QPointer(this), airDate), &CutSession::showFailure);
 }
@@ -464,5 +468,14 @@ void CutSession::showFailure(std::exception_ptr error)
     for (const QString &shotId : rolling)
         setMessage(shotId, text);
     m_failure = text;
+    emit failureChanged();
+}
+
+// A new operation of the user's puts the last unexpected failure behind it.
+void CutSession::clearFailure()
+{
+    if (!m_failure)
+        return;
+    m_failure.reset();
     emit failureChanged();
 }

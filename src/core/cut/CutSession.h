@@ -29,9 +29,10 @@ class SlateboxAPI;
 // per shot that every view reads, and what is done with them — take lookups, rolls and the
 // polling of rendering takes, pins, the render gate's price, the ship and the revision after it.
 //
-// Every request to the service takes a ticket; an answer whose ticket went stale (a newer
-// request for the same thing, or a shot list that changed since it was asked) is dropped.
-// The service client is asked for afresh before every call, so a sign-in change is seen.
+// Every lookup, roll and price takes a ticket; an answer whose ticket went stale (a newer
+// request for the same thing, or a shot list that changed since it was asked) is dropped. A poll
+// answer updates its take wherever that take still is. The service client is made afresh for
+// each call (or run of lookups), so a sign-in change is seen.
 class CutSession final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CutSession)
@@ -121,6 +122,7 @@ private:
     void setMessage(const QString &shotId, const std::optional<QString> &message);
     void setPricing(bool pricing);
     void setShipping(bool shipping);
+    void clearFailure();
     void reportEndedRenders(const QString &shotId, const QList<Take> &before,
                             const QList<Take> &after);
     void pollIfRendering(const QString &shotId);
