@@ -81,7 +81,12 @@ CutView::CutView(ProjectSession &session, const QString &deliverable,
     refreshOutline();
 }
 
-CutView::~CutView() = default;
+// The views of the cut's session (the content, an open sheet) go before the session: it is this
+// view's first child, so it would otherwise be deleted first.
+CutView::~CutView()
+{
+    qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+}
 
 std::optional<Take> CutView::displayTake(const QString &shotId) const
 {
