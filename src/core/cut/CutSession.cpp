@@ -38,13 +38,15 @@ bool anyRendering(const QList<Take> &takes)
     return std::any_of(takes.cbegin(), takes.cend(), isRendering);
 }
 
-// Takes in `current` that `answer` does not know (rolled while it was asked for) go first.
-QList<Take> keepingUnknown(QList<Take> answer, const QList<Take> &current)
+// A take rolled while a lookup was under way may be missing from its answer: rolled takes in
+// `current` that `answer` does not know go first.
+QList<Take> keepingRolled(QList<Take> answer, const QList<Take> &current,
+                          const QSet<QString> &rolled)
 {
     for (auto it = current.crbegin(); it != current.crend(); ++it) {
         const bool known = std::any_of(answer.cbegin(), answer.cend(),
                                        [&it](const Take &take) { return take.id == it->id; });
-        if (!known)
+        if (!known && rolled.contains(it->id))
             answer.prepend(*it);
     }
     return answer;
@@ -117,6 +119,7 @@ void CutSession::followOutline()
         return;
     m_outlineText = text;
     m_tickets.invalidateAll();
+    m_rolledTakeIds.clear();
     emit outlineChanged();
     startLoadingTakes();
 }
@@ -178,13 +181,17 @@ void CutSession::reportEndedRenders(const QString &shotId, const QList<Take> &be
             std::any_of(before.cbegin(), before.cend(), [&take](const Take &earlier) {
                 return earlier.id == take.id && isRendering(earlier);
             });
-        if (!wasRendering)
-            continue;
-        if (take.status == u"succeeded")
-            emit takeRendered(shotId, take);
-        else
-            emit renderFailed(shotId, TakeTexts::failure(take));
+        if (wasRendering)
+            reportEndedRender(shotId, take);
     }
+}
+
+void CutSession::reportEndedRender(const QString &shotId, const Take &take)
+{
+    if (take.status == u"succeeded")
+        emit takeRendered(shotId, take);
+    else
+        emit renderFailed(shotId, TakeTexts::failure(take));
 }
 
 void CutSession::startLoadingTakes()
@@ -208,7 +215,7 @@ QCoro::Task<void> CutSession::loadAllTakes(QPointer<CutSession> cut, QString sho
             const TakeLookup found = co_await api.lookupTakes(shots, id);
             if (!cut || !cut->m_tickets.isCurrent(ticket))
                 co_return;
-            cut->setTakes(id, found.takes);
+            cut->setTakes(id, keepingRolled(found.takes, cut->takes(id), cut->m_rolledTakeIds));
             cut->pollIfRendering(id);
         } catch (const std::exception &) {
             if (!cut || !cut->m_tickets.isCurrent(ticket))
@@ -236,7 +243,7 @@ QCoro::Task<void> CutSession::lookUpShot(QPointer<CutSession> cut, QString shotI
         if (!cut || !cut->m_tickets.isCurrent(ticket))
             co_return;
         cut->m_messages.remove(shotId);
-        cut->setTakes(shotId, keepingUnknown(found.takes, cut->takes(shotId)));
+        cut->setTakes(shotId, keepingRolled(found.takes, cut->takes(shotId), cut->m_rolledTakeIds));
         cut->pollIfRendering(shotId);
     } catch (const std::exception &error) {
         if (cut && cut->m_tickets.isCurrent(ticket))
@@ -272,10 +279,14 @@ QCoro::Task<void> CutSession::rollShot(QPointer<CutSession> cut, QString shotId,
             emit cut->shotChanged(shotId);
             co_return;
         }
+        cut->m_rolledTakeIds.insert(take.id);
         emit cut->takeRolled(shotId, take);
         QList<Take> takes = cut->takes(shotId);
         takes.prepend(take);
         cut->setTakes(shotId, takes);
+        // A render can end before the service answers the roll.
+        if (!isRendering(take))
+            cut->reportEndedRender(shotId, take);
         cut->pollIfRendering(shotId);
     } catch (const std::exception &error) {
         if (!cut)

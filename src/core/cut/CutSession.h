@@ -125,6 +125,7 @@ private:
     void clearFailure();
     void reportEndedRenders(const QString &shotId, const QList<Take> &before,
                             const QList<Take> &after);
+    void reportEndedRender(const QString &shotId, const Take &take);
     void pollIfRendering(const QString &shotId);
     void updateTake(const Take &answer);
     static QCoro::Task<void> loadAllTakes(QPointer<CutSession> cut, QString shots,
@@ -147,6 +148,8 @@ private:
     QHash<QString, QList<Take>> m_takesByShot;
     QHash<QString, QString> m_messages;
     QSet<QString> m_rolling;
+    // The takes rolled under the current shot list, kept when a lookup's answer misses them.
+    QSet<QString> m_rolledTakeIds;
     QSet<QString> m_polling;
     bool m_loading = false;
     bool m_pricing = false;

@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/cut/CutSession.h"
+#include "core/cut/TakeTexts.h"
 #include "core/project/DeliverableRef.h"
 #include "core/project/SidebarBuilder.h"
 #include "core/service/SlateboxAPI.h"
@@ -75,12 +76,14 @@ private slots:
     void takesAreLookedUpOnceAndShared();
     void aRollIsPolledUntilItsTakeIsDone();
     void aRefusedRollSaysWhyOnce();
+    void aFailedRenderIsToldOnce();
     void pinningChangesTheDisplayTakeUnlessShipped();
     void theGatePricesTheCutAsItIs();
     void answersForAChangedShotListAreDropped();
 
 private:
-    CutSession::ServiceClient client() const;
+    CutSession::ServiceClient client() const { return clientOf(m_server); }
+    static CutSession::ServiceClient clientOf(const ServerProcess &server);
     // A cut of `shots` on the service's project, with its first run of lookups done.
     std::unique_ptr<CutSession> openCut(ProjectSession &project);
     // Renders shot `shotId` of `shots` on the service and waits until it is done.
@@ -106,9 +109,9 @@ void tst_CutSession::cleanupTestCase()
     m_server.stop();
 }
 
-CutSession::ServiceClient tst_CutSession::client() const
+CutSession::ServiceClient tst_CutSession::clientOf(const ServerProcess &server)
 {
-    return [url = m_server.baseUrl()] { return SlateboxAPI(url, token); };
+    return [url = server.baseUrl()] { return SlateboxAPI(url, token); };
 }
 
 std::unique_ptr<CutSession> tst_CutSession::openCut(ProjectSession &project)
@@ -220,6 +223,33 @@ void tst_CutSession::aRefusedRollSaysWhyOnce()
     QCOMPARE(cut->message(u"a"_qs), std::optional(message));
     QVERIFY(!cut->isRolling(u"a"_qs));
     QVERIFY(cut->takes(u"a"_qs).isEmpty());
+}
+
+// A service whose renderer drops every take: the poll finds the take failed, and says so once.
+// The roll goes out while the first lookups are under way; an answer of theirs that misses the
+// rolled take must not drop it from the list.
+void tst_CutSession::aFailedRenderIsToldOnce()
+{
+    ServerProcess failing;
+    QVERIFY2(failing.start({u"--user"_qs, u"alice="_qs + token, u"--render-seconds"_qs, u"1"_qs,
+                            u"--render-failure-rate"_qs, u"1"_qs}),
+             qPrintable(failing.errorString()));
+    QCoro::waitFor(clientOf(failing)().createProject(u"alice"_qs, m_slug, u"Cut Room"_qs,
+                                                     ProjectType::Series));
+    const auto project = memorySession(m_slug, outline(u"dropped"_qs));
+    CutSession cut(*project, deliverable, clientOf(failing));
+    QSignalSpy failed(&cut, &CutSession::renderFailed);
+    QSignalSpy rendered(&cut, &CutSession::takeRendered);
+    cut.roll(u"a"_qs);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, RenderTimeout);
+    QCOMPARE(failed.first().at(0).toString(), u"a"_qs);
+    QCOMPARE(cut.takes(u"a"_qs).size(), 1);
+    QCOMPARE(failed.first().at(1).toString(), TakeTexts::failure(cut.takes(u"a"_qs).first()));
+    QCOMPARE(cut.takes(u"a"_qs).first().status, u"failed"_qs);
+    QVERIFY(!cut.isPolling(u"a"_qs));
+    QTest::qWait(CutSession::PollSeconds * 1000 + 500);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(rendered.count(), 0);
 }
 
 void tst_CutSession::pinningChangesTheDisplayTakeUnlessShipped()
