@@ -9,7 +9,7 @@
 #include "core/agent/AgentConversation.h"
 #include "core/app/NotificationTarget.h"
 #include "core/app/ProjectNotifier.h"
-#include "core/base/Take.h"
+#include "core/cut/CutSession.h"
 #include "core/platform/DesktopNotifier.h"
 #include "core/session/AgentPaneState.h"
 #include "core/session/AgentTurn.h"
@@ -17,7 +17,6 @@
 #include "ui/app/ProjectWindow.h"
 #include "ui/app/ProjectWindowRoot.h"
 #include "ui/cut/CutView.h"
-#include "ui/cut/ShotInspector.h"
 #include "ui/editor/EditorPaneView.h"
 
 using namespace Qt::StringLiterals;
@@ -66,9 +65,7 @@ void ProjectNotifications::followSession(ProjectSession &session)
     EditorPaneView *pane = content->editorPane();
     followNewChildren(pane);
     for (CutView *cut : pane->findChildren<CutView *>())
-        followNewChildren(cut);
-    for (ShotInspector *inspector : pane->findChildren<ShotInspector *>())
-        followInspector(*inspector);
+        followCut(*cut);
 }
 
 void ProjectNotifications::followAgentTurns(ProjectSession &session)
@@ -112,24 +109,21 @@ bool ProjectNotifications::eventFilter(QObject *watched, QEvent *event)
 void ProjectNotifications::followChild(QObject *child)
 {
     if (auto *cut = qobject_cast<CutView *>(child))
-        followNewChildren(cut);
-    else if (auto *inspector = qobject_cast<ShotInspector *>(child))
-        followInspector(*inspector);
+        followCut(*cut);
 }
 
-void ProjectNotifications::followInspector(ShotInspector &inspector)
+void ProjectNotifications::followCut(CutView &cut)
 {
-    QObject *parent = inspector.parent();
-    while (parent && !qobject_cast<CutView *>(parent))
-        parent = parent->parent();
-    auto *cut = qobject_cast<CutView *>(parent);
-    if (!cut)
-        return;
-    connect(
-        &inspector, &ShotInspector::renderEnded, m_notifier,
-        [this, deliverable = cut->deliverable(), shot = inspector.entry().id()](const Take &take) {
-            m_notifier->renderEnded(deliverable, shot, take.status == u"succeeded"_s);
-        });
+    CutSession &session = cut.cutSession();
+    const QString deliverable = cut.deliverable();
+    connect(&session, &CutSession::takeRendered, m_notifier,
+            [this, deliverable](const QString &shotId) {
+                m_notifier->renderEnded(deliverable, shotId, true);
+            });
+    connect(&session, &CutSession::renderFailed, m_notifier,
+            [this, deliverable](const QString &shotId) {
+                m_notifier->renderEnded(deliverable, shotId, false);
+            });
 }
 
 void ProjectNotifications::open(const NotificationTarget &target)

@@ -10,7 +10,7 @@ class DesktopNotifier;
 class ProjectNotifier;
 class ProjectSession;
 class ProjectWindowRoot;
-class ShotInspector;
+class CutView;
 struct NotificationTarget;
 
 // Connects one project window to the desktop's notifications: the ends of its work (a take's
@@ -40,7 +40,7 @@ private:
     // selection changes: each new one is followed as it appears under the editor pane.
     void followNewChildren(QObject *parent);
     void followChild(QObject *child);
-    void followInspector(ShotInspector &inspector);
+    void followCut(CutView &cut);
     void open(const NotificationTarget &target);
 
     ProjectWindowRoot &m_window;

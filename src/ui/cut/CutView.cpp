@@ -1,37 +1,22 @@
 #include "ui/cut/CutView.h"
 
-#include <chrono>
-
-#include <QComboBox>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QPushButton>
-#include <QScrollArea>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include <qcoro/qcorosignal.h>
-
-#include "core/base/ProjectLayout.h"
-#include "core/base/UserFacingError.h"
-#include "core/cut/CutVideoModel.h"
-#include "core/cut/GateTexts.h"
-#include "core/cut/SceneGroup.h"
-#include "core/cut/ShotsOutline.h"
-#include "core/project/ProjectTree.h"
 #include "core/service/MediaCache.h"
-#include "core/service/SlateboxAPI.h"
 #include "core/session/ProjectSession.h"
+#include "ui/cut/CutDeliverableControls.h"
 #include "ui/cut/CutFonts.h"
 #include "ui/cut/CutSlate.h"
-#include "ui/cut/InsertCard.h"
+#include "ui/cut/CutThumbnails.h"
 #include "ui/cut/MediaShotPlayer.h"
 #include "ui/cut/RenderGateSheet.h"
 #include "ui/cut/ShipSheet.h"
-#include "ui/cut/ShippedBadge.h"
 #include "ui/cut/ShotCard.h"
 #include "ui/cut/ShotInspector.h"
 #include "ui/cut/SlatePlayback.h"
@@ -58,10 +43,11 @@ QFrame *divider(Qt::Orientation orientation, QWidget *parent)
 
 } // namespace
 
-CutView::CutView(ProjectSession &session, const QString &deliverable, QWidget *parent)
+CutView::CutView(ProjectSession &session, const QString &deliverable,
+                 CutSession::ServiceClient client, QWidget *parent)
     : QWidget(parent)
-    , m_session(session)
-    , m_deliverable(deliverable)
+    , m_cut(new CutSession(session, deliverable, std::move(client), this))
+    , m_thumbnails(new CutThumbnails(*m_cut, this))
     , m_players([this](const QUrl &url) { return std::make_shared<MediaShotPlayer>(url); })
 {
     setObjectName(u"cut-view"_qs);
@@ -87,54 +73,29 @@ CutView::CutView(ProjectSession &session, const QString &deliverable, QWidget *p
         if (m_clock.tick(timeline().total()))
             refreshPlayhead();
     });
-    // The lock file appears with the first pin and goes with the last.
-    const auto followFile = [this](const QString &path) {
-        if (path == shotsPath())
-            refreshOutline();
-        else if (path == ProjectLayout::lockFile)
-            refreshStatuses();
-        else if (path == ProjectLayout::manifestFile)
-            refreshDeliverableControls();
-    };
-    connect(&session, &ProjectSession::fileContentsChanged, this, followFile);
-    connect(&session, &ProjectSession::fileAdded, this, followFile);
-    connect(&session, &ProjectSession::fileRemoved, this, followFile);
-    connect(&session, &ProjectSession::filesChanged, this, &CutView::refreshOutline);
+    // The filmstrip, made above, follows the outline before the view does.
+    connect(m_cut, &CutSession::outlineChanged, this, &CutView::refreshOutline);
+    connect(m_cut, &CutSession::shotChanged, this, &CutView::refreshPlayhead);
+    connect(m_cut, &CutSession::pinsChanged, this, &CutView::refreshPlayhead);
+    connect(m_cut, &CutSession::gatePriced, this, &CutView::showGate);
     refreshOutline();
-    refreshDeliverableControls();
 }
 
-CutView::~CutView() = default;
-
-QString CutView::shotsPath() const
+// The views of the cut's session (the content, an open sheet) go before the session: it is this
+// view's first child, so it would otherwise be deleted first.
+CutView::~CutView()
 {
-    return m_deliverable + u"/shots.yaml"_qs;
-}
-
-QString CutView::shotsText() const
-{
-    return m_session.files().value(shotsPath()).contents;
-}
-
-const CutTimeline &CutView::timeline()
-{
-    return m_outline.timeline(shotsText());
-}
-
-CutTakes::PinnedCas CutView::pinnedCas() const
-{
-    return
-        [session = &m_session](const QString &inputHash) { return session->pinnedCas(inputHash); };
+    qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
 }
 
 std::optional<Take> CutView::displayTake(const QString &shotId) const
 {
-    return CutTakes::displayTake(m_takesByShot.value(shotId), pinnedCas());
+    return m_cut->displayTake(shotId);
 }
 
 bool CutView::isPinnedTake(const Take &take) const
 {
-    return CutTakes::isPinnedTake(take, pinnedCas());
+    return m_cut->isPinnedTake(take);
 }
 
 ShotInspector *CutView::inspector() const
@@ -144,29 +105,12 @@ ShotInspector *CutView::inspector() const
 
 ShotCard *CutView::cardFor(const QString &shotId) const
 {
-    return m_cards.value(shotId);
-}
-
-void CutView::setTakes(const QString &shotId, const QList<Take> &takes)
-{
-    m_takesByShot.insert(shotId, takes);
-    if (ShotCard *card = cardFor(shotId))
-        card->setStatus(CutTakes::cardStatus(takes, pinnedCas()));
-    refreshPlayhead();
-    startLoadingThumbnails();
+    return m_filmstrip->cardFor(shotId);
 }
 
 QImage CutView::thumbnail(const QString &shotId) const
 {
-    const std::optional<Take> take = displayTake(shotId);
-    const std::optional<QString> key = take ? CutTakes::mediaKey(*take) : std::nullopt;
-    return key ? m_thumbnails.value(*key) : QImage();
-}
-
-void CutView::showThumbnails()
-{
-    for (auto it = m_cards.cbegin(); it != m_cards.cend(); ++it)
-        it.value()->setThumbnail(thumbnail(it.key()));
+    return m_thumbnails->thumbnail(shotId);
 }
 
 // ---- Layout --------------------------------------------------------------------------------
@@ -205,15 +149,8 @@ QWidget *CutView::makeContent()
     column->addWidget(player, 1);
     column->addWidget(divider(Qt::Horizontal, content));
 
-    m_filmstrip = new QScrollArea(content);
-    m_filmstrip->setObjectName(u"cut-filmstrip"_qs);
-    m_filmstrip->setAccessibleName(u"Filmstrip"_qs);
-    m_filmstrip->setFixedHeight(FilmstripHeight);
-    m_filmstrip->setFrameShape(QFrame::NoFrame);
-    m_filmstrip->setWidgetResizable(true);
-    m_filmstrip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_filmstrip->setFocusPolicy(Qt::NoFocus);
-    m_filmstrip->setBackgroundRole(QPalette::Window);
+    m_filmstrip = new CutFilmstrip(*m_cut, *m_thumbnails, content);
+    connect(m_filmstrip, &CutFilmstrip::shotSelected, this, &CutView::selectShot);
     column->addWidget(m_filmstrip);
     return split;
 }
@@ -253,29 +190,16 @@ QWidget *CutView::makeControlRow()
     layout->addWidget(m_slider);
     layout->addWidget(m_timecode);
     m_controlRow = layout;
+    m_deliverableControls = new CutDeliverableControls(*m_cut, row);
+    connect(m_deliverableControls, &CutDeliverableControls::contentChanged, this,
+            &CutView::placeDeliverableControls);
+    connect(m_deliverableControls, &CutDeliverableControls::shipRequested, this,
+            &CutView::showShipSheet);
+    placeDeliverableControls();
     return row;
 }
 
 // ---- Deliverable controls ------------------------------------------------------------------
-
-// The video model, "Render…" and "Ship…", or once shipped the badge and "Start Revision…".
-void CutView::refreshDeliverableControls()
-{
-    const bool shipped = m_session.isShipped(m_deliverable);
-    if (m_inspector)
-        m_inspector->setLocked(shipped);
-    if (m_deliverableControls && m_controlsShipped == shipped && shipped)
-        return;
-    QWidget *previous = m_deliverableControls;
-    m_deliverableControls = shipped ? makeShippedControls(this) : makeOpenControls(this);
-    m_controlsShipped = shipped;
-    if (previous) {
-        previous->hide();
-        previous->deleteLater();
-    }
-    m_deliverableControls->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    placeDeliverableControls();
-}
 
 bool CutView::eventFilter(QObject *watched, QEvent *event)
 {
@@ -310,214 +234,37 @@ void CutView::placeDeliverableControls()
     controls->show();
 }
 
-QWidget *CutView::makeShippedControls(QWidget *parent)
-{
-    auto *controls = new QWidget(parent);
-    auto *layout = new QHBoxLayout(controls);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    const std::optional<QString> slug = ProjectTree::deliverableSlug(m_deliverable);
-    const auto entry = slug ? m_session.manifestEntry(*slug) : std::nullopt;
-    auto *badge = new ShippedBadge(controls);
-    badge->setText(GateTexts::shippedBadge(entry ? entry->airDate : std::nullopt));
-    layout->addWidget(badge);
-    auto *revise = new QPushButton(u"Start Revision…"_qs, controls);
-    revise->setObjectName(u"cut-start-revision"_qs);
-    revise->setToolTip(
-        u"Unlock the deliverable for edits — the shipped release record stays immutable"_qs);
-    connect(revise, &QPushButton::clicked, this,
-            [this] { QCoro::connect(startRevisionLater(QPointer<CutView>(this)), this, [] {}); });
-    layout->addWidget(revise);
-    return controls;
-}
-
-QWidget *CutView::makeOpenControls(QWidget *parent)
-{
-    auto *controls = new QWidget(parent);
-    auto *layout = new QHBoxLayout(controls);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    auto *model = new QComboBox(controls);
-    model->setObjectName(u"cut-video-model"_qs);
-    model->setAccessibleName(u"Video model"_qs);
-    model->setToolTip(u"Video model for this deliverable — switching re-renders every shot"_qs);
-    model->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    const CutVideoModel current = CutVideoModels::fromOutline(m_outline.videoModel(shotsText()));
-    for (const CutVideoModel choice : CutVideoModels::allCases) {
-        model->addItem(CutVideoModels::displayName(choice), CutVideoModels::rawValue(choice));
-        if (choice == current)
-            model->setCurrentIndex(model->count() - 1);
-    }
-    connect(model, &QComboBox::activated, this, &CutView::chooseVideoModel);
-    layout->addWidget(model);
-    auto *render = new QPushButton(u"Render…"_qs, controls);
-    render->setObjectName(u"cut-render"_qs);
-    render->setToolTip(u"Price what a render would rebuild"_qs);
-    render->setEnabled(!m_pricing);
-    connect(render, &QPushButton::clicked, this, &CutView::requestGate);
-    layout->addWidget(render);
-    auto *ship = new QPushButton(u"Ship…"_qs, controls);
-    ship->setObjectName(u"cut-ship"_qs);
-    ship->setToolTip(u"Freeze this deliverable as a release: tag the commit, record what aired"_qs);
-    connect(ship, &QPushButton::clicked, this, &CutView::showShipSheet);
-    layout->addWidget(ship);
-    return controls;
-}
-
-// Rewrites the outline's default video model through the session, like an edit.
-void CutView::chooseVideoModel(int index)
-{
-    if (index < 0 || index >= int(CutVideoModels::allCases.size()))
-        return;
-    const QString text = shotsText();
-    const QString rewritten = ShotsOutline::settingVideoModel(
-        text, CutVideoModels::rawValue(CutVideoModels::allCases[std::size_t(index)]));
-    if (rewritten != text)
-        m_session.updateContents(shotsPath(), rewritten);
-}
-
 void CutView::requestGate()
 {
-    if (m_pricing)
-        return;
-    m_pricing = true;
-    if (auto *render = findChild<QPushButton *>(u"cut-render"_qs))
-        render->setEnabled(false);
-    QCoro::connect(priceLater(QPointer<CutView>(this)), this, [] {});
-}
-
-QCoro::Task<void> CutView::priceLater(QPointer<CutView> view)
-{
-    const auto lock = view->m_session.files().constFind(ProjectLayout::lockFile.toString());
-    const std::optional<QString> lockText =
-        lock == view->m_session.files().cend() ? std::nullopt : std::optional(lock->contents);
-    std::optional<CutDryRun> gate;
-    std::optional<QString> error;
-    try {
-        QCoro::Task<CutDryRun> pricing =
-            SlateboxAPI::current().cutDryRun(view->shotsText(), lockText);
-        gate = co_await std::move(pricing);
-    } catch (const std::exception &failure) {
-        error = UserFacingError::describe(failure);
-    }
-    if (!view)
-        co_return;
-    view->m_pricing = false;
-    if (auto *render = view->findChild<QPushButton *>(u"cut-render"_qs))
-        render->setEnabled(true);
-    view->showGate(gate, error);
+    m_cut->priceGate();
 }
 
 void CutView::showGate(const std::optional<CutDryRun> &gate, const std::optional<QString> &error)
 {
-    auto *sheet = new RenderGateSheet(m_session.tabTitle(m_deliverable), gate, error, this);
+    auto *sheet = new RenderGateSheet(m_cut->project().tabTitle(deliverable()), gate, error, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
 }
 
 void CutView::showShipSheet()
 {
-    auto *sheet = new ShipSheet(m_session, m_deliverable, m_session.tabTitle(m_deliverable), this);
+    auto *sheet = new ShipSheet(*m_cut, m_cut->project().tabTitle(deliverable()), this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
-}
-
-// A failed start leaves the deliverable shipped; nothing else is said.
-QCoro::Task<void> CutView::startRevisionLater(QPointer<CutView> view)
-{
-    try {
-        QCoro::Task<void> starting = view->m_session.startRevision(view->m_deliverable);
-        co_await std::move(starting);
-    } catch (const std::exception &) {
-    }
 }
 
 // ---- Outline and filmstrip ---------------------------------------------------------------
 
 void CutView::refreshOutline()
 {
-    const QString text = shotsText();
-    const bool empty = m_outline.timeline(text).entries().isEmpty();
-    m_pages->setCurrentIndex(empty ? 0 : 1);
-    if (m_filmstripText == text)
-        return;
-    m_filmstripText = text;
-    if (m_deliverableControls)
-        refreshDeliverableControls();
+    const QList<CutTimeline::Entry> &entries = timeline().entries();
+    m_pages->setCurrentIndex(entries.isEmpty() ? 0 : 1);
     // An edit may have removed or renamed the selected shot: its inspector goes with it.
-    const QList<CutTimeline::Entry> &entries = m_outline.timeline(text).entries();
     if (m_selectedShotId &&
         std::none_of(entries.cbegin(), entries.cend(), [this](const CutTimeline::Entry &entry) {
             return entry.id() == *m_selectedShotId;
         }))
         showInspector(std::nullopt);
-    rebuildFilmstrip();
-    refreshPlayhead();
-    startLoadingTakes();
-}
-
-void CutView::rebuildFilmstrip()
-{
-    m_cards.clear();
-    auto *strip = new QWidget;
-    strip->setBackgroundRole(QPalette::Window);
-    auto *row = new QHBoxLayout(strip);
-    row->setContentsMargins(12, 12, 12, 12);
-    row->setSpacing(20);
-    const QString text = shotsText();
-    const QList<SceneGroup> groups =
-        m_outline.timeline(text).groupedByScene(m_outline.scenes(text));
-    QWidget *previous = nullptr;
-    const auto chain = [&previous](QWidget *next) {
-        if (previous)
-            QWidget::setTabOrder(previous, next);
-        previous = next;
-    };
-    for (const SceneGroup &group : groups) {
-        if (group.insert) {
-            const std::optional<QString> slug = ProjectTree::deliverableSlug(*group.insert);
-            const auto entry = slug ? m_session.manifestEntry(*slug) : std::nullopt;
-            auto *card = new InsertCard(*group.insert, entry ? entry->title : *group.insert,
-                                        m_session.isShipped(*group.insert), strip);
-            connect(card, &InsertCard::opened, this,
-                    [this, ref = *group.insert] { m_session.open(ref); });
-            row->addWidget(card, 0, Qt::AlignTop);
-            chain(card);
-            continue;
-        }
-        auto *column = new QWidget(strip);
-        auto *columnLayout = new QVBoxLayout(column);
-        columnLayout->setContentsMargins(0, 0, 0, 0);
-        columnLayout->setSpacing(6);
-        auto *header = new PlainLabel(column);
-        header->setFont(CutFonts::caption(QFont::Medium));
-        header->setForegroundRole(QPalette::PlaceholderText);
-        header->setText(header->fontMetrics().elidedText(group.slugline.value_or(group.sceneId),
-                                                         Qt::ElideRight, 480));
-        columnLayout->addWidget(header);
-        auto *cards = new QHBoxLayout;
-        cards->setSpacing(8);
-        for (const CutTimeline::Entry &entry : group.entries) {
-            auto *card = new ShotCard(entry, column);
-            card->setStatus(CutTakes::cardStatus(m_takesByShot.value(entry.id()), pinnedCas()));
-            card->setThumbnail(thumbnail(entry.id()));
-            connect(card, &ShotCard::selected, this, [this, id = entry.id()] { selectShot(id); });
-            m_cards.insert(entry.id(), card);
-            cards->addWidget(card);
-            chain(card);
-        }
-        cards->addStretch();
-        columnLayout->addLayout(cards);
-        row->addWidget(column, 0, Qt::AlignTop);
-    }
-    row->addStretch();
-    m_filmstrip->setWidget(strip);
-}
-
-void CutView::refreshStatuses()
-{
-    for (auto it = m_cards.cbegin(); it != m_cards.cend(); ++it)
-        it.value()->setStatus(CutTakes::cardStatus(m_takesByShot.value(it.key()), pinnedCas()));
     refreshPlayhead();
 }
 
@@ -542,8 +289,7 @@ void CutView::refreshPlayhead()
 
     const std::optional<CutTimeline::Entry> current =
         cut.entryAt(CutPlayback::clampedPlayhead(m_clock.playhead(), total));
-    for (auto it = m_cards.cbegin(); it != m_cards.cend(); ++it)
-        it.value()->setCurrent(current && current->id() == it.key());
+    m_filmstrip->setCurrent(current ? std::optional(current->id()) : std::nullopt);
     showShot(current);
 }
 
@@ -607,13 +353,12 @@ void CutView::selectShot(const QString &shotId)
             showInspector(entry);
         }
         refreshPlayhead();
-        if (ShotCard *card = cardFor(shotId))
-            m_filmstrip->ensureWidgetVisible(card, 12, 0);
+        m_filmstrip->reveal(shotId);
         return;
     }
 }
 
-// A new inspector for every newly selected shot; it reports the takes it loads or rolls.
+// A new inspector for every newly selected shot; it reads and rolls the takes of the cut.
 void CutView::showInspector(const std::optional<CutTimeline::Entry> &entry)
 {
     delete m_inspector;
@@ -622,16 +367,13 @@ void CutView::showInspector(const std::optional<CutTimeline::Entry> &entry)
         m_selectedShotId.reset();
         return;
     }
-    m_inspector = new ShotInspector(m_session, m_deliverable, *entry,
-                                    m_session.isShipped(m_deliverable), this);
-    connect(m_inspector, &ShotInspector::takesChanged, this,
-            [this, id = entry->id()](const QList<Take> &takes) { setTakes(id, takes); });
+    m_inspector = new ShotInspector(*m_cut, *entry, this);
     connect(m_inspector, &ShotInspector::closeRequested, this, [this] {
         QMetaObject::invokeMethod(
             this, [this] { showInspector(std::nullopt); }, Qt::QueuedConnection);
     });
     connect(m_inspector, &ShotInspector::goToSourceRequested, this,
-            [this] { m_session.open(shotsPath()); });
+            [this] { m_cut->project().open(shotsPath()); });
     m_inspectorHost->addWidget(m_inspector);
 }
 
@@ -684,78 +426,4 @@ void CutView::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     m_tick.stop();
-}
-
-// ---- Takes ---------------------------------------------------------------------------------
-
-void CutView::startLoadingTakes()
-{
-    const int generation = ++m_loadGeneration;
-    m_loading = true;
-    QCoro::connect(loadAllTakes(QPointer<CutView>(this), shotsText(), generation), this, [] {});
-}
-
-// One shot at a time, in order; a failed lookup keeps that shot's earlier takes. A newer outline
-// starts a new run, and this one stops at its next step.
-QCoro::Task<void> CutView::loadAllTakes(QPointer<CutView> view, QString shots, int generation)
-{
-    QStringList ids;
-    for (const CutTimeline::Entry &entry : view->timeline().entries())
-        ids.append(entry.id());
-    for (const QString &id : ids) {
-        try {
-            QCoro::Task<TakeLookup> lookup = SlateboxAPI::current().lookupTakes(shots, id);
-            const TakeLookup found = co_await std::move(lookup);
-            if (!view || view->m_loadGeneration != generation)
-                co_return;
-            view->setTakes(id, found.takes);
-        } catch (const std::exception &) {
-            if (!view || view->m_loadGeneration != generation)
-                co_return;
-        }
-    }
-    if (view && view->m_loadGeneration == generation) {
-        view->m_loading = false;
-        emit view->takesLoaded();
-    }
-}
-
-void CutView::startLoadingThumbnails()
-{
-    const int generation = ++m_thumbnailGeneration;
-    QCoro::connect(loadThumbnails(QPointer<CutView>(this), generation), this, [] {});
-}
-
-// One entry at a time: the first frame of each display take whose media has no thumbnail yet.
-// A frame that does not come is skipped, and tried again on the next run.
-QCoro::Task<void> CutView::loadThumbnails(QPointer<CutView> view, int generation)
-{
-    constexpr int MaximumWidth = 384;
-    const QList<CutTimeline::Entry> entries = view->timeline().entries();
-    for (const CutTimeline::Entry &entry : entries) {
-        if (!view || view->m_thumbnailGeneration != generation)
-            co_return;
-        const std::optional<Take> take = view->displayTake(entry.id());
-        const std::optional<QString> key = take ? CutTakes::mediaKey(*take) : std::nullopt;
-        if (!key || view->m_thumbnails.contains(*key))
-            continue;
-        const std::optional<QUrl> url = CutPlayback::mediaURL(*take, &MediaCache::localURL);
-        if (!url)
-            continue;
-        MediaShotPlayer grabber(*url);
-        grabber.setMuted(true);
-        grabber.preroll();
-        const std::optional<QImage> frame =
-            co_await qCoro(&grabber, &MediaShotPlayer::frameArrived, std::chrono::seconds(10));
-        if (!view)
-            co_return;
-        if (!frame || frame->isNull())
-            continue;
-        view->m_thumbnails.insert(*key,
-                                  frame->width() > MaximumWidth
-                                      ? frame->scaledToWidth(MaximumWidth, Qt::SmoothTransformation)
-                                      : *frame);
-        view->showThumbnails();
-        emit view->thumbnailsChanged();
-    }
 }

@@ -6,8 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/base/UserFacingError.h"
-#include "core/session/ProjectSession.h"
+#include "core/cut/CutSession.h"
 #include "ui/cut/CutFonts.h"
 #include "ui/widgets/ErrorLabel.h"
 #include "ui/widgets/PlainLabel.h"
@@ -21,11 +20,9 @@ constexpr int ContentWidth = SheetWidth - 2 * Inset;
 
 } // namespace
 
-ShipSheet::ShipSheet(ProjectSession &session, const QString &deliverable, const QString &title,
-                     QWidget *parent)
+ShipSheet::ShipSheet(CutSession &cut, const QString &title, QWidget *parent)
     : QDialog(parent)
-    , m_session(session)
-    , m_deliverable(deliverable)
+    , m_cut(cut)
     , m_hasAirDate(new QCheckBox(u"Air date"_qs, this))
     , m_airDate(new QDateEdit(QDate::currentDate(), this))
     , m_error(new ErrorLabel(this))
@@ -77,52 +74,47 @@ ShipSheet::ShipSheet(ProjectSession &session, const QString &deliverable, const 
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_ship);
     column->addLayout(buttons);
+    connect(&cut, &CutSession::shippingChanged, this, &ShipSheet::showShipping);
+    connect(&cut, &CutSession::shipFinished, this, &ShipSheet::showOutcome);
+    showShipping(cut.isShipping());
+}
+
+bool ShipSheet::isShipping() const
+{
+    return m_cut.isShipping();
 }
 
 void ShipSheet::ship()
 {
-    if (m_shipping)
+    if (m_cut.isShipping())
         return;
     m_error->setMessage(std::nullopt);
-    showShipping(true);
-    QCoro::connect(shipLater(QPointer<ShipSheet>(this)), this, [] {});
+    m_cut.ship(m_hasAirDate->isChecked() ? std::optional(QDateTime(m_airDate->date(), QTime(0, 0)))
+                                         : std::nullopt);
 }
 
 void ShipSheet::showShipping(bool shipping)
 {
-    m_shipping = shipping;
     m_ship->setText(shipping ? u"Shipping…"_qs : u"Ship"_qs);
     m_ship->setEnabled(!shipping);
     m_cancel->setEnabled(!shipping);
 }
 
-// The ship runs to its end even when the sheet is gone: the session owns it.
-QCoro::Task<void> ShipSheet::shipLater(QPointer<ShipSheet> sheet)
+// The ship runs to its end even when the sheet is gone: the cut owns it.
+void ShipSheet::showOutcome(const std::optional<QString> &error)
 {
-    const std::optional<QDateTime> airDate =
-        sheet->m_hasAirDate->isChecked()
-            ? std::optional(QDateTime(sheet->m_airDate->date(), QTime(0, 0)))
-            : std::nullopt;
-    try {
-        QCoro::Task<void> shipping = sheet->m_session.ship(sheet->m_deliverable, airDate);
-        co_await std::move(shipping);
-        if (!sheet)
-            co_return;
-        sheet->showShipping(false);
-        sheet->accept();
-    } catch (const std::exception &error) {
-        if (!sheet)
-            co_return;
-        // A top-level window does not grow for wrapped text by itself.
-        sheet->m_error->setMessage(UserFacingError::describe(error));
-        sheet->m_error->setMinimumHeight(sheet->m_error->heightForWidth(ContentWidth));
-        sheet->adjustSize();
-        sheet->showShipping(false);
+    if (!error) {
+        accept();
+        return;
     }
+    // A top-level window does not grow for wrapped text by itself.
+    m_error->setMessage(*error);
+    m_error->setMinimumHeight(m_error->heightForWidth(ContentWidth));
+    adjustSize();
 }
 
 void ShipSheet::reject()
 {
-    if (!m_shipping)
+    if (!m_cut.isShipping())
         QDialog::reject();
 }

@@ -1,23 +1,15 @@
 #include "ui/cut/ShotInspector.h"
 
-#include <chrono>
-
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <qcoro/qcorotimer.h>
-
-#include "core/base/ProjectLayout.h"
-#include "core/base/UserFacingError.h"
 #include "core/cut/CutPlayback.h"
+#include "core/cut/CutSession.h"
 #include "core/cut/TakeTexts.h"
 #include "core/service/MediaCache.h"
-#include "core/service/RenderBody.h"
-#include "core/service/SlateboxAPI.h"
-#include "core/session/ProjectSession.h"
 #include "ui/cut/CutFonts.h"
 #include "ui/cut/TakeVideoPlayer.h"
 #include "ui/widgets/ErrorCallout.h"
@@ -56,20 +48,13 @@ QWidget *detailRow(const QString &name, const QString &value, QWidget *parent)
     return row;
 }
 
-QString failureText(const std::exception &error)
-{
-    return UserFacingError::describe(error);
-}
-
 } // namespace
 
-ShotInspector::ShotInspector(ProjectSession &session, const QString &deliverable,
-                             const CutTimeline::Entry &entry, bool locked, QWidget *parent)
+ShotInspector::ShotInspector(CutSession &cut, const CutTimeline::Entry &entry, QWidget *parent)
     : QWidget(parent)
-    , m_session(session)
-    , m_deliverable(deliverable)
+    , m_cut(cut)
     , m_entry(entry)
-    , m_locked(locked)
+    , m_locked(cut.isShipped())
 {
     setObjectName(u"cut-inspector"_qs);
     setAccessibleName(u"Shot "_qs + entry.id());
@@ -116,21 +101,32 @@ ShotInspector::ShotInspector(ProjectSession &session, const QString &deliverable
     connect(source, &QPushButton::clicked, this, &ShotInspector::goToSourceRequested);
     column->addWidget(source, 0, Qt::AlignLeft);
 
-    const auto followLockFile = [this](const QString &path) {
-        if (path == ProjectLayout::lockFile)
-            refreshTakes();
-    };
-    connect(&session, &ProjectSession::fileContentsChanged, this, followLockFile);
-    connect(&session, &ProjectSession::fileAdded, this, followLockFile);
-    connect(&session, &ProjectSession::fileRemoved, this, followLockFile);
+    connect(&cut, &CutSession::shotChanged, this, &ShotInspector::followShot);
+    connect(&cut, &CutSession::pinsChanged, this, &ShotInspector::refreshTakes);
+    connect(&cut, &CutSession::manifestChanged, this, &ShotInspector::followManifest);
+    connect(&cut, &CutSession::failureChanged, this, &ShotInspector::refreshTakes);
+    // A rolled take is shown at once.
+    connect(&cut, &CutSession::takeRolled, this, [this](const QString &shotId, const Take &take) {
+        if (shotId == m_entry.id())
+            m_selectedTakeId = take.id;
+    });
     refreshTakes();
-    QCoro::connect(loadTakes(QPointer<ShotInspector>(this)), this, [] {});
+    cut.refreshShot(entry.id());
 }
 
-// Ending the poll loop: it checks the generation after every wait.
-ShotInspector::~ShotInspector()
+ShotInspector::~ShotInspector() = default;
+
+void ShotInspector::followShot(const QString &shotId)
 {
-    ++m_pollGeneration;
+    if (shotId == m_entry.id())
+        refreshTakes();
+}
+
+// A shipped deliverable's shots can be neither rolled nor pinned until a revision starts.
+void ShotInspector::followManifest()
+{
+    if (m_cut.isShipped() != m_locked)
+        refreshTakes();
 }
 
 QWidget *ShotInspector::makeMetadata()
@@ -182,23 +178,41 @@ QWidget *ShotInspector::makeTakesHeader()
     return row;
 }
 
-QString ShotInspector::shotsText() const
+QList<Take> ShotInspector::takes() const
 {
-    return m_session.files().value(m_deliverable + u"/shots.yaml"_qs).contents;
+    return m_cut.takes(m_entry.id());
+}
+
+bool ShotInspector::isRolling() const
+{
+    return m_cut.isRolling(m_entry.id());
+}
+
+bool ShotInspector::isPolling() const
+{
+    return m_cut.isPolling(m_entry.id());
+}
+
+std::optional<QString> ShotInspector::message() const
+{
+    if (std::optional<QString> ofShot = m_cut.message(m_entry.id()))
+        return ofShot;
+    return m_cut.failure();
 }
 
 bool ShotInspector::isPinned(const Take &take) const
 {
-    return take.outputCas && m_session.pinnedCas(take.inputHash) == take.outputCas;
+    return m_cut.isPinnedTake(take);
 }
 
 std::optional<Take> ShotInspector::selectedTake() const
 {
-    for (const Take &take : m_takes) {
+    const QList<Take> all = takes();
+    for (const Take &take : all) {
         if (take.id == m_selectedTakeId)
             return take;
     }
-    return m_takes.isEmpty() ? std::nullopt : std::optional(m_takes.first());
+    return all.isEmpty() ? std::nullopt : std::optional(all.first());
 }
 
 void ShotInspector::selectTake(const QString &takeId)
@@ -207,38 +221,21 @@ void ShotInspector::selectTake(const QString &takeId)
     refreshTakes();
 }
 
-void ShotInspector::setTakes(const QList<Take> &takes)
-{
-    m_takes = takes;
-    emit takesChanged(m_takes);
-    refreshTakes();
-}
-
-void ShotInspector::setMessage(const std::optional<QString> &message)
-{
-    m_message = message;
-    refreshTakes();
-}
-
 // ---- Takes section ---------------------------------------------------------------------------
-
-void ShotInspector::setLocked(bool locked)
-{
-    if (locked == m_locked)
-        return;
-    m_locked = locked;
-    refreshTakes();
-}
 
 void ShotInspector::refreshTakes()
 {
-    m_roll->setText(TakeTexts::rollTitle(m_rolling, !m_takes.isEmpty()));
-    m_roll->setEnabled(!m_rolling && !m_locked);
+    m_locked = m_cut.isShipped();
+    const QList<Take> all = takes();
+    const bool rolling = isRolling();
+    const std::optional<QString> shown = message();
+    m_roll->setText(TakeTexts::rollTitle(rolling, !all.isEmpty()));
+    m_roll->setEnabled(!rolling && !m_locked);
     m_roll->setToolTip(TakeTexts::rollHelp(m_locked));
-    m_error->setVisible(m_message.has_value());
-    if (m_message)
-        m_error->setMessage(*m_message);
-    m_noTakes->setVisible(m_takes.isEmpty() && !m_message);
+    m_error->setVisible(shown.has_value());
+    if (shown)
+        m_error->setMessage(*shown);
+    m_noTakes->setVisible(all.isEmpty() && !shown);
 
     // Deleted later: the click that got here may come from a row inside it.
     if (m_takesContent) {
@@ -252,7 +249,7 @@ void ShotInspector::refreshTakes()
     layout->setSpacing(8);
     if (const std::optional<Take> take = selectedTake())
         layout->addWidget(makeDetail(*take));
-    if (m_takes.size() >= 2)
+    if (all.size() >= 2)
         layout->addWidget(makeTakeList());
     m_takesArea->addWidget(m_takesContent);
 }
@@ -338,8 +335,7 @@ QWidget *ShotInspector::makePinControl(const Take &take)
         pinned->setEnabled(!m_locked);
         pinned->setToolTip(TakeTexts::unpinHelp(m_locked));
         pinned->setAccessibleName(u"Unpin"_qs);
-        connect(pinned, &QToolButton::clicked, this,
-                [this, hash = take.inputHash] { m_session.unpin(hash); });
+        connect(pinned, &QToolButton::clicked, this, [this, take] { m_cut.unpin(take); });
         return pinned;
     }
     auto *pin = new QPushButton(u"Pin"_qs, m_takesContent);
@@ -358,13 +354,14 @@ QWidget *ShotInspector::makeTakeList()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     const std::optional<Take> selected = selectedTake();
-    for (qsizetype i = 0; i < m_takes.size(); ++i) {
-        const Take &take = m_takes[i];
+    const QList<Take> all = takes();
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const Take &take = all[i];
         auto *row = new QPushButton(list);
         row->setObjectName(u"cut-take-row"_qs);
         row->setCheckable(true);
         row->setChecked(selected && selected->id == take.id);
-        row->setAccessibleName(TakeTexts::listLabel(i, m_takes.size()));
+        row->setAccessibleName(TakeTexts::listLabel(i, all.size()));
         row->setStyleSheet(u"QPushButton { border: none; border-radius: 4px; min-height: 18px; } "
                            "QPushButton:checked { background: rgba(10, 132, 255, 38); }"_qs);
         auto *content = new QHBoxLayout(row);
@@ -374,7 +371,7 @@ QWidget *ShotInspector::makeTakeList()
         auto *dot = new SymbolGlyph(Symbol::CircleFill, 5, 0.5, row);
         dot->setColour(QColor(colour.red, colour.green, colour.blue));
         content->addWidget(dot);
-        content->addWidget(label(TakeTexts::listLabel(i, m_takes.size()), CutFonts::caption(),
+        content->addWidget(label(TakeTexts::listLabel(i, all.size()), CutFonts::caption(),
                                  QPalette::ButtonText, row));
         if (isPinned(take)) {
             auto *pinGlyph = new SymbolGlyph(Symbol::PinFill, 8, 1.0, row);
@@ -394,142 +391,14 @@ QWidget *ShotInspector::makeTakeList()
     return list;
 }
 
-// ---- Service ---------------------------------------------------------------------------------
+// ---- Operations ------------------------------------------------------------------------------
 
 void ShotInspector::pin(const Take &take)
 {
-    if (take.outputCas && !m_locked)
-        m_session.pin(take.inputHash, *take.outputCas);
+    m_cut.pin(take);
 }
 
 void ShotInspector::roll()
 {
-    if (m_rolling || m_locked)
-        return;
-    m_rolling = true;
-    m_message.reset();
-    refreshTakes();
-    QCoro::connect(rollTake(QPointer<ShotInspector>(this)), this, [] {});
-}
-
-QCoro::Task<void> ShotInspector::loadTakes(QPointer<ShotInspector> inspector)
-{
-    try {
-        QCoro::Task<TakeLookup> lookup =
-            SlateboxAPI::current().lookupTakes(inspector->shotsText(), inspector->m_entry.id());
-        const TakeLookup found = co_await std::move(lookup);
-        if (!inspector)
-            co_return;
-        // A take rolled while the lookup was under way may be missing from its answer.
-        QList<Take> takes = found.takes;
-        const QList<Take> &current = inspector->m_takes;
-        for (auto it = current.crbegin(); it != current.crend(); ++it) {
-            const bool known = std::any_of(takes.cbegin(), takes.cend(),
-                                           [&it](const Take &take) { return take.id == it->id; });
-            if (!known)
-                takes.prepend(*it);
-        }
-        inspector->m_message.reset();
-        inspector->setTakes(takes);
-        inspector->pollIfRendering();
-    } catch (const std::exception &error) {
-        if (inspector)
-            inspector->setMessage(failureText(error));
-    }
-}
-
-QCoro::Task<void> ShotInspector::rollTake(QPointer<ShotInspector> inspector)
-{
-    ProjectSession &session = inspector->m_session;
-    RenderBody body;
-    body.org = session.org();
-    body.slug = session.slug();
-    body.deliverable = inspector->m_deliverable.section(u'/', -1);
-    body.shots = inspector->shotsText();
-    body.shotId = inspector->m_entry.id();
-    const auto file = [&session](QStringView path) -> std::optional<QString> {
-        const auto found = session.files().constFind(path.toString());
-        if (found == session.files().cend())
-            return std::nullopt;
-        return found->contents;
-    };
-    body.lock = file(ProjectLayout::lockFile);
-    body.manifest = file(ProjectLayout::manifestFile);
-    const auto toMap = [](const QHash<QString, QString> &hash) {
-        QMap<QString, QString> map;
-        for (auto it = hash.cbegin(); it != hash.cend(); ++it)
-            map.insert(it.key(), it.value());
-        return map;
-    };
-    body.appearance = toMap(session.appearanceByRef());
-    body.voice = toMap(session.voiceByRef());
-    body.location = toMap(session.locationByRef());
-    try {
-        QCoro::Task<Take> creating = SlateboxAPI::current().createRender(body);
-        const Take take = co_await std::move(creating);
-        if (!inspector)
-            co_return;
-        QList<Take> takes = inspector->m_takes;
-        takes.prepend(take);
-        inspector->m_selectedTakeId = take.id;
-        inspector->m_rolling = false;
-        inspector->setTakes(takes);
-        inspector->pollIfRendering();
-    } catch (const std::exception &error) {
-        if (!inspector)
-            co_return;
-        inspector->m_rolling = false;
-        inspector->setMessage(failureText(error));
-    }
-}
-
-void ShotInspector::pollIfRendering()
-{
-    const int generation = ++m_pollGeneration;
-    m_polling = std::any_of(m_takes.cbegin(), m_takes.cend(),
-                            [](const Take &take) { return take.status == u"rendering"; });
-    if (m_polling)
-        QCoro::connect(poll(QPointer<ShotInspector>(this), generation), this, [] {});
-}
-
-// Asks again for every rendering take every few seconds until none renders; a failed request
-// is tried again on the next pass.
-QCoro::Task<void> ShotInspector::poll(QPointer<ShotInspector> inspector, int generation)
-{
-    const auto stillWanted = [&inspector, generation] {
-        return inspector && inspector->m_pollGeneration == generation;
-    };
-    const auto rendering = [](const QList<Take> &takes) {
-        return std::any_of(takes.cbegin(), takes.cend(),
-                           [](const Take &take) { return take.status == u"rendering"; });
-    };
-    while (stillWanted() && rendering(inspector->m_takes)) {
-        co_await QCoro::sleepFor(std::chrono::seconds(PollSeconds));
-        if (!stillWanted())
-            co_return;
-        const QList<Take> snapshot = inspector->m_takes;
-        for (const Take &take : snapshot) {
-            if (take.status != u"rendering")
-                continue;
-            try {
-                QCoro::Task<Take> asking = SlateboxAPI::current().render(take.id);
-                const Take answer = co_await std::move(asking);
-                if (!stillWanted())
-                    co_return;
-                QList<Take> takes = inspector->m_takes;
-                for (Take &current : takes) {
-                    if (current.id == answer.id)
-                        current = answer;
-                }
-                inspector->setTakes(takes);
-                if (inspector && (answer.status == u"succeeded" || answer.status == u"failed"))
-                    emit inspector->renderEnded(answer);
-            } catch (const std::exception &) {
-                if (!stillWanted())
-                    co_return;
-            }
-        }
-    }
-    if (stillWanted())
-        inspector->m_polling = false;
+    m_cut.roll(m_entry.id());
 }

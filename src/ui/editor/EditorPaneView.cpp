@@ -7,6 +7,7 @@
 
 #include "core/editor/EditorEmptyState.h"
 #include "core/editor/EditorPaneRules.h"
+#include "core/service/SlateboxAPI.h"
 #include "core/session/ProjectSession.h"
 #include "ui/cut/CutView.h"
 #include "ui/editor/AudioFileView.h"
@@ -140,7 +141,7 @@ QWidget *EditorPaneView::makeContent(EditorContentKind kind, const QString &path
     case EditorContentKind::Empty:
         return emptyState(EditorEmptyState::noFileOpen(), this);
     case EditorContentKind::Cut:
-        return new CutView(m_session, path, this);
+        return new CutView(m_session, path, &SlateboxAPI::current, this);
     default:
         if (const std::optional<qint64> size = tooLargeSize(m_session, path))
             return makeTooLargeColumn(*size);

@@ -28,6 +28,7 @@
 #include "core/service/AppUpdate.h"
 #include "core/service/CreatedProject.h"
 #include "core/service/ServiceClient.h"
+#include "core/service/SlateboxAPI.h"
 #include "core/session/ProjectLoader.h"
 #include "core/session/ProjectSession.h"
 #include "core/session/SessionRepo.h"
@@ -399,7 +400,7 @@ QStringList tst_UntrustedText::shownBy(Path path, int input)
     case Path::CutAndInspector:
     case Path::ShipSheet: {
         const auto session = openSession(input);
-        CutView cut(*session, pilot);
+        CutView cut(*session, pilot, &SlateboxAPI::current);
         cut.resize(1200, 800);
         settle(&cut);
         if (path == Path::ShipSheet) {

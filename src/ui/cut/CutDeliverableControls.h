@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+
+#include <QWidget>
+
+class CutSession;
+class QPushButton;
+
+// What can be done with the deliverable as a whole, beside the cut's playhead: its video model,
+// "Render…" and "Ship…", or once shipped the badge and "Start Revision…". It follows the outline
+// (the video model) and the manifest (shipped or not).
+class CutDeliverableControls final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CutDeliverableControls)
+
+public:
+    explicit CutDeliverableControls(CutSession &cut, QWidget *parent = nullptr);
+
+signals:
+    void shipRequested();
+    // The controls were made anew, so their width may have changed.
+    void contentChanged();
+
+private:
+    void refresh();
+    QWidget *makeShippedControls();
+    QWidget *makeOpenControls();
+    void chooseVideoModel(int index);
+    void showPricing(bool pricing);
+
+    CutSession &m_cut;
+    QWidget *m_content = nullptr;
+    QPushButton *m_render = nullptr;
+    std::optional<bool> m_shipped;
+};
