@@ -128,7 +128,7 @@ EditorTab *EditorTabStrip::makeTab(const QString &path)
         path, FileTypeStyle::forPath(path, ProjectTree::isDeliverableFolder(path)), m_row);
     tab->setTitle(m_session.tabTitle(path));
     tab->setDirty(m_session.dirtyPaths().contains(path));
-    connect(tab, &EditorTab::selectRequested, this, [this, path] { m_session.setActiveTab(path); });
+    connect(tab, &EditorTab::clicked, this, [this, path] { m_session.setActiveTab(path); });
     connect(tab, &EditorTab::closeRequested, this, [this, path] { m_session.close(path); });
     connect(tab, &EditorTab::menuRequested, this, [this, path](const QPoint &at) {
         QMenu *menu = contextMenuFor(path);
