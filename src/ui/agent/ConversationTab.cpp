@@ -1,15 +1,10 @@
 #include "ui/agent/ConversationTab.h"
 
-#include <QApplication>
-#include <QContextMenuEvent>
-#include <QDrag>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPainter>
 
-#include "ui/widgets/AccessibleRole.h"
 #include "ui/widgets/LabelColours.h"
 #include "ui/widgets/LiteralText.h"
 #include "ui/widgets/MiniSpinner.h"
@@ -27,7 +22,8 @@ constexpr qreal CornerRadius = 6;
 } // namespace
 
 ConversationTab::ConversationTab(const QUuid &conversationId, QWidget *parent)
-    : QWidget(parent)
+    : DraggableTab(TabDragMime::conversationTab, conversationId.toString(QUuid::WithoutBraces),
+                   parent)
     , m_conversationId(conversationId)
     , m_spinner(new MiniSpinner(this))
     , m_title(new PlainLabel(this))
@@ -35,11 +31,6 @@ ConversationTab::ConversationTab(const QUuid &conversationId, QWidget *parent)
     , m_close(new SymbolButton(Symbol::XMark, 8, 1.8, 14, tr("Close chat"), this))
 {
     setObjectName(u"agent-tab"_s);
-    setFocusPolicy(Qt::StrongFocus);
-    AccessibleRole::set(this, QAccessible::PageTab, AccessibleRole::Action::Press);
-    setAcceptDrops(true);
-    setAttribute(Qt::WA_Hover);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(9, 4, 9, 4);
@@ -118,10 +109,7 @@ void ConversationTab::updateLook()
     m_title->setVisible(!m_renaming);
     m_rename->setVisible(m_renaming);
     m_close->setVisible(m_active && !m_busy && !m_renaming);
-    QPalette palette = m_title->palette();
-    palette.setColor(QPalette::WindowText, m_active ? this->palette().color(QPalette::Text)
-                                                    : LabelColours::secondary(this->palette()));
-    m_title->setPalette(palette);
+    tintTitle(m_title, m_active);
     update();
 }
 
@@ -136,39 +124,6 @@ void ConversationTab::paintEvent(QPaintEvent *)
                             CornerRadius);
 }
 
-void ConversationTab::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        updateLook();
-}
-
-void ConversationTab::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return QWidget::mousePressEvent(event);
-    m_pressed = true;
-    m_pressPosition = event->position().toPoint();
-}
-
-void ConversationTab::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!m_pressed || m_renaming)
-        return;
-    if ((event->position().toPoint() - m_pressPosition).manhattanLength() >=
-        QApplication::startDragDistance()) {
-        m_pressed = false;
-        startDrag();
-    }
-}
-
-void ConversationTab::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (std::exchange(m_pressed, false) && event->button() == Qt::LeftButton &&
-        rect().contains(event->position().toPoint()))
-        emit clicked();
-}
-
 void ConversationTab::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)
@@ -177,71 +132,10 @@ void ConversationTab::mouseDoubleClickEvent(QMouseEvent *event)
 
 void ConversationTab::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        emit clicked();
-        return;
-    case Qt::Key_F2:
+    if (event->key() == Qt::Key_F2)
         emit doubleClicked();
-        return;
-    default:
-        QWidget::keyPressEvent(event);
-    }
-}
-
-void ConversationTab::contextMenuEvent(QContextMenuEvent *event)
-{
-    emit menuRequested(event->globalPos());
-}
-
-QMimeData *ConversationTab::makeDragData() const
-{
-    return TabDragMime::make(TabDragMime::conversationTab,
-                             m_conversationId.toString(QUuid::WithoutBraces));
-}
-
-void ConversationTab::startDrag()
-{
-    emit dragStarted();
-    auto *drag = new QDrag(this);
-    drag->setMimeData(makeDragData());
-    drag->setPixmap(grab());
-    drag->exec(Qt::MoveAction);
-    emit dragFinished();
-}
-
-void ConversationTab::dragEnterEvent(QDragEnterEvent *event)
-{
-    if (!TabDragMime::carries(event->mimeData(), TabDragMime::conversationTab)) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
-    emit dragEntered();
-}
-
-void ConversationTab::dragMoveEvent(QDragMoveEvent *event)
-{
-    if (!TabDragMime::carries(event->mimeData(), TabDragMime::conversationTab)) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
-}
-
-void ConversationTab::dropEvent(QDropEvent *event)
-{
-    if (!TabDragMime::carries(event->mimeData(), TabDragMime::conversationTab)) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
-    emit dropped();
+    else
+        DraggableTab::keyPressEvent(event);
 }
 
 // Escape in the rename field cancels; focus leaving it keeps the field open.
@@ -252,5 +146,5 @@ bool ConversationTab::eventFilter(QObject *watched, QEvent *event)
         emit renameCancelled();
         return true;
     }
-    return QWidget::eventFilter(watched, event);
+    return DraggableTab::eventFilter(watched, event);
 }

@@ -3,8 +3,6 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QTimer>
 
 #include "core/agent/AgentConversation.h"
 #include "core/session/ProjectSession.h"
@@ -14,12 +12,16 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+constexpr int RowInset = 0;
+constexpr int TabSpacing = 3;
+
+} // namespace
+
 ConversationTabStrip::ConversationTabStrip(ProjectSession &session, QWidget *parent)
-    : QWidget(parent)
+    : TabStrip(RowInset, TabSpacing, parent)
     , m_session(session)
-    , m_scroll(new QScrollArea(this))
-    , m_row(new QWidget)
-    , m_rowLayout(new QHBoxLayout(m_row))
     , m_newTab(new SymbolButton(Symbol::Plus, 11, 1.8, 22,
                                 tr("New agent — a fresh context; other tabs keep their history"),
                                 this))
@@ -27,28 +29,13 @@ ConversationTabStrip::ConversationTabStrip(ProjectSession &session, QWidget *par
     setObjectName(u"agent-tabs"_s);
     AccessibleRole::set(this, QAccessible::PageTabList);
     setAccessibleName(tr("Chats"));
-    auto *header = new QHBoxLayout(this);
-    header->setContentsMargins(8, 0, 8, 0);
-    header->setSpacing(4);
-    header->addWidget(m_scroll, 1);
-    header->addWidget(m_newTab);
+    stripLayout()->setContentsMargins(8, 0, 8, 0);
+    stripLayout()->setSpacing(4);
+    stripLayout()->addWidget(m_newTab);
 
-    m_rowLayout->setContentsMargins(0, 5, 0, 5);
-    m_rowLayout->setSpacing(3);
-    m_rowLayout->addStretch(1);
-    m_scroll->setWidget(m_row);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setFocusPolicy(Qt::NoFocus);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_row->setAutoFillBackground(false);
     // As tall as one row of tabs: the strip never grows into the transcript's room.
-    m_scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_scroll->setFixedHeight(m_rowLayout->contentsMargins().top() +
-                             m_rowLayout->contentsMargins().bottom() +
-                             ConversationTab(QUuid()).sizeHint().height());
+    scrollArea()->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    scrollArea()->setFixedHeight(rowHeight(ConversationTab(QUuid()).sizeHint().height()));
 
     m_newTab->setObjectName(u"agent-new-tab"_s);
     connect(m_newTab, &SymbolButton::clicked, this, [this] { m_session.newConversation(); });
@@ -56,7 +43,7 @@ ConversationTabStrip::ConversationTabStrip(ProjectSession &session, QWidget *par
     connect(&session, &ProjectSession::conversationsChanged, this, &ConversationTabStrip::sync);
     connect(&session, &ProjectSession::activeConversationIdChanged, this, [this] {
         refresh();
-        scrollToActive();
+        scrollToTab(tabFor(m_session.activeConversationId()));
     });
     connect(&session, &ProjectSession::agentBusyChanged, this, &ConversationTabStrip::refresh);
     connect(&session, &ProjectSession::busyConversationIdChanged, this,
@@ -73,46 +60,33 @@ ConversationTab *ConversationTabStrip::tabFor(const QUuid &conversationId) const
 
 QList<ConversationTab *> ConversationTabStrip::tabs() const
 {
-    QList<ConversationTab *> ordered;
-    for (const AgentConversation *conversation : m_session.conversations()) {
-        if (ConversationTab *tab = tabFor(conversation->id()))
-            ordered.append(tab);
+    return tabsInOrder(m_tabs, conversationIds());
+}
+
+QList<QUuid> ConversationTabStrip::conversationIds() const
+{
+    QList<QUuid> ids;
+    for (const AgentConversation *conversation : m_session.conversations())
+        ids.append(conversation->id());
+    return ids;
+}
+
+AgentConversation *ConversationTabStrip::conversation(const QUuid &id) const
+{
+    for (AgentConversation *candidate : m_session.conversations()) {
+        if (candidate->id() == id)
+            return candidate;
     }
-    return ordered;
+    return nullptr;
 }
 
 void ConversationTabStrip::sync()
 {
-    const QList<AgentConversation *> &conversations = m_session.conversations();
-    QSet<QUuid> open;
-    for (AgentConversation *conversation : conversations) {
-        open.insert(conversation->id());
-        if (!m_tabs.contains(conversation->id()))
-            m_tabs.insert(conversation->id(), makeTab(conversation));
-    }
-    for (auto it = m_tabs.begin(); it != m_tabs.end();) {
-        if (open.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        if (m_renamingTabId == it.key())
-            m_renamingTabId.reset();
-        // A closed tab may be the source of the drag in progress: delete it once that is over.
-        it.value()->hide();
-        it.value()->deleteLater();
-        it = m_tabs.erase(it);
-    }
-    // Put the tabs in the session's order, before the trailing stretch.
-    for (int i = 0; i < conversations.size(); ++i) {
-        ConversationTab *tab = m_tabs.value(conversations[i]->id());
-        m_rowLayout->removeWidget(tab);
-        m_rowLayout->insertWidget(i, tab);
-    }
-    QWidget *previous = m_newTab;
-    for (ConversationTab *tab : tabs()) {
-        setTabOrder(previous, tab);
-        previous = tab;
-    }
+    syncTabs(
+        m_tabs, conversationIds(), [this](const QUuid &id) { return makeTab(conversation(id)); },
+        m_newTab);
+    if (m_renamingTabId && !m_tabs.contains(*m_renamingTabId))
+        m_renamingTabId.reset();
     refresh();
 }
 
@@ -127,7 +101,7 @@ void ConversationTabStrip::refresh()
 ConversationTab *ConversationTabStrip::makeTab(AgentConversation *conversation)
 {
     const QUuid id = conversation->id();
-    auto *tab = new ConversationTab(id, m_row);
+    auto *tab = new ConversationTab(id, tabRow());
     tab->setTitle(conversation->title());
     connect(conversation, &AgentConversation::titleChanged, tab,
             [tab, conversation] { tab->setTitle(conversation->title()); });
@@ -136,11 +110,8 @@ ConversationTab *ConversationTabStrip::makeTab(AgentConversation *conversation)
     connect(tab, &ConversationTab::doubleClicked, this, [this, id] { beginRename(id); });
     connect(tab, &ConversationTab::closeClicked, this,
             [this, id] { m_session.closeConversation(id); });
-    connect(tab, &ConversationTab::menuRequested, this, [this, id](const QPoint &at) {
-        QMenu *menu = contextMenuFor(id);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(at);
-    });
+    connect(tab, &ConversationTab::menuRequested, this,
+            [this, id](const QPoint &at) { popUpMenu(contextMenuFor(id), at); });
     connect(tab, &ConversationTab::renameCommitted, this,
             [this, id](const QString &draft) { commitRename(id, draft); });
     connect(tab, &ConversationTab::renameCancelled, this, &ConversationTabStrip::cancelRename);
@@ -154,18 +125,14 @@ ConversationTab *ConversationTabStrip::makeTab(AgentConversation *conversation)
 
 QMenu *ConversationTabStrip::contextMenuFor(const QUuid &id)
 {
-    AgentConversation *conversation = nullptr;
-    for (AgentConversation *candidate : m_session.conversations()) {
-        if (candidate->id() == id)
-            conversation = candidate;
-    }
+    const AgentConversation *chat = conversation(id);
     const bool busy = isBusy(id);
     auto *menu = new QMenu(this);
     menu->setObjectName(u"agent-tab-menu"_s);
     menu->addAction(tr("Rename…"), this, [this, id] { beginRename(id); });
     QAction *regenerate =
         menu->addAction(tr("Regenerate"), this, [this, id] { m_session.regenerateTitle(id); });
-    regenerate->setEnabled(!busy && conversation && conversation->hasUserMessages());
+    regenerate->setEnabled(!busy && chat && chat->hasUserMessages());
     menu->addSeparator();
     QAction *close =
         menu->addAction(tr("Close"), this, [this, id] { m_session.closeConversation(id); });
@@ -187,10 +154,8 @@ void ConversationTabStrip::beginRename(const QUuid &id)
             other->endRename();
     }
     QString draft = tab->title();
-    for (const AgentConversation *conversation : m_session.conversations()) {
-        if (conversation->id() == id && conversation->customTitle())
-            draft = *conversation->customTitle();
-    }
+    if (const AgentConversation *chat = conversation(id); chat && chat->customTitle())
+        draft = *chat->customTitle();
     m_renamingTabId = id;
     tab->beginRename(draft);
 }
@@ -207,15 +172,6 @@ void ConversationTabStrip::cancelRename()
         return;
     if (ConversationTab *tab = tabFor(*std::exchange(m_renamingTabId, std::nullopt)))
         tab->endRename();
-}
-
-void ConversationTabStrip::scrollToActive()
-{
-    ConversationTab *tab = tabFor(m_session.activeConversationId());
-    if (!tab)
-        return;
-    // The layout places a new tab on the next pass; scroll once it has its geometry.
-    QTimer::singleShot(0, tab, [this, tab] { m_scroll->ensureWidgetVisible(tab, 8, 0); });
 }
 
 bool ConversationTabStrip::isBusy(const QUuid &id) const

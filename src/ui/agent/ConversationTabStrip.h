@@ -3,24 +3,20 @@
 #include <optional>
 
 #include <QHash>
-#include <QPointer>
 #include <QUuid>
-#include <QWidget>
 
 #include "ui/widgets/TabReorderDelegate.h"
+#include "ui/widgets/TabStrip.h"
 
 class AgentConversation;
 class ConversationTab;
 class SymbolButton;
 class ProjectSession;
-class QHBoxLayout;
 class QMenu;
-class QScrollArea;
 
 // The agent pane's header: one tab per conversation of the session, in order, and the button
-// for a new one. Tabs are made once per conversation and moved, not remade, when the order
-// changes, so a tab being dragged survives the live reordering its drag causes.
-class ConversationTabStrip final : public QWidget {
+// for a new one.
+class ConversationTabStrip final : public TabStrip {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ConversationTabStrip)
 
@@ -39,16 +35,14 @@ public:
 private:
     void sync();
     void refresh();
+    QList<QUuid> conversationIds() const;
+    AgentConversation *conversation(const QUuid &conversationId) const;
     ConversationTab *makeTab(AgentConversation *conversation);
     void commitRename(const QUuid &conversationId, const QString &draft);
     void cancelRename();
-    void scrollToActive();
     bool isBusy(const QUuid &conversationId) const;
 
     ProjectSession &m_session;
-    QScrollArea *m_scroll;
-    QWidget *m_row;
-    QHBoxLayout *m_rowLayout;
     SymbolButton *m_newTab;
     QHash<QUuid, ConversationTab *> m_tabs;
     std::optional<QUuid> m_renamingTabId;

@@ -399,7 +399,7 @@ void TranscriptTextView::performTextFinderAction(int action)
         findMatch(true);
         break;
     case FindCommands::SetSearchString:
-        m_findBar->setText(textCursor().selectedText());
+        m_findBar->setQuery(textCursor().selectedText());
         break;
     default:
         break;
@@ -408,7 +408,7 @@ void TranscriptTextView::performTextFinderAction(int action)
 
 void TranscriptTextView::findMatch(bool backwards)
 {
-    const QString text = m_findBar->text();
+    const QString text = m_findBar->query();
     if (text.isEmpty())
         return;
     const QTextDocument::FindFlags flags =

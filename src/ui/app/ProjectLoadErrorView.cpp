@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "ui/widgets/PlainLabel.h"
+#include "ui/widgets/StateText.h"
 #include "ui/widgets/SymbolIcon.h"
 
 namespace {
@@ -22,17 +23,10 @@ ProjectLoadErrorView::ProjectLoadErrorView(QWidget *parent)
     m_symbol->setAlignment(Qt::AlignHCenter);
 
     m_title->setObjectName(u"project-load-error-title"_qs);
-    QFont titleFont = m_title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.45);
-    titleFont.setWeight(QFont::DemiBold);
-    m_title->setFont(titleFont);
-    m_title->setAlignment(Qt::AlignHCenter);
-    m_title->setWordWrap(true);
+    StateText::styleTitle(m_title);
 
     m_description->setObjectName(u"project-load-error-description"_qs);
-    m_description->setAlignment(Qt::AlignHCenter);
-    m_description->setWordWrap(true);
-    m_description->setForegroundRole(QPalette::PlaceholderText);
+    StateText::styleDescription(m_description);
     m_description->setTextInteractionFlags(Qt::TextSelectableByMouse |
                                            Qt::TextSelectableByKeyboard);
     m_description->setMaximumWidth(520);

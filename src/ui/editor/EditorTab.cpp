@@ -1,16 +1,11 @@
 #include "ui/editor/EditorTab.h"
 
-#include <QApplication>
-#include <QContextMenuEvent>
-#include <QDrag>
 #include <QHBoxLayout>
-#include <QMimeData>
+#include <QKeyEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 #include "core/editor/EditorPaneRules.h"
 #include "ui/editor/FileTypeIcon.h"
-#include "ui/widgets/AccessibleRole.h"
 #include "ui/widgets/LabelColours.h"
 #include "ui/widgets/LiteralText.h"
 #include "ui/widgets/PlainLabel.h"
@@ -36,7 +31,7 @@ SymbolButton *makeCloseButton(Symbol symbol, QWidget *parent)
 } // namespace
 
 EditorTab::EditorTab(const QString &path, const FileTypeStyle &style, QWidget *parent)
-    : QWidget(parent)
+    : DraggableTab(TabDragMime::editorTab, path, parent)
     , m_path(path)
     , m_icon(new FileTypeIcon(style, this))
     , m_title(new PlainLabel(this))
@@ -45,12 +40,7 @@ EditorTab::EditorTab(const QString &path, const FileTypeStyle &style, QWidget *p
     , m_circle(makeCloseButton(Symbol::CircleFill, m_closeArea))
 {
     setObjectName(u"editor-tab"_s);
-    setFocusPolicy(Qt::StrongFocus);
-    AccessibleRole::set(this, QAccessible::PageTab, AccessibleRole::Action::Press);
-    setAcceptDrops(true);
-    setAttribute(Qt::WA_Hover);
     setFixedHeight(TabHeight);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     m_closeArea->setFixedSize(CloseSide, CloseSide);
     m_cross->setObjectName(u"editor-tab-close"_s);
@@ -110,10 +100,7 @@ void EditorTab::updateLook()
     const TabCloseArea area = closeArea();
     m_cross->setVisible(area == TabCloseArea::Cross);
     m_circle->setVisible(area == TabCloseArea::FilledCircle);
-    QPalette palette = m_title->palette();
-    palette.setColor(QPalette::WindowText, m_selected ? this->palette().color(QPalette::Text)
-                                                      : LabelColours::secondary(this->palette()));
-    m_title->setPalette(palette);
+    tintTitle(m_title, m_selected);
     setAccessibleDescription(m_dirty ? tr("Edited") : QString());
     update();
 }
@@ -160,13 +147,6 @@ void EditorTab::paintEvent(QPaintEvent *)
     }
 }
 
-void EditorTab::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        updateLook();
-}
-
 void EditorTab::enterEvent(QEnterEvent *event)
 {
     QWidget::enterEvent(event);
@@ -181,96 +161,10 @@ void EditorTab::leaveEvent(QEvent *event)
     updateLook();
 }
 
-void EditorTab::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return QWidget::mousePressEvent(event);
-    m_pressed = true;
-    m_pressPosition = event->position().toPoint();
-}
-
-void EditorTab::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!m_pressed)
-        return;
-    if ((event->position().toPoint() - m_pressPosition).manhattanLength() >=
-        QApplication::startDragDistance()) {
-        m_pressed = false;
-        startDrag();
-    }
-}
-
-void EditorTab::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (std::exchange(m_pressed, false) && event->button() == Qt::LeftButton &&
-        rect().contains(event->position().toPoint()))
-        emit selectRequested();
-}
-
 void EditorTab::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        emit selectRequested();
-        return;
-    case Qt::Key_Delete:
+    if (event->key() == Qt::Key_Delete)
         emit closeRequested();
-        return;
-    default:
-        QWidget::keyPressEvent(event);
-    }
-}
-
-void EditorTab::contextMenuEvent(QContextMenuEvent *event)
-{
-    emit menuRequested(event->globalPos());
-}
-
-QMimeData *EditorTab::makeDragData() const
-{
-    return TabDragMime::make(TabDragMime::editorTab, m_path);
-}
-
-void EditorTab::startDrag()
-{
-    emit dragStarted();
-    auto *drag = new QDrag(this);
-    drag->setMimeData(makeDragData());
-    drag->setPixmap(grab());
-    drag->exec(Qt::MoveAction);
-    emit dragFinished();
-}
-
-void EditorTab::dragEnterEvent(QDragEnterEvent *event)
-{
-    if (!TabDragMime::carries(event->mimeData(), TabDragMime::editorTab)) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
-    emit dragEntered();
-}
-
-void EditorTab::dragMoveEvent(QDragMoveEvent *event)
-{
-    if (!TabDragMime::carries(event->mimeData(), TabDragMime::editorTab)) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
-}
-
-void EditorTab::dropEvent(QDropEvent *event)
-{
-    if (!TabDragMime::carries(event->mimeData(), TabDragMime::editorTab)) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
-    emit dropped();
+    else
+        DraggableTab::keyPressEvent(event);
 }

@@ -1,9 +1,6 @@
 #include "ui/editor/EditorTabStrip.h"
 
-#include <QHBoxLayout>
 #include <QMenu>
-#include <QScrollArea>
-#include <QTimer>
 
 #include "core/editor/EditorPaneRules.h"
 #include "core/editor/FileTypeStyle.h"
@@ -17,36 +14,19 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int TabHeight = 28;
-constexpr int VerticalInset = 5;
+constexpr int RowInset = 8;
+constexpr int TabSpacing = 4;
 
 } // namespace
 
 EditorTabStrip::EditorTabStrip(ProjectSession &session, QWidget *parent)
-    : QWidget(parent)
+    : TabStrip(RowInset, TabSpacing, parent)
     , m_session(session)
-    , m_scroll(new QScrollArea(this))
-    , m_row(new QWidget)
-    , m_rowLayout(new QHBoxLayout(m_row))
 {
     setObjectName(u"editor-tabs"_s);
     AccessibleRole::set(this, QAccessible::PageTabList);
     setAccessibleName(tr("Open files"));
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_scroll);
-
-    m_rowLayout->setContentsMargins(8, VerticalInset, 8, VerticalInset);
-    m_rowLayout->setSpacing(4);
-    m_rowLayout->addStretch(1);
-    m_scroll->setWidget(m_row);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setFocusPolicy(Qt::NoFocus);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_row->setAutoFillBackground(false);
-    setFixedHeight(TabHeight + 2 * VerticalInset);
+    setFixedHeight(rowHeight(TabHeight));
 
     connect(&session, &ProjectSession::tabsChanged, this, [this] {
         sync();
@@ -71,42 +51,14 @@ EditorTab *EditorTabStrip::tabFor(const QString &path) const
 
 QList<EditorTab *> EditorTabStrip::tabs() const
 {
-    QList<EditorTab *> ordered;
-    for (const QString &path : m_session.openTabs()) {
-        if (EditorTab *tab = tabFor(path))
-            ordered.append(tab);
-    }
-    return ordered;
+    return tabsInOrder(m_tabs, m_session.openTabs());
 }
 
 void EditorTabStrip::sync()
 {
-    const QStringList &paths = m_session.openTabs();
-    for (const QString &path : paths) {
-        if (!m_tabs.contains(path))
-            m_tabs.insert(path, makeTab(path));
-    }
-    for (auto it = m_tabs.begin(); it != m_tabs.end();) {
-        if (paths.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        // A closed tab may be the source of the drag in progress: delete it once that is over.
-        it.value()->hide();
-        it.value()->deleteLater();
-        it = m_tabs.erase(it);
-    }
-    for (int i = 0; i < paths.size(); ++i) {
-        EditorTab *tab = m_tabs.value(paths[i]);
-        m_rowLayout->removeWidget(tab);
-        m_rowLayout->insertWidget(i, tab);
-    }
-    QWidget *previous = nullptr;
-    for (EditorTab *tab : tabs()) {
-        if (previous)
-            setTabOrder(previous, tab);
-        previous = tab;
-    }
+    syncTabs(
+        m_tabs, m_session.openTabs(), [this](const QString &path) { return makeTab(path); },
+        nullptr);
     refreshSelection();
 }
 
@@ -125,16 +77,13 @@ void EditorTabStrip::refreshSelection()
 EditorTab *EditorTabStrip::makeTab(const QString &path)
 {
     auto *tab = new EditorTab(
-        path, FileTypeStyle::forPath(path, ProjectTree::isDeliverableFolder(path)), m_row);
+        path, FileTypeStyle::forPath(path, ProjectTree::isDeliverableFolder(path)), tabRow());
     tab->setTitle(m_session.tabTitle(path));
     tab->setDirty(m_session.dirtyPaths().contains(path));
-    connect(tab, &EditorTab::selectRequested, this, [this, path] { m_session.setActiveTab(path); });
+    connect(tab, &EditorTab::clicked, this, [this, path] { m_session.setActiveTab(path); });
     connect(tab, &EditorTab::closeRequested, this, [this, path] { m_session.close(path); });
-    connect(tab, &EditorTab::menuRequested, this, [this, path](const QPoint &at) {
-        QMenu *menu = contextMenuFor(path);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(at);
-    });
+    connect(tab, &EditorTab::menuRequested, this,
+            [this, path](const QPoint &at) { popUpMenu(contextMenuFor(path), at); });
 
     connectTabReordering(this, tab, path, m_draggingTab,
                          [this](const QString &dragged, const QString &target) {
@@ -160,11 +109,6 @@ QMenu *EditorTabStrip::contextMenuFor(const QString &path)
 
 void EditorTabStrip::scrollToActive()
 {
-    if (!m_session.activeTab())
-        return;
-    EditorTab *tab = tabFor(*m_session.activeTab());
-    if (!tab)
-        return;
-    // The layout places a new tab on the next pass; scroll once it has its geometry.
-    QTimer::singleShot(0, tab, [this, tab] { m_scroll->ensureWidgetVisible(tab, 8, 0); });
+    if (m_session.activeTab())
+        scrollToTab(tabFor(*m_session.activeTab()));
 }

@@ -4,20 +4,16 @@
 
 #include <QHash>
 #include <QString>
-#include <QWidget>
 
 #include "ui/widgets/TabReorderDelegate.h"
+#include "ui/widgets/TabStrip.h"
 
 class EditorTab;
 class ProjectSession;
-class QHBoxLayout;
 class QMenu;
-class QScrollArea;
 
-// The editor pane's row of tabs: one per open path of the session, in order. Tabs are made
-// once per path and moved, not remade, when the order changes, so a tab being dragged survives
-// the live reordering its drag causes.
-class EditorTabStrip final : public QWidget {
+// The editor pane's row of tabs: one per open path of the session, in order.
+class EditorTabStrip final : public TabStrip {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(EditorTabStrip)
 
@@ -40,9 +36,6 @@ private:
     void scrollToActive();
 
     ProjectSession &m_session;
-    QScrollArea *m_scroll;
-    QWidget *m_row;
-    QHBoxLayout *m_rowLayout;
     QHash<QString, EditorTab *> m_tabs;
     std::optional<QString> m_draggingTab;
 };

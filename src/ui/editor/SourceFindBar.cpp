@@ -8,29 +8,20 @@
 #include <QToolButton>
 
 #include "ui/editor/FindKeys.h"
-#include "ui/widgets/ClearButton.h"
 #include "ui/widgets/PlainLabel.h"
 
 using namespace Qt::StringLiterals;
 
 SourceFindBar::SourceFindBar(QWidget *parent)
-    : QWidget(parent)
-    , m_findField(new QLineEdit(this))
+    : FindBar(u"editor-find"_s, tr("Find"), parent)
     , m_replaceField(new QLineEdit(this))
     , m_regex(toggle(u"editor-find-regex"_s, u".*"_s, tr("Regular Expression")))
     , m_case(toggle(u"editor-find-case"_s, u"Aa"_s, tr("Match Case")))
     , m_count(new PlainLabel(this))
     , m_replaceRow(new QWidget(this))
 {
-    setObjectName(u"editor-find"_s);
-    setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);
 
-    m_findField->setObjectName(u"editor-find-field"_s);
-    m_findField->setAccessibleName(tr("Find"));
-    m_findField->setPlaceholderText(tr("Find"));
-    ClearButton::enable(m_findField);
-    m_findField->installEventFilter(this);
     m_replaceField->setObjectName(u"editor-replace-field"_s);
     m_replaceField->setAccessibleName(tr("Replace"));
     m_replaceField->setPlaceholderText(tr("Replace"));
@@ -38,16 +29,8 @@ SourceFindBar::SourceFindBar(QWidget *parent)
     m_count->setObjectName(u"editor-find-count"_s);
     m_count->setForegroundRole(QPalette::PlaceholderText);
 
-    auto *previous = new QToolButton(this);
-    previous->setObjectName(u"editor-find-previous"_s);
-    previous->setArrowType(Qt::UpArrow);
-    previous->setAccessibleName(tr("Previous Match"));
-    previous->setToolTip(tr("Previous Match"));
-    auto *next = new QToolButton(this);
-    next->setObjectName(u"editor-find-next"_s);
-    next->setArrowType(Qt::DownArrow);
-    next->setAccessibleName(tr("Next Match"));
-    next->setToolTip(tr("Next Match"));
+    QToolButton *previous = makePreviousButton();
+    QToolButton *next = makeNextButton();
     auto *done = new QPushButton(tr("Done"), this);
     done->setObjectName(u"editor-find-done"_s);
     auto *replace = new QPushButton(tr("Replace"), m_replaceRow);
@@ -57,7 +40,7 @@ SourceFindBar::SourceFindBar(QWidget *parent)
     replaceAll->setAccessibleName(tr("Replace All"));
 
     auto *findRow = new QHBoxLayout;
-    findRow->addWidget(m_findField, 1);
+    findRow->addWidget(findField(), 1);
     findRow->addWidget(m_count);
     findRow->addWidget(m_regex);
     findRow->addWidget(m_case);
@@ -76,14 +59,12 @@ SourceFindBar::SourceFindBar(QWidget *parent)
     layout->addWidget(m_replaceRow);
     m_replaceRow->hide();
 
-    connect(m_findField, &QLineEdit::textChanged, this, &SourceFindBar::searchChanged);
+    connect(findField(), &QLineEdit::textChanged, this, &SourceFindBar::searchChanged);
     connect(m_regex, &QToolButton::toggled, this, &SourceFindBar::searchChanged);
     connect(m_case, &QToolButton::toggled, this, &SourceFindBar::searchChanged);
-    connect(previous, &QToolButton::clicked, this, &SourceFindBar::previousRequested);
-    connect(next, &QToolButton::clicked, this, &SourceFindBar::nextRequested);
     connect(replace, &QPushButton::clicked, this, &SourceFindBar::replaceRequested);
     connect(replaceAll, &QPushButton::clicked, this, &SourceFindBar::replaceAllRequested);
-    connect(done, &QPushButton::clicked, this, &SourceFindBar::close);
+    connect(done, &QPushButton::clicked, this, &SourceFindBar::dismiss);
 }
 
 QToolButton *SourceFindBar::toggle(const QString &name, const QString &text, const QString &label)
@@ -95,16 +76,6 @@ QToolButton *SourceFindBar::toggle(const QString &name, const QString &text, con
     button->setAccessibleName(label);
     button->setToolTip(label);
     return button;
-}
-
-QString SourceFindBar::query() const
-{
-    return m_findField->text();
-}
-
-void SourceFindBar::setQuery(const QString &query)
-{
-    m_findField->setText(query);
 }
 
 QString SourceFindBar::replacement() const
@@ -136,9 +107,7 @@ bool SourceFindBar::isReplaceShown() const
 void SourceFindBar::open(bool withReplace)
 {
     m_replaceRow->setVisible(withReplace);
-    show();
-    m_findField->setFocus(Qt::ShortcutFocusReason);
-    m_findField->selectAll();
+    showAndFocus();
 }
 
 void SourceFindBar::showCount(qsizetype count, qsizetype current)
@@ -155,39 +124,26 @@ void SourceFindBar::showCount(qsizetype count, qsizetype current)
         m_count->setText(count == 1 ? tr("1 match") : tr("%1 matches").arg(count));
 }
 
-void SourceFindBar::close()
-{
-    hide();
-    emit closed();
-}
-
 bool SourceFindBar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_findField && watched != m_replaceField)
-        return QWidget::eventFilter(watched, event);
+    if (watched != findField() && watched != m_replaceField)
+        return FindBar::eventFilter(watched, event);
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
-        return QWidget::eventFilter(watched, event);
+        return FindBar::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);
     const std::optional<int> action = FindKeys::action(*key);
     if (event->type() == QEvent::ShortcutOverride) {
         // Taken here, before the Edit menu's shortcuts, which cannot reach a plain field.
         if (action || key->key() == Qt::Key_Escape)
             event->accept();
-        return QWidget::eventFilter(watched, event);
+        return FindBar::eventFilter(watched, event);
     }
     if (action) {
         emit findActionRequested(*action);
         return true;
     }
-    if (key->key() == Qt::Key_Escape) {
-        close();
-        return true;
-    }
-    if (watched == m_findField && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-        if (key->modifiers() & Qt::ShiftModifier)
-            emit previousRequested();
-        else
-            emit nextRequested();
+    if (watched == m_replaceField && key->key() == Qt::Key_Escape) {
+        dismiss();
         return true;
     }
     if (watched == m_replaceField &&
@@ -195,5 +151,6 @@ bool SourceFindBar::eventFilter(QObject *watched, QEvent *event)
         emit replaceRequested();
         return true;
     }
-    return QWidget::eventFilter(watched, event);
+    // The find field: Escape closes, Return and Shift+Return step through the matches.
+    return FindBar::eventFilter(watched, event);
 }

@@ -1,27 +1,22 @@
 #pragma once
 
-#include <QWidget>
-
 #include "core/editor/TextSearch.h"
+#include "ui/widgets/FindBar.h"
 
 class PlainLabel;
 class QLineEdit;
 class QToolButton;
-class QPushButton;
 
-// The find bar above the source editor's text: a find field with its match count, toggles for
-// regular expressions and case, and a replace row shown on demand. It only collects the search;
-// the editor searches. Return finds the next match, Shift+Return the previous one, Escape
-// closes; the find keys work in its fields as they do in the text.
-class SourceFindBar final : public QWidget {
+// The find bar above the source editor's text: the find field with its match count, toggles for
+// regular expressions and case, and a replace row shown on demand. Return in the replace field
+// replaces the current match; the find keys work in both fields as they do in the text.
+class SourceFindBar final : public FindBar {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SourceFindBar)
 
 public:
     explicit SourceFindBar(QWidget *parent = nullptr);
 
-    QString query() const;
-    void setQuery(const QString &query);
     QString replacement() const;
     void setReplacement(const QString &replacement);
     TextSearch::Options options() const;
@@ -36,21 +31,16 @@ public:
 
 signals:
     void searchChanged();
-    void nextRequested();
-    void previousRequested();
     void replaceRequested();
     void replaceAllRequested();
     void findActionRequested(int action);
-    void closed();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QToolButton *toggle(const QString &name, const QString &text, const QString &label);
-    void close();
 
-    QLineEdit *m_findField;
     QLineEdit *m_replaceField;
     QToolButton *m_regex;
     QToolButton *m_case;

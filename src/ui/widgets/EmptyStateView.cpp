@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "ui/widgets/PlainLabel.h"
+#include "ui/widgets/StateText.h"
 #include "ui/widgets/SymbolGlyph.h"
 
 EmptyStateView::EmptyStateView(FilmSymbol::Kind symbol, const QString &title,
@@ -29,16 +30,8 @@ EmptyStateView::EmptyStateView(QWidget *art, const QString &title, const QString
     m_art->setParent(this);
     m_art->setAccessibleName(title);
 
-    QFont titleFont = m_title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.45);
-    titleFont.setWeight(QFont::DemiBold);
-    m_title->setFont(titleFont);
-    m_title->setAlignment(Qt::AlignHCenter);
-    m_title->setWordWrap(true);
-
-    m_description->setAlignment(Qt::AlignHCenter);
-    m_description->setWordWrap(true);
-    m_description->setForegroundRole(QPalette::PlaceholderText);
+    StateText::styleTitle(m_title);
+    StateText::styleDescription(m_description);
 
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(8);

@@ -79,6 +79,8 @@ private slots:
     void tabAndTextDragsStayApart();
     void renameInPlace_data();
     void renameInPlace();
+    void tabAnswersClicksAndKeys_data();
+    void tabAnswersClicksAndKeys();
     void slashSuggestionsComplete();
     void composerKeys_data();
     void composerKeys();
@@ -307,6 +309,37 @@ void tst_AgentPaneView::renameInPlace()
     QVERIFY(!field->isVisible());
     QCOMPARE(chat->title(), expectedTitle);
     QCOMPARE(chatTab->title(), expectedTitle);
+}
+
+// A tab is chosen by a click, Return or Space; F2 renames it as a double click does.
+void tst_AgentPaneView::tabAnswersClicksAndKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("chosen");
+    QTest::addColumn<bool>("renaming");
+    QTest::newRow("click") << 0 << true << false;
+    QTest::newRow("return") << int(Qt::Key_Return) << true << false;
+    QTest::newRow("space") << int(Qt::Key_Space) << true << false;
+    QTest::newRow("F2") << int(Qt::Key_F2) << false << true;
+    QTest::newRow("other key") << int(Qt::Key_A) << false << false;
+}
+
+void tst_AgentPaneView::tabAnswersClicksAndKeys()
+{
+    QFETCH(int, key);
+    QFETCH(bool, chosen);
+    QFETCH(bool, renaming);
+    const QUuid first = m_session->activeConversationId();
+    const QUuid second = m_session->newConversation()->id();
+    AgentPaneView &pane = showPane();
+    ConversationTab *firstTab = tab(first);
+    if (key == 0)
+        QTest::mouseClick(firstTab, Qt::LeftButton, {}, QPoint(12, firstTab->height() / 2));
+    else
+        pressKey(firstTab, Qt::Key(key));
+    QCOMPARE(m_session->activeConversationId(), chosen ? first : second);
+    QCOMPARE(pane.tabStrip()->renamingTabId(), renaming ? std::make_optional(first) : std::nullopt);
+    QCOMPARE(firstTab->isRenaming(), renaming);
 }
 
 void tst_AgentPaneView::slashSuggestionsComplete()

@@ -219,6 +219,43 @@ private slots:
         QCOMPARE(pane.tabStrip()->draggingTab(), std::nullopt);
     }
 
+    // A tab is chosen by a click, Return or Space, and closed by Delete.
+    void tabAnswersClicksAndKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QStringList>("expectedTabs");
+        QTest::addColumn<QString>("expectedActive");
+        const QStringList both{u"bible/tone.md"_s, u"bible/world.md"_s};
+        QTest::newRow("click") << 0 << both << u"bible/tone.md"_s;
+        QTest::newRow("return") << int(Qt::Key_Return) << both << u"bible/tone.md"_s;
+        QTest::newRow("space") << int(Qt::Key_Space) << both << u"bible/tone.md"_s;
+        QTest::newRow("delete") << int(Qt::Key_Delete) << QStringList{u"bible/world.md"_s}
+                                << u"bible/world.md"_s;
+        QTest::newRow("other key") << int(Qt::Key_A) << both << u"bible/world.md"_s;
+    }
+
+    void tabAnswersClicksAndKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(QStringList, expectedTabs);
+        QFETCH(QString, expectedActive);
+        const auto session = m_repo.open();
+        session->closeAllTabs();
+        session->open(u"bible/tone.md"_s);
+        session->open(u"bible/world.md"_s);
+        EditorPaneView pane(*session, nullptr);
+        pane.resize(900, 600);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        EditorTab *toneTab = pane.tabStrip()->tabFor(u"bible/tone.md"_s);
+        if (key == 0)
+            QTest::mouseClick(toneTab, Qt::LeftButton, {}, QPoint(12, toneTab->height() / 2));
+        else
+            QTest::keyClick(toneTab, Qt::Key(key));
+        QCOMPARE(session->openTabs(), expectedTabs);
+        QCOMPARE(session->activeTab(), std::make_optional(expectedActive));
+    }
+
     void iconsFollowTheWrittenExtension()
     {
         const auto session = m_repo.open();
