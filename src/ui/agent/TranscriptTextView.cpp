@@ -13,12 +13,12 @@
 #include "core/agent/AgentMessage.h"
 #include "core/agent/MarkdownText.h"
 #include "core/transcript/TranscriptColour.h"
-#include "core/transcript/TranscriptPalette.h"
 #include "core/transcript/TranscriptProperty.h"
 #include "core/transcript/TranscriptRenderer.h"
-#include "ui/agent/TranscriptFills.h"
 #include "ui/agent/TranscriptFindBar.h"
-#include "ui/app/FindCommands.h"
+#include "ui/widgets/FindCommands.h"
+#include "ui/widgets/TranscriptFills.h"
+#include "ui/widgets/TranscriptPalette.h"
 
 using namespace Qt::StringLiterals;
 

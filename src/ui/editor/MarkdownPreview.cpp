@@ -11,7 +11,7 @@
 #include <QTextFrame>
 
 #include "core/transcript/TranscriptRenderer.h"
-#include "ui/agent/TranscriptFills.h"
+#include "ui/widgets/TranscriptFills.h"
 
 using namespace Qt::StringLiterals;
 
