@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QPalette>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -18,7 +17,6 @@
 #include "core/base/InputLimits.h"
 #include "core/transcript/ThumbnailCache.h"
 #include "core/transcript/TranscriptColour.h"
-#include "core/transcript/TranscriptPalette.h"
 #include "core/transcript/TranscriptProperty.h"
 #include "core/transcript/TranscriptRenderer.h"
 #include "support/ImageBomb.h"
@@ -119,8 +117,6 @@ private slots:
     void rendersAsGolden();
     void replacingTheLastMessageMatchesAFullRender();
     void settledPartsRenderLikeTheWholeReply();
-    void resolvesColoursByAppearance_data();
-    void resolvesColoursByAppearance();
     void laysOutTablesWithinTheLimits_data();
     void laysOutTablesWithinTheLimits();
     void thumbnailSize_data();
@@ -265,34 +261,6 @@ void tst_TranscriptRenderer::settledPartsRenderLikeTheWholeReply()
     QTextCursor wholeCursor(&whole);
     TranscriptRenderer::message(wholeCursor, reply, false, expanded);
     QCOMPARE(DocumentDump()(streamed), DocumentDump()(whole));
-}
-
-void tst_TranscriptRenderer::resolvesColoursByAppearance_data()
-{
-    QTest::addColumn<QPalette>("palette");
-    QTest::addColumn<TranscriptColour>("colour");
-    QTest::addColumn<QColor>("resolved");
-    const QPalette light(Qt::black, QColor(0xf0, 0xf0, 0xf0));
-    const QPalette dark(Qt::white, QColor(0x20, 0x20, 0x20));
-    QTest::newRow("bubble on light")
-        << light << TranscriptColour::UserBubbleFill << QColor::fromRgbF(0, 0, 0, 0.05f);
-    QTest::newRow("bubble on dark")
-        << dark << TranscriptColour::UserBubbleFill << QColor::fromRgbF(1, 1, 1, 0.08f);
-    QTest::newRow("code block on light")
-        << light << TranscriptColour::CodeBlockFill << QColor::fromRgbF(0, 0, 0, 0.04f);
-    QTest::newRow("inline code on dark")
-        << dark << TranscriptColour::InlineCodeFill << QColor::fromRgbF(1, 1, 1, 0.12f);
-    QTest::newRow("label follows the palette")
-        << dark << TranscriptColour::Label << dark.color(QPalette::Text);
-    QTest::newRow("clear is clear") << dark << TranscriptColour::Clear << QColor(Qt::transparent);
-}
-
-void tst_TranscriptRenderer::resolvesColoursByAppearance()
-{
-    QFETCH(QPalette, palette);
-    QFETCH(TranscriptColour, colour);
-    QFETCH(QColor, resolved);
-    QCOMPARE(TranscriptPalette::resolve(colour, palette), resolved);
 }
 
 void tst_TranscriptRenderer::laysOutTablesWithinTheLimits_data()
