@@ -19,6 +19,7 @@
 #include "core/transcript/TranscriptColour.h"
 #include "core/transcript/TranscriptProperty.h"
 #include "core/transcript/TranscriptRenderer.h"
+#include "core/transcript/TranscriptTypefaces.h"
 #include "support/ImageBomb.h"
 #include "support/transcript/DocumentDump.h"
 
@@ -100,6 +101,15 @@ int tableCount(const QTextDocument &document)
     return tables;
 }
 
+// The font of the first character of `piece` in the document.
+QFont fontOf(const QTextDocument &document, const QString &piece)
+{
+    const QTextCursor found = document.find(piece);
+    QTextCursor start(found);
+    start.setPosition(found.selectionStart() + 1);
+    return start.charFormat().font();
+}
+
 Render liveTail(std::optional<QString> activity, std::optional<QString> reasoning, bool collapsed)
 {
     return [=](QTextCursor &cursor) {
@@ -117,6 +127,7 @@ private slots:
     void rendersAsGolden();
     void replacingTheLastMessageMatchesAFullRender();
     void settledPartsRenderLikeTheWholeReply();
+    void setsTextInTheDocumentsTypefaces();
     void laysOutTablesWithinTheLimits_data();
     void laysOutTablesWithinTheLimits();
     void thumbnailSize_data();
@@ -261,6 +272,36 @@ void tst_TranscriptRenderer::settledPartsRenderLikeTheWholeReply()
     QTextCursor wholeCursor(&whole);
     TranscriptRenderer::message(wholeCursor, reply, false, expanded);
     QCOMPARE(DocumentDump()(streamed), DocumentDump()(whole));
+}
+
+void tst_TranscriptRenderer::setsTextInTheDocumentsTypefaces()
+{
+    const QString markdown = u"Body with `inline` code.\n\n```\nblock\n```\n"_s;
+    QFont text(u"Stored Text Face"_s);
+    QFont fixed(u"Stored Fixed Face"_s);
+    fixed.setBold(true);
+    QTextDocument stored;
+    TranscriptTypefaces{text, fixed}.storeIn(stored);
+    QTextCursor cursor(&stored);
+    TranscriptRenderer::document(cursor, markdown);
+    QCOMPARE(fontOf(stored, u"Body"_s).family(), text.family());
+    QCOMPARE(fontOf(stored, u"Body"_s).pointSizeF(), 13.0);
+    for (const QString &code : {u"inline"_s, u"block"_s}) {
+        const QFont font = fontOf(stored, code);
+        QCOMPARE(font.family(), fixed.family());
+        QVERIFY(font.fixedPitch());
+        QCOMPARE(font.weight(), QFont::Normal);
+    }
+    QCOMPARE(fontOf(stored, u"inline"_s).pointSizeF(), 12.0);
+
+    // Without stored typefaces: the document's default font, and a monospaced family for code.
+    QTextDocument plain;
+    plain.setDefaultFont(QFont(u"Default Face"_s));
+    QTextCursor plainCursor(&plain);
+    TranscriptRenderer::document(plainCursor, markdown);
+    QCOMPARE(fontOf(plain, u"Body"_s).family(), u"Default Face"_s);
+    QCOMPARE(fontOf(plain, u"block"_s).styleHint(), QFont::Monospace);
+    QVERIFY(fontOf(plain, u"block"_s).fixedPitch());
 }
 
 void tst_TranscriptRenderer::laysOutTablesWithinTheLimits_data()
