@@ -4,7 +4,8 @@
 # Each subsystem folder of src/core is a static library of its own, `slatebox_core_<subsystem>`
 # with the alias `Slatebox::Core<Subsystem>`, so the link graph states which subsystem may use
 # which. PUBLIC lists what the subsystem's headers expose, PRIVATE what only its sources use;
-# `Slatebox::Core` gathers them all for the ui and the app. A folder of headers only (templates)
+# `Slatebox::Core` gathers them all for the ui and the app. The same lists make the layer table
+# (SlateboxLayers.cmake) that the include check reads. A folder of headers only (templates)
 # is an INTERFACE library, its PUBLIC list passed on to whoever links it. A folder that holds two
 # libraries names the files of one (FILES, relative to the folder) and leaves them out of the
 # other (EXCLUDE).
@@ -25,6 +26,7 @@ function(slatebox_core_library subsystem)
     endif()
     set(target slatebox_core_${subsystem})
     slatebox_alias_name(alias Core ${subsystem})
+    slatebox_record_layer(core/${subsystem} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
     set(compiled ${sources})
     list(FILTER compiled INCLUDE REGEX "\\.cpp$")
     if(NOT compiled)

@@ -15,7 +15,7 @@
 #include <QTextDocument>
 
 #include "TextDocumentWithoutLayout.h"
-#include "core/editor/SyntaxHighlighter.h"
+#include "ui/editor/SyntaxHighlighter.h"
 
 int main(int argc, char **argv)
 {

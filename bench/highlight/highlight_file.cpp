@@ -15,7 +15,7 @@
 #include <QTextLayout>
 
 #include "TextDocumentWithoutLayout.h"
-#include "core/editor/SyntaxHighlighter.h"
+#include "ui/editor/SyntaxHighlighter.h"
 
 namespace {
 

@@ -209,7 +209,7 @@ QCoro::Task<void> CutSession::loadAllTakes(QPointer<CutSession> cut, QString sho
     QStringList ids;
     for (const CutTimeline::Entry &entry : cut->timeline().entries())
         ids.append(entry.id());
-    const SlateboxAPI api = cut->m_client();
+    const SlateboxAPI api = cut->m_client.api();
     for (const QString &id : ids) {
         try {
             const TakeLookup found = co_await api.lookupTakes(shots, id);
@@ -239,7 +239,7 @@ QCoro::Task<void> CutSession::lookUpShot(QPointer<CutSession> cut, QString shotI
                                          AnswerTickets::Ticket ticket)
 {
     try {
-        const TakeLookup found = co_await cut->m_client().lookupTakes(cut->shotsText(), shotId);
+        const TakeLookup found = co_await cut->m_client.api().lookupTakes(cut->shotsText(), shotId);
         if (!cut || !cut->m_tickets.isCurrent(ticket))
             co_return;
         cut->m_messages.remove(shotId);
@@ -270,7 +270,7 @@ QCoro::Task<void> CutSession::rollShot(QPointer<CutSession> cut, QString shotId,
     const RenderBody body =
         ShotRenderBody::make(cut->m_project, cut->m_deliverable, cut->shotsText(), shotId);
     try {
-        const Take take = co_await cut->m_client().createRender(body);
+        const Take take = co_await cut->m_client.api().createRender(body);
         if (!cut)
             co_return;
         cut->m_rolling.remove(shotId);
@@ -351,7 +351,7 @@ QCoro::Task<void> CutSession::poll(QPointer<CutSession> cut, QString shotId)
             if (!isRendering(take))
                 continue;
             try {
-                const Take answer = co_await cut->m_client().render(take.id);
+                const Take answer = co_await cut->m_client.api().render(take.id);
                 if (!cut)
                     co_return;
                 cut->updateTake(answer);
@@ -404,7 +404,7 @@ QCoro::Task<void> CutSession::price(QPointer<CutSession> cut)
     std::optional<CutDryRun> gate;
     std::optional<QString> error;
     try {
-        gate = co_await cut->m_client().cutDryRun(cut->shotsText(), lockText);
+        gate = co_await cut->m_client.api().cutDryRun(cut->shotsText(), lockText);
     } catch (const std::exception &failure) {
         error = UserFacingError::describe(failure);
     }

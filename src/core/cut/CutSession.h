@@ -1,7 +1,6 @@
 #pragma once
 
 #include <exception>
-#include <functional>
 #include <optional>
 
 #include <QDateTime>
@@ -21,6 +20,7 @@
 #include "core/cut/ShotDisplayStatus.h"
 #include "core/cut/ShotsOutlineCache.h"
 #include "core/service/CutDryRun.h"
+#include "core/service/ServiceClient.h"
 
 class ProjectSession;
 class SlateboxAPI;
@@ -31,14 +31,13 @@ class SlateboxAPI;
 //
 // Every lookup, roll and price takes a ticket; an answer whose ticket went stale (a newer
 // request for the same thing, or a shot list that changed since it was asked) is dropped. A poll
-// answer updates its take wherever that take still is. The service client is made afresh for
-// each call (or run of lookups), so a sign-in change is seen.
+// answer updates its take wherever that take still is. The service client is asked for its
+// configuration at each call (or run of lookups), so a sign-in change is seen.
 class CutSession final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CutSession)
 
 public:
-    using ServiceClient = std::function<SlateboxAPI()>;
     static constexpr int PollSeconds = 3;
 
     CutSession(ProjectSession &project, QString deliverable, ServiceClient client,

@@ -10,12 +10,12 @@
 
 namespace {
 
-QTextCharFormat runFormat(const InlineMarkdown::Run &run, const QFont &font,
-                          std::optional<TranscriptColour> allText)
+QTextCharFormat runFormat(const QTextDocument &document, const InlineMarkdown::Run &run,
+                          const QFont &font, std::optional<TranscriptColour> allText)
 {
     QTextCharFormat format = TranscriptStyle::text(font);
     if (run.code) {
-        format.setFont(TranscriptStyle::monospacedFont(font.pointSizeF() - 1));
+        format.setFont(TranscriptStyle::monospacedFont(document, font.pointSizeF() - 1));
         format.setProperty(TranscriptProperty::Background, int(TranscriptColour::InlineCodeFill));
     } else if (run.strong || run.emphasis) {
         QFont styled = font;
@@ -89,5 +89,5 @@ void TextPieces::appendInline(QTextCursor &cursor, QStringView text, const QFont
                               std::optional<TranscriptColour> allText)
 {
     for (const InlineMarkdown::Run &run : InlineMarkdown::parse(text))
-        cursor.insertText(run.text, runFormat(run, font, allText));
+        cursor.insertText(run.text, runFormat(*cursor.document(), run, font, allText));
 }

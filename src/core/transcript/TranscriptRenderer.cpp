@@ -35,14 +35,15 @@ QTextBlockFormat spacing(qreal before, qreal after)
 
 void paragraph(QTextCursor &cursor, QStringView body)
 {
-    beginBlock(cursor, spacing(0, 6), text(TranscriptStyle::bodyFont()));
-    appendInline(cursor, body, TranscriptStyle::bodyFont());
+    beginBlock(cursor, spacing(0, 6), text(TranscriptStyle::bodyFont(*cursor.document())));
+    appendInline(cursor, body, TranscriptStyle::bodyFont(*cursor.document()));
     endBlock(cursor);
 }
 
 void heading(QTextCursor &cursor, int level, QStringView body)
 {
-    const QFont font = level <= 2 ? systemFont(15, QFont::Bold) : systemFont(13, QFont::DemiBold);
+    const QFont font = level <= 2 ? systemFont(*cursor.document(), 15, QFont::Bold)
+                                  : systemFont(*cursor.document(), 13, QFont::DemiBold);
     beginBlock(cursor, spacing(8, 5), text(font));
     appendInline(cursor, body, font);
     endBlock(cursor);
@@ -54,7 +55,7 @@ void list(QTextCursor &cursor, const QList<MarkdownText::ListItem> &items)
     QTextBlockFormat format = spacing(0, 3);
     format.setLeftMargin(16);
     format.setTextIndent(-16);
-    const QFont &font = TranscriptStyle::bodyFont();
+    const QFont &font = TranscriptStyle::bodyFont(*cursor.document());
     for (const MarkdownText::ListItem &item : items) {
         beginBlock(cursor, format, text(font));
         cursor.insertText(item.marker + u"  "_s, text(font, TranscriptColour::SecondaryLabel));
@@ -67,7 +68,7 @@ void code(QTextCursor &cursor, const QString &body)
 {
     QTextFrame *frame = TextPieces::openFrame(
         cursor, TranscriptStyle::roundedBlock(TranscriptColour::CodeBlockFill));
-    const QTextCharFormat format = text(TranscriptStyle::codeFont());
+    const QTextCharFormat format = text(TranscriptStyle::codeFont(*cursor.document()));
     beginBlock(cursor, QTextBlockFormat(), format);
     cursor.insertText(body, format);
     TextPieces::leaveFrame(cursor, frame);
@@ -75,7 +76,8 @@ void code(QTextCursor &cursor, const QString &body)
 
 void note(QTextCursor &cursor, const QString &body)
 {
-    const QTextCharFormat format = text(systemFont(12), TranscriptColour::SecondaryLabel);
+    const QTextCharFormat format =
+        text(systemFont(*cursor.document(), 12), TranscriptColour::SecondaryLabel);
     beginBlock(cursor, spacing(0, 6), format);
     cursor.insertText(body, format);
     endBlock(cursor);
@@ -93,7 +95,8 @@ void table(QTextCursor &cursor, const QList<QStringList> &rows)
     TextPieces::makeRoomForFrame(cursor);
     QTextTable *textTable = cursor.insertTable(int(rows.size()), int(width), formats.table);
     for (int r = 0; r < rows.size(); ++r) {
-        const QFont font = systemFont(12, r == 0 ? QFont::DemiBold : QFont::Normal);
+        const QFont font =
+            systemFont(*cursor.document(), 12, r == 0 ? QFont::DemiBold : QFont::Normal);
         for (int c = 0; c < width; ++c) {
             QTextTableCell cell = textTable->cellAt(r, c);
             QTextCursor inCell = cell.firstCursorPosition();
@@ -107,7 +110,7 @@ void table(QTextCursor &cursor, const QList<QStringList> &rows)
         }
     }
     TextPieces::leaveFrame(cursor, textTable);
-    beginBlock(cursor, QTextBlockFormat(), text(systemFont(6)));
+    beginBlock(cursor, QTextBlockFormat(), text(systemFont(*cursor.document(), 6)));
     endBlock(cursor);
 }
 
@@ -133,7 +136,7 @@ void render(QTextCursor &cursor, const Block &block)
 
 void TranscriptRenderer::messageGap(QTextCursor &cursor)
 {
-    beginBlock(cursor, spacing(0, 2), text(systemFont(8)));
+    beginBlock(cursor, spacing(0, 2), text(systemFont(*cursor.document(), 8)));
     endBlock(cursor);
 }
 
@@ -230,7 +233,7 @@ void TranscriptRenderer::liveTail(QTextCursor &cursor, const std::optional<QStri
 void TranscriptRenderer::thoughtHeader(QTextCursor &cursor, const QString &label, const QUrl &url,
                                        bool expanded)
 {
-    const QFont font = systemFont(12);
+    const QFont font = systemFont(*cursor.document(), 12);
     QTextCharFormat lineBreak = text(font);
     lineBreak.setProperty(TranscriptProperty::ThoughtHeader, true);
     beginBlock(cursor, spacing(4, 6), lineBreak);
@@ -259,7 +262,7 @@ void TranscriptRenderer::thinkingHeader(QTextCursor &cursor, bool collapsed)
 
 void TranscriptRenderer::reasoningText(QTextCursor &cursor, QStringView reasoning)
 {
-    const QFont font = systemFont(12);
+    const QFont font = systemFont(*cursor.document(), 12);
     for (const QStringView line : reasoning.split(u'\n')) {
         beginBlock(cursor, spacing(0, 3), text(font, TranscriptColour::SecondaryLabel));
         appendInline(cursor, line, font, TranscriptColour::SecondaryLabel);
@@ -269,7 +272,8 @@ void TranscriptRenderer::reasoningText(QTextCursor &cursor, QStringView reasonin
 
 void TranscriptRenderer::activityLine(QTextCursor &cursor, const QString &activity)
 {
-    const QTextCharFormat format = text(systemFont(12), TranscriptColour::SecondaryLabel);
+    const QTextCharFormat format =
+        text(systemFont(*cursor.document(), 12), TranscriptColour::SecondaryLabel);
     beginBlock(cursor, spacing(4, 3), format);
     cursor.insertText(activity, format);
     endBlock(cursor);

@@ -1,9 +1,9 @@
 #include "core/transcript/TranscriptStyle.h"
 
 #include <QCache>
-#include <QFontDatabase>
 
 #include "core/transcript/TranscriptProperty.h"
+#include "core/transcript/TranscriptTypefaces.h"
 
 using namespace Qt::StringLiterals;
 
@@ -43,40 +43,29 @@ TranscriptStyle::TableFormats buildTableFormats(int rows, int columns)
 
 } // namespace
 
-QFont TranscriptStyle::systemFont(qreal points, QFont::Weight weight)
+QFont TranscriptStyle::systemFont(const QTextDocument &document, qreal points, QFont::Weight weight)
 {
-    static const QFont system = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    QFont font = system;
+    QFont font = TranscriptTypefaces::of(document).text;
     font.setPointSizeF(points);
     font.setWeight(weight);
     return font;
 }
 
-QFont TranscriptStyle::bodyFont()
+QFont TranscriptStyle::bodyFont(const QTextDocument &document)
 {
-    static const QFont font = systemFont(13);
-    return font;
+    return systemFont(document, 13);
 }
 
-QFont TranscriptStyle::monospacedFont(qreal points)
+QFont TranscriptStyle::monospacedFont(const QTextDocument &document, qreal points)
 {
-    static const QFont fixed = [] {
-        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        font.setFixedPitch(true);
-        font.setStyleHint(QFont::Monospace);
-        font.setWeight(QFont::Normal);
-        font.setItalic(false);
-        return font;
-    }();
-    QFont font = fixed;
+    QFont font = TranscriptTypefaces::of(document).fixed;
     font.setPointSizeF(points);
     return font;
 }
 
-QFont TranscriptStyle::codeFont()
+QFont TranscriptStyle::codeFont(const QTextDocument &document)
 {
-    static const QFont font = monospacedFont(12);
-    return font;
+    return monospacedFont(document, 12);
 }
 
 QTextCharFormat TranscriptStyle::text(const QFont &font, TranscriptColour colour)

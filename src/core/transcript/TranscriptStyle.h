@@ -9,17 +9,20 @@
 
 #include "core/transcript/TranscriptColour.h"
 
-// The fonts and formats every render shares, made once on first use.
+class QTextDocument;
+
+// The type scale and formats every render shares. Fonts are the typefaces of the document
+// rendered into (TranscriptTypefaces) at the render's sizes and weights.
 namespace TranscriptStyle {
 
-// The system font at `points`.
-QFont systemFont(qreal points, QFont::Weight weight = QFont::Normal);
-// System font, 13 points.
-QFont bodyFont();
-// Monospaced system font at `points`, regular weight.
-QFont monospacedFont(qreal points);
-// Monospaced, 12 points.
-QFont codeFont();
+// The text typeface at `points`.
+QFont systemFont(const QTextDocument &document, qreal points, QFont::Weight weight = QFont::Normal);
+// The text typeface, 13 points.
+QFont bodyFont(const QTextDocument &document);
+// The fixed typeface at `points`, regular weight.
+QFont monospacedFont(const QTextDocument &document, qreal points);
+// The fixed typeface, 12 points.
+QFont codeFont(const QTextDocument &document);
 
 // Text in `font` and the colour role.
 QTextCharFormat text(const QFont &font, TranscriptColour colour = TranscriptColour::Label);

@@ -30,7 +30,8 @@ QTextBlockFormat bubbleParagraph()
 // left out, and with none left there is no line.
 void thumbnails(QTextCursor &cursor, const QList<ChatAttachment> &attachments)
 {
-    const QTextCharFormat body = TranscriptStyle::text(TranscriptStyle::bodyFont());
+    const QTextCharFormat body =
+        TranscriptStyle::text(TranscriptStyle::bodyFont(*cursor.document()));
     bool any = false;
     for (const ChatAttachment &attachment : attachments) {
         const std::optional<ThumbnailCache::Thumbnail> thumbnail =
@@ -58,8 +59,8 @@ void editLine(QTextCursor &cursor, const QUuid &messageId)
     QTextBlockFormat paragraph;
     paragraph.setTopMargin(3);
     paragraph.setBottomMargin(2);
-    QTextCharFormat link =
-        TranscriptStyle::text(TranscriptStyle::systemFont(11), TranscriptColour::Link);
+    QTextCharFormat link = TranscriptStyle::text(
+        TranscriptStyle::systemFont(*cursor.document(), 11), TranscriptColour::Link);
     beginBlock(cursor, paragraph, link);
     link.setAnchor(true);
     link.setAnchorHref(TranscriptRenderer::editURL(messageId).toString());
@@ -76,7 +77,8 @@ void UserBubble::append(QTextCursor &cursor, const AgentMessage &message, bool e
         cursor, TranscriptStyle::roundedBlock(TranscriptColour::UserBubbleFill));
     if (message.attachments && !message.attachments->isEmpty())
         thumbnails(cursor, *message.attachments);
-    const QTextCharFormat body = TranscriptStyle::text(TranscriptStyle::bodyFont());
+    const QTextCharFormat body =
+        TranscriptStyle::text(TranscriptStyle::bodyFont(*cursor.document()));
     beginBlock(cursor, bubbleParagraph(), body);
     cursor.insertText(message.text, body);
     TextPieces::leaveFrame(cursor, bubble);

@@ -13,12 +13,13 @@
 #include "core/agent/AgentMessage.h"
 #include "core/agent/MarkdownText.h"
 #include "core/transcript/TranscriptColour.h"
-#include "core/transcript/TranscriptPalette.h"
 #include "core/transcript/TranscriptProperty.h"
 #include "core/transcript/TranscriptRenderer.h"
-#include "ui/agent/TranscriptFills.h"
 #include "ui/agent/TranscriptFindBar.h"
-#include "ui/app/FindCommands.h"
+#include "ui/widgets/FindCommands.h"
+#include "ui/widgets/TranscriptFills.h"
+#include "ui/widgets/TranscriptFonts.h"
+#include "ui/widgets/TranscriptPalette.h"
 
 using namespace Qt::StringLiterals;
 
@@ -43,6 +44,7 @@ TranscriptTextView::TranscriptTextView(QWidget *parent)
     setCursorWidth(0); // selectable by keyboard, but nothing here is typed into
     document()->setUndoRedoEnabled(false);
     document()->setDocumentMargin(TextInset);
+    TranscriptFonts::applyTo(*document());
 
     m_frameTimer.setSingleShot(true);
     m_frameTimer.setInterval(FrameInterval);

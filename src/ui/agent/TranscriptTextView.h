@@ -12,8 +12,8 @@
 
 #include "core/transcript/RestingPoint.h"
 #include "core/transcript/ThoughtCaret.h"
-#include "ui/agent/TranscriptColourRuns.h"
 #include "ui/widgets/MarkdownLinks.h"
+#include "ui/widgets/TranscriptColourRuns.h"
 
 class AgentConversation;
 class TranscriptFindBar;

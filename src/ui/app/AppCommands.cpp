@@ -20,7 +20,7 @@
 #include "core/service/AccountSession.h"
 #include "core/session/ProjectSession.h"
 #include "ui/app/AppWindows.h"
-#include "ui/app/FindCommands.h"
+#include "ui/widgets/FindCommands.h"
 #include "ui/widgets/LiteralText.h"
 
 namespace {

@@ -16,11 +16,12 @@
 #include "ui/agent/AgentPaneView.h"
 #include "ui/app/FileSidebarView.h"
 #include "ui/app/RecoveryBanner.h"
+#include "ui/cut/CutView.h"
 #include "ui/editor/EditorPaneView.h"
 #include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/SymbolIcon.h"
 
-ProjectWindow::ProjectWindow(ProjectSession &session, QWidget *parent)
+ProjectWindow::ProjectWindow(ProjectSession &session, QWidget *parent, ServiceClient service)
     : QWidget(parent)
     , m_session(session)
 {
@@ -33,6 +34,10 @@ ProjectWindow::ProjectWindow(ProjectSession &session, QWidget *parent)
     m_sidebar->setMaximumWidth(sidebarMaximumWidth);
 
     m_editor = new EditorPaneView(session, this);
+    m_editor->setCutViewFactory(
+        [&session, service](const QString &deliverable, QWidget *parent) -> QWidget * {
+            return new CutView(session, deliverable, service, parent);
+        });
     m_editor->setMinimumWidth(editorMinimumWidth);
 
     m_agent = new AgentPaneView(session, this);

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "core/service/ServiceClient.h"
+
 class AgentPaneView;
 class EditorPaneView;
 class FileSidebarView;
@@ -25,7 +27,9 @@ public:
     static constexpr int sidebarMaximumWidth = 360;
     static constexpr int editorMinimumWidth = 380;
 
-    explicit ProjectWindow(ProjectSession &session, QWidget *parent = nullptr);
+    // The cut views it makes call the service through `service`.
+    explicit ProjectWindow(ProjectSession &session, QWidget *parent = nullptr,
+                           ServiceClient service = {});
 
     ProjectSession &session() const { return m_session; }
     FileSidebarView *sidebar() const { return m_sidebar; }

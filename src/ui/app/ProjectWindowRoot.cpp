@@ -49,9 +49,11 @@ QWidget *centred(QWidget *child, QWidget *parent)
 
 } // namespace
 
-ProjectWindowRoot::ProjectWindowRoot(ProjectRef ref, AppCommands &commands, QWidget *parent)
+ProjectWindowRoot::ProjectWindowRoot(ProjectRef ref, AppCommands &commands, QWidget *parent,
+                                     ServiceClient service)
     : QMainWindow(parent)
     , m_ref(std::move(ref))
+    , m_service(std::move(service))
 {
     setObjectName(u"project-window"_qs);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -141,7 +143,7 @@ void ProjectWindowRoot::showSession(ProjectSession *session)
     setWindowTitle(session->windowTitle());
     connect(session, &ProjectSession::titleChanged, this,
             [this] { setWindowTitle(m_session->windowTitle()); });
-    m_content = new ProjectWindow(*session, m_pages);
+    m_content = new ProjectWindow(*session, m_pages, m_service);
     m_pages->addWidget(m_content);
     m_pages->setCurrentWidget(m_content);
     emit sessionChanged();

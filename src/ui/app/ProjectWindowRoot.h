@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/project/ProjectRef.h"
+#include "core/service/ServiceClient.h"
 #include "core/session/ProjectOpener.h"
 
 class AppCommands;
@@ -28,7 +29,9 @@ class ProjectWindowRoot final : public QMainWindow {
     Q_DISABLE_COPY_MOVE(ProjectWindowRoot)
 
 public:
-    ProjectWindowRoot(ProjectRef ref, AppCommands &commands, QWidget *parent = nullptr);
+    // The project's views call the service through `service`.
+    ProjectWindowRoot(ProjectRef ref, AppCommands &commands, QWidget *parent = nullptr,
+                      ServiceClient service = {});
     ~ProjectWindowRoot() override;
 
     const ProjectRef &ref() const { return m_ref; }
@@ -64,6 +67,7 @@ private:
     void finishLoading();
 
     ProjectRef m_ref;
+    ServiceClient m_service;
     QPointer<ProjectSession> m_session;
     bool m_loading = false;
     QList<ProjectOpener::Step> m_openingSteps;

@@ -159,7 +159,7 @@ void SlateboxApp::openProjectWindow(const ProjectRef &ref)
         bringForward(*open);
         return;
     }
-    auto *window = new ProjectWindowRoot(ref, *m_commands);
+    auto *window = new ProjectWindowRoot(ref, *m_commands, nullptr, m_service);
     ProjectNotifications::attach(*window, DesktopNotifier::current());
     m_projectWindows.insert(ref, window);
     // Converted while the window is whole: it may be told of as it is being destroyed.

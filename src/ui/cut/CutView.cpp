@@ -43,8 +43,8 @@ QFrame *divider(Qt::Orientation orientation, QWidget *parent)
 
 } // namespace
 
-CutView::CutView(ProjectSession &session, const QString &deliverable,
-                 CutSession::ServiceClient client, QWidget *parent)
+CutView::CutView(ProjectSession &session, const QString &deliverable, ServiceClient client,
+                 QWidget *parent)
     : QWidget(parent)
     , m_cut(new CutSession(session, deliverable, std::move(client), this))
     , m_thumbnails(new CutThumbnails(*m_cut, this))

@@ -45,8 +45,8 @@ class CutView final : public QWidget {
 public:
     static constexpr int FilmstripHeight = CutFilmstrip::Height;
 
-    // `client` makes the service client for each call of the cut's session.
-    CutView(ProjectSession &session, const QString &deliverable, CutSession::ServiceClient client,
+    // The cut's session calls the service through `client`.
+    CutView(ProjectSession &session, const QString &deliverable, ServiceClient client,
             QWidget *parent = nullptr);
     ~CutView() override;
 

@@ -7,9 +7,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
-#include "core/editor/SyntaxHighlighter.h"
 #include "ui/editor/CodeDocumentLayout.h"
 #include "ui/editor/FindKeys.h"
+#include "ui/editor/SyntaxHighlighter.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,5 +1,7 @@
 #include "ui/editor/EditorPaneView.h"
 
+#include <utility>
+
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -7,9 +9,7 @@
 
 #include "core/editor/EditorEmptyState.h"
 #include "core/editor/EditorPaneRules.h"
-#include "core/service/SlateboxAPI.h"
 #include "core/session/ProjectSession.h"
-#include "ui/cut/CutView.h"
 #include "ui/editor/AudioFileView.h"
 #include "ui/editor/EditorTabStrip.h"
 #include "ui/editor/ImageFileView.h"
@@ -86,6 +86,15 @@ EditorPaneView::EditorPaneView(ProjectSession &session, QWidget *parent)
     refreshContent();
 }
 
+void EditorPaneView::setCutViewFactory(CutViewFactory factory)
+{
+    m_makeCutView = std::move(factory);
+    if (m_kind != EditorContentKind::Cut)
+        return;
+    m_contentPath.reset(); // so the cut tab's view is made again, by the new factory
+    refreshContent();
+}
+
 void EditorPaneView::setPreviewed(const QString &path, bool previewed)
 {
     if (previewed == m_previewedDocs.contains(path))
@@ -141,7 +150,9 @@ QWidget *EditorPaneView::makeContent(EditorContentKind kind, const QString &path
     case EditorContentKind::Empty:
         return emptyState(EditorEmptyState::noFileOpen(), this);
     case EditorContentKind::Cut:
-        return new CutView(m_session, path, &SlateboxAPI::current, this);
+        if (m_makeCutView)
+            return m_makeCutView(path, this);
+        return emptyState(EditorEmptyState::noFileOpen(), this);
     default:
         if (const std::optional<qint64> size = tooLargeSize(m_session, path))
             return makeTooLargeColumn(*size);

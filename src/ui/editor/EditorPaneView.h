@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QSet>
@@ -25,7 +26,14 @@ class EditorPaneView final : public QWidget {
     Q_DISABLE_COPY_MOVE(EditorPaneView)
 
 public:
+    // Makes the view of a deliverable's cut, a child of `parent`. The cut's views sit beside the
+    // editor's, so the window that holds the pane hands this in.
+    using CutViewFactory = std::function<QWidget *(const QString &deliverable, QWidget *parent)>;
+
     explicit EditorPaneView(ProjectSession &session, QWidget *parent = nullptr);
+
+    // A cut tab shows what this makes; until it is set, the empty state.
+    void setCutViewFactory(CutViewFactory factory);
 
     EditorTabStrip *tabStrip() const { return m_tabs; }
     // The view under the tabs.
@@ -63,4 +71,5 @@ private:
     // The corner that holds the view-mode switcher; null when there is none.
     QWidget *m_switcherCorner = nullptr;
     QSet<QString> m_previewedDocs;
+    CutViewFactory m_makeCutView;
 };

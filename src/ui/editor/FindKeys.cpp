@@ -5,7 +5,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 
-#include "ui/app/FindCommands.h"
+#include "ui/widgets/FindCommands.h"
 
 namespace FindKeys {
 

@@ -7,11 +7,13 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTextCharFormat>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 
 #include "core/transcript/TranscriptRenderer.h"
-#include "ui/agent/TranscriptFills.h"
+#include "ui/widgets/TranscriptFills.h"
+#include "ui/widgets/TranscriptFonts.h"
 
 using namespace Qt::StringLiterals;
 
@@ -68,7 +70,10 @@ void MarkdownPreview::setText(const QString &text)
         return;
     m_rendered = text;
     const int scroll = verticalScrollBar()->value();
-    std::unique_ptr<QTextDocument> rendered = TranscriptRenderer::document(text);
+    auto rendered = std::make_unique<QTextDocument>();
+    TranscriptFonts::applyTo(*rendered);
+    QTextCursor cursor(rendered.get());
+    TranscriptRenderer::document(cursor, text);
     // The preview's own inset: 16 points across, 14 down, no line-fragment padding.
     rendered->setDocumentMargin(0);
     QTextFrameFormat root = rendered->rootFrame()->frameFormat();

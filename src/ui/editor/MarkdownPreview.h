@@ -5,8 +5,8 @@
 #include <QString>
 #include <QTextBrowser>
 
-#include "ui/agent/TranscriptColourRuns.h"
 #include "ui/widgets/MarkdownLinks.h"
+#include "ui/widgets/TranscriptColourRuns.h"
 
 // A Markdown file rendered as a read-only, selectable document. Setting the same text again
 // does nothing; a new text renders anew and keeps the reader's scroll position. Its links are

@@ -8,10 +8,10 @@
 
 #include "core/editor/SyntaxLanguage.h"
 #include "core/session/ProjectSession.h"
-#include "ui/app/FindCommands.h"
 #include "ui/editor/CodeTextView.h"
 #include "ui/editor/LineNumberGutterView.h"
 #include "ui/editor/SourceFindBar.h"
+#include "ui/widgets/FindCommands.h"
 
 using namespace Qt::StringLiterals;
 

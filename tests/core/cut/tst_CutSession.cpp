@@ -82,8 +82,8 @@ private slots:
     void answersForAChangedShotListAreDropped();
 
 private:
-    CutSession::ServiceClient client() const { return clientOf(m_server); }
-    static CutSession::ServiceClient clientOf(const ServerProcess &server);
+    ServiceClient client() const { return clientOf(m_server); }
+    static ServiceClient clientOf(const ServerProcess &server);
     // A cut of `shots` on the service's project, with its first run of lookups done.
     std::unique_ptr<CutSession> openCut(ProjectSession &project);
     // Renders shot `shotId` of `shots` on the service and waits until it is done.
@@ -100,7 +100,7 @@ void tst_CutSession::initTestCase()
     QVERIFY2(m_server.start({u"--user"_qs, u"alice="_qs + token, u"--render-seconds"_qs, u"1"_qs}),
              qPrintable(m_server.errorString()));
     QVERIFY(QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)));
-    const SlateboxAPI api = client()();
+    const SlateboxAPI api = client().api();
     QCoro::waitFor(api.createProject(u"alice"_qs, m_slug, u"Cut Room"_qs, ProjectType::Series));
 }
 
@@ -109,9 +109,9 @@ void tst_CutSession::cleanupTestCase()
     m_server.stop();
 }
 
-CutSession::ServiceClient tst_CutSession::clientOf(const ServerProcess &server)
+ServiceClient tst_CutSession::clientOf(const ServerProcess &server)
 {
-    return [url = server.baseUrl()] { return SlateboxAPI(url, token); };
+    return ServiceClient(SlateboxAPI(server.baseUrl(), token));
 }
 
 std::unique_ptr<CutSession> tst_CutSession::openCut(ProjectSession &project)
@@ -125,7 +125,7 @@ std::unique_ptr<CutSession> tst_CutSession::openCut(ProjectSession &project)
 
 bool tst_CutSession::renderShot(const QString &shots, const QString &shotId)
 {
-    const SlateboxAPI api = client()();
+    const SlateboxAPI api = client().api();
     RenderBody body;
     body.org = u"alice"_qs;
     body.slug = m_slug;
@@ -234,8 +234,8 @@ void tst_CutSession::aFailedRenderIsToldOnce()
     QVERIFY2(failing.start({u"--user"_qs, u"alice="_qs + token, u"--render-seconds"_qs, u"1"_qs,
                             u"--render-failure-rate"_qs, u"1"_qs}),
              qPrintable(failing.errorString()));
-    QCoro::waitFor(clientOf(failing)().createProject(u"alice"_qs, m_slug, u"Cut Room"_qs,
-                                                     ProjectType::Series));
+    QCoro::waitFor(clientOf(failing).api().createProject(u"alice"_qs, m_slug, u"Cut Room"_qs,
+                                                         ProjectType::Series));
     const auto project = memorySession(m_slug, outline(u"dropped"_qs));
     CutSession cut(*project, deliverable, clientOf(failing));
     QSignalSpy failed(&cut, &CutSession::renderFailed);
@@ -287,7 +287,7 @@ void tst_CutSession::theGatePricesTheCutAsItIs()
     const auto project = memorySession(m_slug, shots);
     const auto cut = openCut(*project);
     const CutDryRun expected = QCoro::waitFor(
-        client()().cutDryRun(shots, project->files().value(u"slatebox.lock"_qs).contents));
+        client().api().cutDryRun(shots, project->files().value(u"slatebox.lock"_qs).contents));
     QSignalSpy pricing(cut.get(), &CutSession::pricingChanged);
     QSignalSpy priced(cut.get(), &CutSession::gatePriced);
 
@@ -338,7 +338,7 @@ void tst_CutSession::answersForAChangedShotListAreDropped()
     QVERIFY(!cut->message(u"a"_qs));
     // The price is of the shot list as it is now.
     const CutDryRun expected = QCoro::waitFor(
-        client()().cutDryRun(after, project->files().value(u"slatebox.lock"_qs).contents));
+        client().api().cutDryRun(after, project->files().value(u"slatebox.lock"_qs).contents));
     QCOMPARE(priced.count(), 1);
     const auto gate = priced.first().at(0).value<std::optional<CutDryRun>>();
     QVERIFY(gate);

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QPalette>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -18,9 +17,9 @@
 #include "core/base/InputLimits.h"
 #include "core/transcript/ThumbnailCache.h"
 #include "core/transcript/TranscriptColour.h"
-#include "core/transcript/TranscriptPalette.h"
 #include "core/transcript/TranscriptProperty.h"
 #include "core/transcript/TranscriptRenderer.h"
+#include "core/transcript/TranscriptTypefaces.h"
 #include "support/ImageBomb.h"
 #include "support/transcript/DocumentDump.h"
 
@@ -102,6 +101,15 @@ int tableCount(const QTextDocument &document)
     return tables;
 }
 
+// The font of the first character of `piece` in the document.
+QFont fontOf(const QTextDocument &document, const QString &piece)
+{
+    const QTextCursor found = document.find(piece);
+    QTextCursor start(found);
+    start.setPosition(found.selectionStart() + 1);
+    return start.charFormat().font();
+}
+
 Render liveTail(std::optional<QString> activity, std::optional<QString> reasoning, bool collapsed)
 {
     return [=](QTextCursor &cursor) {
@@ -119,8 +127,7 @@ private slots:
     void rendersAsGolden();
     void replacingTheLastMessageMatchesAFullRender();
     void settledPartsRenderLikeTheWholeReply();
-    void resolvesColoursByAppearance_data();
-    void resolvesColoursByAppearance();
+    void setsTextInTheDocumentsTypefaces();
     void laysOutTablesWithinTheLimits_data();
     void laysOutTablesWithinTheLimits();
     void thumbnailSize_data();
@@ -267,32 +274,34 @@ void tst_TranscriptRenderer::settledPartsRenderLikeTheWholeReply()
     QCOMPARE(DocumentDump()(streamed), DocumentDump()(whole));
 }
 
-void tst_TranscriptRenderer::resolvesColoursByAppearance_data()
+void tst_TranscriptRenderer::setsTextInTheDocumentsTypefaces()
 {
-    QTest::addColumn<QPalette>("palette");
-    QTest::addColumn<TranscriptColour>("colour");
-    QTest::addColumn<QColor>("resolved");
-    const QPalette light(Qt::black, QColor(0xf0, 0xf0, 0xf0));
-    const QPalette dark(Qt::white, QColor(0x20, 0x20, 0x20));
-    QTest::newRow("bubble on light")
-        << light << TranscriptColour::UserBubbleFill << QColor::fromRgbF(0, 0, 0, 0.05f);
-    QTest::newRow("bubble on dark")
-        << dark << TranscriptColour::UserBubbleFill << QColor::fromRgbF(1, 1, 1, 0.08f);
-    QTest::newRow("code block on light")
-        << light << TranscriptColour::CodeBlockFill << QColor::fromRgbF(0, 0, 0, 0.04f);
-    QTest::newRow("inline code on dark")
-        << dark << TranscriptColour::InlineCodeFill << QColor::fromRgbF(1, 1, 1, 0.12f);
-    QTest::newRow("label follows the palette")
-        << dark << TranscriptColour::Label << dark.color(QPalette::Text);
-    QTest::newRow("clear is clear") << dark << TranscriptColour::Clear << QColor(Qt::transparent);
-}
+    const QString markdown = u"Body with `inline` code.\n\n```\nblock\n```\n"_s;
+    QFont text(u"Stored Text Face"_s);
+    QFont fixed(u"Stored Fixed Face"_s);
+    fixed.setBold(true);
+    QTextDocument stored;
+    TranscriptTypefaces{text, fixed}.storeIn(stored);
+    QTextCursor cursor(&stored);
+    TranscriptRenderer::document(cursor, markdown);
+    QCOMPARE(fontOf(stored, u"Body"_s).family(), text.family());
+    QCOMPARE(fontOf(stored, u"Body"_s).pointSizeF(), 13.0);
+    for (const QString &code : {u"inline"_s, u"block"_s}) {
+        const QFont font = fontOf(stored, code);
+        QCOMPARE(font.family(), fixed.family());
+        QVERIFY(font.fixedPitch());
+        QCOMPARE(font.weight(), QFont::Normal);
+    }
+    QCOMPARE(fontOf(stored, u"inline"_s).pointSizeF(), 12.0);
 
-void tst_TranscriptRenderer::resolvesColoursByAppearance()
-{
-    QFETCH(QPalette, palette);
-    QFETCH(TranscriptColour, colour);
-    QFETCH(QColor, resolved);
-    QCOMPARE(TranscriptPalette::resolve(colour, palette), resolved);
+    // Without stored typefaces: the document's default font, and a monospaced family for code.
+    QTextDocument plain;
+    plain.setDefaultFont(QFont(u"Default Face"_s));
+    QTextCursor plainCursor(&plain);
+    TranscriptRenderer::document(plainCursor, markdown);
+    QCOMPARE(fontOf(plain, u"Body"_s).family(), u"Default Face"_s);
+    QCOMPARE(fontOf(plain, u"block"_s).styleHint(), QFont::Monospace);
+    QVERIFY(fontOf(plain, u"block"_s).fixedPitch());
 }
 
 void tst_TranscriptRenderer::laysOutTablesWithinTheLimits_data()

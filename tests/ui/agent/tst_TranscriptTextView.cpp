@@ -12,14 +12,14 @@
 #include "core/agent/AgentMessage.h"
 #include "core/agent/AgentNotes.h"
 #include "core/transcript/TranscriptColour.h"
-#include "core/transcript/TranscriptPalette.h"
 #include "core/transcript/TranscriptRenderer.h"
 #include "support/transcript/DocumentDump.h"
 #include "ui/agent/TranscriptTextView.h"
-#include "ui/app/FindCommands.h"
 #include "ui/support/LinkPoint.h"
 #include "ui/support/Screenshots.h"
 #include "ui/widgets/AppPalette.h"
+#include "ui/widgets/FindCommands.h"
+#include "ui/widgets/TranscriptPalette.h"
 
 using namespace Qt::StringLiterals;
 

@@ -44,7 +44,6 @@
 #include "ui/app/AppWindows.h"
 #include "ui/app/FileSidebarModel.h"
 #include "ui/app/FileSidebarView.h"
-#include "ui/app/FindCommands.h"
 #include "ui/app/ProjectLoadErrorView.h"
 #include "ui/app/ProjectWindow.h"
 #include "ui/app/ProjectWindowRoot.h"
@@ -63,6 +62,7 @@
 #include "ui/support/NoWindows.h"
 #include "ui/support/Screenshots.h"
 #include "ui/support/ServiceProject.h"
+#include "ui/widgets/FindCommands.h"
 #include "ui/widgets/PlainLabel.h"
 
 namespace {

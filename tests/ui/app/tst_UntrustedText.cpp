@@ -400,7 +400,7 @@ QStringList tst_UntrustedText::shownBy(Path path, int input)
     case Path::CutAndInspector:
     case Path::ShipSheet: {
         const auto session = openSession(input);
-        CutView cut(*session, pilot, &SlateboxAPI::current);
+        CutView cut(*session, pilot, ServiceClient());
         cut.resize(1200, 800);
         settle(&cut);
         if (path == Path::ShipSheet) {

@@ -4,9 +4,9 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
-#include "core/editor/SyntaxPalette.h"
-#include "ui/app/FindCommands.h"
 #include "ui/editor/CodeTextView.h"
+#include "ui/editor/SyntaxPalette.h"
+#include "ui/widgets/FindCommands.h"
 
 using namespace Qt::StringLiterals;
 

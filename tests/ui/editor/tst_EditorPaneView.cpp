@@ -133,6 +133,34 @@ private slots:
         QCOMPARE(emptyTitle(pane), u"No file open"_s);
     }
 
+    // A cut tab shows the view its window's maker makes, made again when the maker is set later.
+    void cutTabShowsTheViewItsWindowMakes()
+    {
+        const auto session = m_repo.open();
+        session->closeAllTabs();
+        const QString pilot = u"deliverables/s1e01"_s;
+        session->open(pilot);
+        EditorPaneView pane(*session, nullptr);
+        QCOMPARE(pane.contentKind(), EditorContentKind::Cut);
+        QCOMPARE(emptyTitle(pane), u"No file open"_s);
+
+        QStringList made;
+        pane.setCutViewFactory([&made](const QString &deliverable, QWidget *parent) {
+            made << deliverable;
+            auto *view = new QWidget(parent);
+            view->setObjectName(u"made-cut"_s);
+            return view;
+        });
+        QCOMPARE(made, QStringList{pilot});
+        QCOMPARE(pane.content()->objectName(), u"made-cut"_s);
+        QCOMPARE(pane.content()->parentWidget(), &pane);
+
+        session->open(u"bible/world.md"_s);
+        session->setActiveTab(pilot);
+        QCOMPARE(made, (QStringList{pilot, pilot}));
+        QCOMPARE(pane.content()->objectName(), u"made-cut"_s);
+    }
+
     void closeOthersNeedsTwoTabs()
     {
         const auto session = m_repo.open();

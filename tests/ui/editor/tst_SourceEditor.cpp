@@ -6,12 +6,12 @@
 #include <QToolButton>
 
 #include "core/session/SessionRepo.h"
-#include "ui/app/FindCommands.h"
 #include "ui/editor/CodeTextView.h"
 #include "ui/editor/LineNumberGutterView.h"
 #include "ui/editor/SourceEditor.h"
 #include "ui/editor/SourceFindBar.h"
 #include "ui/support/Screenshots.h"
+#include "ui/widgets/FindCommands.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "ui/app/FindCommands.h"
+#include "ui/widgets/FindCommands.h"
 
 #include <QApplication>
 #include <QMetaObject>

@@ -1,4 +1,4 @@
-#include "core/editor/SyntaxPalette.h"
+#include "ui/editor/SyntaxPalette.h"
 
 #include <QPalette>
 

@@ -1,4 +1,4 @@
-#include "core/editor/SyntaxHighlighter.h"
+#include "ui/editor/SyntaxHighlighter.h"
 
 #include <algorithm>
 #include <utility>

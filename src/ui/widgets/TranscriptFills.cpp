@@ -1,4 +1,4 @@
-#include "ui/agent/TranscriptFills.h"
+#include "ui/widgets/TranscriptFills.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
@@ -8,8 +8,8 @@
 #include <QTextFrame>
 #include <QTextTable>
 
-#include "core/transcript/TranscriptPalette.h"
 #include "core/transcript/TranscriptProperty.h"
+#include "ui/widgets/TranscriptPalette.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QTextCharFormat>
 
 #include "core/editor/SyntaxLanguage.h"
-#include "core/editor/SyntaxPalette.h"
+#include "ui/editor/SyntaxPalette.h"
 
 class QTextBlock;
 class QTextDocument;

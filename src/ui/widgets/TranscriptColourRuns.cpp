@@ -1,4 +1,4 @@
-#include "ui/agent/TranscriptColourRuns.h"
+#include "ui/widgets/TranscriptColourRuns.h"
 
 #include <algorithm>
 
@@ -7,8 +7,8 @@
 #include <QTextDocument>
 
 #include "core/transcript/TranscriptColour.h"
-#include "core/transcript/TranscriptPalette.h"
 #include "core/transcript/TranscriptProperty.h"
+#include "ui/widgets/TranscriptPalette.h"
 
 void TranscriptColourRuns::rescanFrom(const QTextDocument &document, int position)
 {

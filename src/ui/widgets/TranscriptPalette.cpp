@@ -1,4 +1,4 @@
-#include "core/transcript/TranscriptPalette.h"
+#include "ui/widgets/TranscriptPalette.h"
 
 #include <QPalette>
 

@@ -8,7 +8,7 @@
 #include <QTextLayout>
 
 #include "core/editor/SyntaxColoring.h"
-#include "core/editor/SyntaxHighlighter.h"
+#include "ui/editor/SyntaxHighlighter.h"
 
 namespace {
 

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QFont>
+
+class QTextDocument;
+
+// The two fonts a transcript is set in, as values: the view reads them from the platform and
+// stores them on the document it renders into; the renderer takes its fonts from there. A
+// document without them is set in its default font and the generic monospaced family.
+struct TranscriptTypefaces {
+    QFont text;
+    // Fixed pitch, regular weight, upright.
+    QFont fixed;
+
+    // The typefaces stored on `document`, or the fallbacks.
+    static TranscriptTypefaces of(const QTextDocument &document);
+    // Kept across clear(), as the document's own property.
+    void storeIn(QTextDocument &document) const;
+};

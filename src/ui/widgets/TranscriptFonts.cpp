@@ -1,0 +1,12 @@
+#include "ui/widgets/TranscriptFonts.h"
+
+#include <QFontDatabase>
+
+#include "core/transcript/TranscriptTypefaces.h"
+
+void TranscriptFonts::applyTo(QTextDocument &document)
+{
+    const TranscriptTypefaces typefaces{QFontDatabase::systemFont(QFontDatabase::GeneralFont),
+                                        QFontDatabase::systemFont(QFontDatabase::FixedFont)};
+    typefaces.storeIn(document);
+}
