@@ -1,26 +1,15 @@
-# slatebox_core_library(<subsystem> [PUBLIC <targets...>] [PRIVATE <targets...>]
-#                       [FILES <names...>] [EXCLUDE <names...>])
+# slatebox_core_library(<subsystem> [PUBLIC <targets...>] [PRIVATE <targets...>])
 #
 # Each subsystem folder of src/core is a static library of its own, `slatebox_core_<subsystem>`
 # with the alias `Slatebox::Core<Subsystem>`, so the link graph states which subsystem may use
 # which. PUBLIC lists what the subsystem's headers expose, PRIVATE what only its sources use;
 # `Slatebox::Core` gathers them all for the ui and the app. The same lists make the layer table
 # (SlateboxLayers.cmake) that the include check reads. A folder of headers only (templates)
-# is an INTERFACE library, its PUBLIC list passed on to whoever links it. A folder that holds two
-# libraries names the files of one (FILES, relative to the folder) and leaves them out of the
-# other (EXCLUDE).
+# is an INTERFACE library, its PUBLIC list passed on to whoever links it.
 function(slatebox_core_library subsystem)
-    cmake_parse_arguments(ARG "" "" "PUBLIC;PRIVATE;FILES;EXCLUDE" ${ARGN})
-    if(ARG_FILES)
-        list(TRANSFORM ARG_FILES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
-    else()
-        file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-            ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-    endif()
-    if(ARG_EXCLUDE)
-        list(TRANSFORM ARG_EXCLUDE PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE excluded)
-        list(REMOVE_ITEM sources ${excluded})
-    endif()
+    cmake_parse_arguments(ARG "" "" "PUBLIC;PRIVATE" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     if(NOT sources)
         return() # a subsystem folder that holds no code yet
     endif()

@@ -9,7 +9,7 @@
 #include "core/agent/AgentConversation.h"
 #include "core/app/NotificationTarget.h"
 #include "core/app/ProjectNotifier.h"
-#include "core/cut/CutSession.h"
+#include "core/session/CutSession.h"
 #include "core/platform/DesktopNotifier.h"
 #include "core/session/AgentPaneState.h"
 #include "core/session/AgentTurn.h"

@@ -4,7 +4,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-#include "core/cut/CutSession.h"
+#include "core/session/CutSession.h"
 #include "core/cut/CutVideoModel.h"
 #include "core/cut/GateTexts.h"
 #include "core/cut/ShotsOutline.h"

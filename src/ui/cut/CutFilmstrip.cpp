@@ -3,7 +3,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "core/cut/CutSession.h"
+#include "core/session/CutSession.h"
 #include "core/cut/SceneGroup.h"
 #include "core/project/ProjectTree.h"
 #include "core/session/ProjectSession.h"

@@ -5,7 +5,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include "core/cut/CutPlayback.h"
-#include "core/cut/CutSession.h"
+#include "core/session/CutSession.h"
 #include "core/cut/CutTakes.h"
 #include "core/service/MediaCache.h"
 #include "core/tasks/OwnedTask.h"

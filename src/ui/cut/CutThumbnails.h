@@ -9,7 +9,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "core/cut/AnswerTickets.h"
+#include "core/session/AnswerTickets.h"
 
 class CutSession;
 

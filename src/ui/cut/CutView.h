@@ -11,7 +11,7 @@
 
 #include "core/base/Take.h"
 #include "core/cut/CutPlayback.h"
-#include "core/cut/CutSession.h"
+#include "core/session/CutSession.h"
 #include "core/cut/CutTimeline.h"
 #include "core/cut/PlayheadClock.h"
 #include "core/cut/ShotPlayerCache.h"

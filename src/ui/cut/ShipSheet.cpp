@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/cut/CutSession.h"
+#include "core/session/CutSession.h"
 #include "ui/cut/CutFonts.h"
 #include "ui/widgets/ErrorLabel.h"
 #include "ui/widgets/PlainLabel.h"

@@ -16,7 +16,7 @@ class QPushButton;
 class ShipSheet final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ShipSheet)
-    Q_MOC_INCLUDE("core/cut/CutSession.h")
+    Q_MOC_INCLUDE("core/session/CutSession.h")
 
 public:
     ShipSheet(CutSession &cut, const QString &title, QWidget *parent = nullptr);

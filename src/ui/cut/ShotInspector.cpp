@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/cut/CutPlayback.h"
-#include "core/cut/CutSession.h"
+#include "core/session/CutSession.h"
 #include "core/cut/TakeTexts.h"
 #include "core/service/MediaCache.h"
 #include "ui/cut/CutFonts.h"

@@ -21,7 +21,7 @@ class QVBoxLayout;
 class ShotInspector final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ShotInspector)
-    Q_MOC_INCLUDE("core/cut/CutSession.h")
+    Q_MOC_INCLUDE("core/session/CutSession.h")
 
 public:
     static constexpr int Width = 260;

@@ -14,13 +14,13 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/base/Take.h"
-#include "core/cut/AnswerTickets.h"
 #include "core/cut/CutTakes.h"
 #include "core/cut/CutTimeline.h"
 #include "core/cut/ShotDisplayStatus.h"
 #include "core/cut/ShotsOutlineCache.h"
 #include "core/service/CutDryRun.h"
 #include "core/service/ServiceClient.h"
+#include "core/session/AnswerTickets.h"
 
 class ProjectSession;
 class SlateboxAPI;

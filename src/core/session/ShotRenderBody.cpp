@@ -1,4 +1,4 @@
-#include "core/cut/ShotRenderBody.h"
+#include "core/session/ShotRenderBody.h"
 
 #include <optional>
 

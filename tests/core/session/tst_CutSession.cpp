@@ -8,11 +8,11 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "core/cut/CutSession.h"
 #include "core/cut/TakeTexts.h"
 #include "core/project/DeliverableRef.h"
 #include "core/project/SidebarBuilder.h"
 #include "core/service/SlateboxAPI.h"
+#include "core/session/CutSession.h"
 #include "core/session/ProjectSession.h"
 #include "support/SampleProject.h"
 #include "support/ServerProcess.h"

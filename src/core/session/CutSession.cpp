@@ -1,4 +1,4 @@
-#include "core/cut/CutSession.h"
+#include "core/session/CutSession.h"
 
 #include <algorithm>
 #include <chrono>
@@ -7,10 +7,10 @@
 
 #include "core/base/ProjectLayout.h"
 #include "core/base/UserFacingError.h"
-#include "core/cut/ShotRenderBody.h"
 #include "core/cut/TakeTexts.h"
 #include "core/service/SlateboxAPI.h"
 #include "core/session/ProjectSession.h"
+#include "core/session/ShotRenderBody.h"
 #include "core/tasks/OwnedTask.h"
 
 namespace {

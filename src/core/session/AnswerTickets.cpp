@@ -1,4 +1,4 @@
-#include "core/cut/AnswerTickets.h"
+#include "core/session/AnswerTickets.h"
 
 AnswerTickets::Ticket AnswerTickets::take(const QString &key)
 {
