@@ -53,13 +53,15 @@ ConversationTabStrip::ConversationTabStrip(ProjectSession &session, QWidget *par
     m_newTab->setObjectName(u"agent-new-tab"_s);
     connect(m_newTab, &SymbolButton::clicked, this, [this] { m_session.newConversation(); });
 
-    connect(&session, &ProjectSession::conversationsChanged, this, &ConversationTabStrip::sync);
-    connect(&session, &ProjectSession::activeConversationIdChanged, this, [this] {
+    connect(&session.agentPane(), &AgentPaneState::conversationsChanged, this,
+            &ConversationTabStrip::sync);
+    connect(&session.agentPane(), &AgentPaneState::activeConversationIdChanged, this, [this] {
         refresh();
         scrollToActive();
     });
-    connect(&session, &ProjectSession::agentBusyChanged, this, &ConversationTabStrip::refresh);
-    connect(&session, &ProjectSession::busyConversationIdChanged, this,
+    connect(&session.agentPane(), &AgentPaneState::busyChanged, this,
+            &ConversationTabStrip::refresh);
+    connect(&session.agentPane(), &AgentPaneState::busyConversationIdChanged, this,
             &ConversationTabStrip::refresh);
     sync();
 }
@@ -74,7 +76,7 @@ ConversationTab *ConversationTabStrip::tabFor(const QUuid &conversationId) const
 QList<ConversationTab *> ConversationTabStrip::tabs() const
 {
     QList<ConversationTab *> ordered;
-    for (const AgentConversation *conversation : m_session.conversations()) {
+    for (const AgentConversation *conversation : m_session.agentPane().conversations()) {
         if (ConversationTab *tab = tabFor(conversation->id()))
             ordered.append(tab);
     }
@@ -83,7 +85,7 @@ QList<ConversationTab *> ConversationTabStrip::tabs() const
 
 void ConversationTabStrip::sync()
 {
-    const QList<AgentConversation *> &conversations = m_session.conversations();
+    const QList<AgentConversation *> &conversations = m_session.agentPane().conversations();
     QSet<QUuid> open;
     for (AgentConversation *conversation : conversations) {
         open.insert(conversation->id());
@@ -119,7 +121,7 @@ void ConversationTabStrip::sync()
 void ConversationTabStrip::refresh()
 {
     for (auto it = m_tabs.cbegin(); it != m_tabs.cend(); ++it) {
-        it.value()->setActive(it.key() == m_session.activeConversationId());
+        it.value()->setActive(it.key() == m_session.agentPane().activeConversationId());
         it.value()->setBusy(isBusy(it.key()));
     }
 }
@@ -132,7 +134,7 @@ ConversationTab *ConversationTabStrip::makeTab(AgentConversation *conversation)
     connect(conversation, &AgentConversation::titleChanged, tab,
             [tab, conversation] { tab->setTitle(conversation->title()); });
     connect(tab, &ConversationTab::clicked, this,
-            [this, id] { m_session.setActiveConversationId(id); });
+            [this, id] { m_session.agentPane().setActiveConversationId(id); });
     connect(tab, &ConversationTab::doubleClicked, this, [this, id] { beginRename(id); });
     connect(tab, &ConversationTab::closeClicked, this,
             [this, id] { m_session.closeConversation(id); });
@@ -155,7 +157,7 @@ ConversationTab *ConversationTabStrip::makeTab(AgentConversation *conversation)
 QMenu *ConversationTabStrip::contextMenuFor(const QUuid &id)
 {
     AgentConversation *conversation = nullptr;
-    for (AgentConversation *candidate : m_session.conversations()) {
+    for (AgentConversation *candidate : m_session.agentPane().conversations()) {
         if (candidate->id() == id)
             conversation = candidate;
     }
@@ -172,7 +174,7 @@ QMenu *ConversationTabStrip::contextMenuFor(const QUuid &id)
     close->setEnabled(!busy);
     QAction *others = menu->addAction(tr("Close Others"), this,
                                       [this, id] { m_session.closeOtherConversations(id); });
-    others->setEnabled(m_session.conversations().size() >= 2);
+    others->setEnabled(m_session.agentPane().conversations().size() >= 2);
     menu->addAction(tr("Close All"), this, [this] { m_session.closeAllConversations(); });
     return menu;
 }
@@ -187,7 +189,7 @@ void ConversationTabStrip::beginRename(const QUuid &id)
             other->endRename();
     }
     QString draft = tab->title();
-    for (const AgentConversation *conversation : m_session.conversations()) {
+    for (const AgentConversation *conversation : m_session.agentPane().conversations()) {
         if (conversation->id() == id && conversation->customTitle())
             draft = *conversation->customTitle();
     }
@@ -211,7 +213,7 @@ void ConversationTabStrip::cancelRename()
 
 void ConversationTabStrip::scrollToActive()
 {
-    ConversationTab *tab = tabFor(m_session.activeConversationId());
+    ConversationTab *tab = tabFor(m_session.agentPane().activeConversationId());
     if (!tab)
         return;
     // The layout places a new tab on the next pass; scroll once it has its geometry.
@@ -220,5 +222,5 @@ void ConversationTabStrip::scrollToActive()
 
 bool ConversationTabStrip::isBusy(const QUuid &id) const
 {
-    return m_session.agentBusy() && m_session.busyConversationId() == id;
+    return m_session.agentPane().isBusy() && m_session.agentPane().busyConversationId() == id;
 }

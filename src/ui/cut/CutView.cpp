@@ -96,10 +96,10 @@ CutView::CutView(ProjectSession &session, const QString &deliverable, QWidget *p
         else if (path == ProjectLayout::manifestFile)
             refreshDeliverableControls();
     };
-    connect(&session, &ProjectSession::fileContentsChanged, this, followFile);
-    connect(&session, &ProjectSession::fileAdded, this, followFile);
-    connect(&session, &ProjectSession::fileRemoved, this, followFile);
-    connect(&session, &ProjectSession::filesChanged, this, &CutView::refreshOutline);
+    connect(&session.files(), &ProjectFiles::fileContentsChanged, this, followFile);
+    connect(&session.files(), &ProjectFiles::fileAdded, this, followFile);
+    connect(&session.files(), &ProjectFiles::fileRemoved, this, followFile);
+    connect(&session.files(), &ProjectFiles::filesChanged, this, &CutView::refreshOutline);
     refreshOutline();
     refreshDeliverableControls();
 }
@@ -113,7 +113,7 @@ QString CutView::shotsPath() const
 
 QString CutView::shotsText() const
 {
-    return m_session.files().value(shotsPath()).contents;
+    return m_session.files().index().value(shotsPath()).contents;
 }
 
 const CutTimeline &CutView::timeline()
@@ -388,9 +388,10 @@ void CutView::requestGate()
 
 QCoro::Task<void> CutView::priceLater(QPointer<CutView> view)
 {
-    const auto lock = view->m_session.files().constFind(ProjectLayout::lockFile.toString());
-    const std::optional<QString> lockText =
-        lock == view->m_session.files().cend() ? std::nullopt : std::optional(lock->contents);
+    const auto lock = view->m_session.files().index().constFind(ProjectLayout::lockFile.toString());
+    const std::optional<QString> lockText = lock == view->m_session.files().index().cend()
+                                                ? std::nullopt
+                                                : std::optional(lock->contents);
     std::optional<CutDryRun> gate;
     std::optional<QString> error;
     try {

@@ -120,9 +120,9 @@ ShotInspector::ShotInspector(ProjectSession &session, const QString &deliverable
         if (path == ProjectLayout::lockFile)
             refreshTakes();
     };
-    connect(&session, &ProjectSession::fileContentsChanged, this, followLockFile);
-    connect(&session, &ProjectSession::fileAdded, this, followLockFile);
-    connect(&session, &ProjectSession::fileRemoved, this, followLockFile);
+    connect(&session.files(), &ProjectFiles::fileContentsChanged, this, followLockFile);
+    connect(&session.files(), &ProjectFiles::fileAdded, this, followLockFile);
+    connect(&session.files(), &ProjectFiles::fileRemoved, this, followLockFile);
     refreshTakes();
     QCoro::connect(loadTakes(QPointer<ShotInspector>(this)), this, [] {});
 }
@@ -184,7 +184,7 @@ QWidget *ShotInspector::makeTakesHeader()
 
 QString ShotInspector::shotsText() const
 {
-    return m_session.files().value(m_deliverable + u"/shots.yaml"_qs).contents;
+    return m_session.files().index().value(m_deliverable + u"/shots.yaml"_qs).contents;
 }
 
 bool ShotInspector::isPinned(const Take &take) const
@@ -448,8 +448,8 @@ QCoro::Task<void> ShotInspector::rollTake(QPointer<ShotInspector> inspector)
     body.shots = inspector->shotsText();
     body.shotId = inspector->m_entry.id();
     const auto file = [&session](QStringView path) -> std::optional<QString> {
-        const auto found = session.files().constFind(path.toString());
-        if (found == session.files().cend())
+        const auto found = session.files().index().constFind(path.toString());
+        if (found == session.files().index().cend())
             return std::nullopt;
         return found->contents;
     };
