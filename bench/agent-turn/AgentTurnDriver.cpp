@@ -61,13 +61,13 @@ int runTurn(const QString &url, const QString &token, const QString &folder)
     QElapsedTimer elapsed;
     QObject::connect(&session->agentTurn(), &AgentTurn::turnEnded, qApp, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    session->activeConversation()->setComposer(u"Go"_qs);
+    session->agentPane().activeConversation()->setComposer(u"Go"_qs);
     elapsed.start();
     session->sendComposer();
     QCoreApplication::exec();
     const double seconds = double(elapsed.nsecsElapsed()) / 1e9;
 
-    const AgentMessage &reply = session->activeConversation()->messages().last();
+    const AgentMessage &reply = session->agentPane().activeConversation()->messages().last();
     if (reply.text.contains(u"Agent error")) {
         std::fprintf(stderr, "turn failed: %s\n", qPrintable(reply.text.right(200)));
         return 1;

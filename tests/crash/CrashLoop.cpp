@@ -15,6 +15,7 @@
 #include "core/agent/AgentMessage.h"
 #include "core/base/UserFacingError.h"
 #include "core/session/AgentTurn.h"
+#include "core/session/ChatStore.h"
 #include "core/session/ProjectSession.h"
 #include "core/session/SessionSaver.h"
 
@@ -85,11 +86,11 @@ QString CrashLoop::kindName(Kind kind)
 
 void CrashLoop::announceTypedFiles(const ProjectSession &session)
 {
-    for (auto it = session.files().cbegin(); it != session.files().cend(); ++it) {
+    for (auto it = session.files().index().cbegin(); it != session.files().index().cend(); ++it) {
         if (!it.key().startsWith(TypedPrefix))
             continue;
         announce(u"text "_qs + it.key() + u' ' + encoded(it->contents));
-        if (session.dirtyPaths().contains(it.key()))
+        if (session.files().dirtyPaths().contains(it.key()))
             announce(u"dirty "_qs + it.key());
     }
 }
@@ -141,7 +142,7 @@ QCoro::Task<bool> CrashLoop::save(qint64 seq, QString path)
     edit(seq, path);
     QString commit;
     try {
-        commit = co_await SessionSaver(m_session).saveNowReturningCommit(std::nullopt);
+        commit = co_await m_session.saver().saveNowReturningCommit(std::nullopt);
     } catch (const UserFacingError &error) {
         announce(u"fault save "_qs + seqText(seq) + u' ' + error.message());
         co_return false;
@@ -161,9 +162,10 @@ void CrashLoop::autosave(qint64 seq, const QString &path)
 void CrashLoop::chats(qint64 seq, const QString &path)
 {
     edit(seq, path);
-    m_session.activeConversation()->appendMessage(AgentMessage::user(u"chat "_qs + seqText(seq)));
+    m_session.agentPane().activeConversation()->appendMessage(
+        AgentMessage::user(u"chat "_qs + seqText(seq)));
     m_session.persistChatNow();
-    announce(u"chats "_qs + seqText(seq) + u' ' + sha256Of(m_session.chatFileURL()));
+    announce(u"chats "_qs + seqText(seq) + u' ' + sha256Of(m_session.chatStore().chatFileURL()));
 }
 
 QCoro::Task<void> CrashLoop::agentTurn(qint64 seq, QString path)
@@ -178,7 +180,7 @@ QCoro::Task<void> CrashLoop::agentTurn(qint64 seq, QString path)
     auto ended = std::make_shared<bool>(false);
     const auto connection =
         QObject::connect(&turn, &AgentTurn::turnEnded, [ended] { *ended = true; });
-    m_session.activeConversation()->setComposer(u"agent "_qs + seqText(seq));
+    m_session.agentPane().activeConversation()->setComposer(u"agent "_qs + seqText(seq));
     m_session.sendComposer();
     while (!*ended)
         co_await QCoro::sleepFor(1ms);
@@ -189,7 +191,7 @@ QCoro::Task<void> CrashLoop::agentTurn(qint64 seq, QString path)
 QCoro::Task<void> CrashLoop::type()
 {
     const QString path = TypedPrefix + QString::number(m_random.bounded(TypedFiles)) + u".md"_qs;
-    QString text = m_session.files().value(path).contents;
+    QString text = m_session.files().index().value(path).contents;
     qsizetype position = 0;
     qsizetype removed = 0;
     QString inserted;
@@ -203,9 +205,9 @@ QCoro::Task<void> CrashLoop::type()
     announce(u"typed "_qs + QString::number(QDateTime::currentMSecsSinceEpoch()) + u' ' + path +
              u' ' + QString::number(position) + u' ' + QString::number(removed) + u' ' +
              encoded(inserted));
-    if (!m_session.files().contains(path)) {
+    if (!m_session.files().index().contains(path)) {
         const ProjectFile file(path, std::nullopt, QString());
-        m_session.insertFile(file);
+        m_session.files().insertFile(file);
         m_session.insertIntoSidebar(file);
     }
     text.replace(position, removed, inserted);
@@ -224,16 +226,16 @@ QString CrashLoop::randomText(int length)
 
 QString CrashLoop::editedText(qint64 seq, const QString &path)
 {
-    const QString current = m_session.files().value(path).contents;
+    const QString current = m_session.files().index().value(path).contents;
     return current + u"edit "_qs + seqText(seq) + u'\n';
 }
 
 void CrashLoop::edit(qint64 seq, const QString &path)
 {
     const QString text = editedText(seq, path);
-    if (!m_session.files().contains(path)) {
+    if (!m_session.files().index().contains(path)) {
         const ProjectFile file(path, std::nullopt, QString());
-        m_session.insertFile(file);
+        m_session.files().insertFile(file);
         m_session.insertIntoSidebar(file);
     }
     m_session.updateContents(path, text);

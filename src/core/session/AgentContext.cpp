@@ -10,13 +10,13 @@ namespace {
 // The conversation list is never empty, but an emptied one must not crash the pane.
 std::optional<AgentTurnUsage> lastUsage(const ProjectSession &session)
 {
-    const AgentConversation *conversation = session.activeConversation();
+    const AgentConversation *conversation = session.agentPane().activeConversation();
     return conversation ? conversation->lastUsage() : std::nullopt;
 }
 
 QList<AgentMessage> activeMessages(const ProjectSession &session)
 {
-    const AgentConversation *conversation = session.activeConversation();
+    const AgentConversation *conversation = session.agentPane().activeConversation();
     return conversation ? conversation->messages() : QList<AgentMessage>();
 }
 
@@ -29,17 +29,17 @@ AgentContext::AgentContext(const ProjectSession &session)
 
 QList<AgentChatBody::File> AgentContext::projectSnapshot() const
 {
-    return ProjectSnapshot::projectSnapshot(m_session.files());
+    return ProjectSnapshot::projectSnapshot(m_session.files().index());
 }
 
 QStringList AgentContext::layoutSnapshot(AgentConversation &conversation) const
 {
-    return ProjectSnapshot::layoutSnapshot(conversation, m_session.files());
+    return ProjectSnapshot::layoutSnapshot(conversation, m_session.files().index());
 }
 
 QList<ContextSlice> AgentContext::estimatedBreakdown() const
 {
-    return ContextEstimate::estimatedBreakdown(m_session.files(), m_session.activeTab(),
+    return ContextEstimate::estimatedBreakdown(m_session.files().index(), m_session.activeTab(),
                                                activeMessages(m_session),
                                                &m_session.contextFileCounts());
 }
@@ -58,8 +58,8 @@ qint64 AgentContext::contextTokensUsed() const
 
 std::optional<qint64> AgentContext::contextWindowTokens() const
 {
-    return ContextEstimate::contextWindowTokens(lastUsage(m_session), m_session.agentAuto(),
-                                                m_session.agentModelId());
+    return ContextEstimate::contextWindowTokens(
+        lastUsage(m_session), m_session.agentPane().isAutomatic(), m_session.agentPane().modelId());
 }
 
 double AgentContext::contextUsage() const

@@ -17,8 +17,8 @@ class AgentConversation;
 // model of the next turn, the conversation tabs, the running turn's conversation, activity and
 // live reasoning, the reasoning folds and whether the pane is shown.
 //
-// Owned by its session, which forwards its names and re-emits its notices; the chat store and
-// the preferences follow it through these notices. Holds values only: the rules that change
+// Owned by its session; views read and hear it here, and the chat store and the preferences
+// follow it through these notices. Holds values only: the rules that change
 // them live with the agent turn and the session's conversation operations. UI thread only.
 class AgentPaneState final : public QObject {
     Q_OBJECT

@@ -19,10 +19,13 @@
 #include "core/project/ProjectType.h"
 #include "core/service/SlateboxAPI.h"
 #include "core/service/TransportError.h"
+#include "core/session/AgentPaneState.h"
 #include "core/session/ClonePath.h"
 #include "core/session/CloneWriter.h"
+#include "core/session/ProjectFiles.h"
 #include "core/session/ProjectSession.h"
 #include "core/session/RecoveryJournal.h"
+#include "core/tasks/OwnedTask.h"
 
 namespace {
 
@@ -53,9 +56,11 @@ struct AgentTurn::Request {
     AgentChatHandle handle;
 };
 
-AgentTurn::AgentTurn(ProjectSession &session)
+AgentTurn::AgentTurn(ProjectSession &session, ProjectFiles &files, AgentPaneState &pane)
     : QObject(&session)
     , m_session(session)
+    , m_files(files)
+    , m_pane(pane)
 {
 }
 
@@ -70,11 +75,11 @@ AgentTurn::~AgentTurn()
 
 void AgentTurn::sendComposer()
 {
-    AgentConversation *conversation = m_session.activeConversation();
+    AgentConversation *conversation = m_pane.activeConversation();
     if (!conversation)
         return;
     const QString text = conversation->composer().trimmed();
-    if (text.isEmpty() || m_session.agentBusy())
+    if (text.isEmpty() || m_pane.isBusy())
         return;
 
     if (const std::optional<QUuid> editing = conversation->editingMessageId()) {
@@ -95,17 +100,17 @@ void AgentTurn::sendComposer()
     conversation->setPendingAttachments({});
     m_session.persistChatNow();
 
-    m_session.setAgentBusy(true);
-    m_session.setBusyConversationId(conversation->id());
-    m_session.setAgentActivity(AgentNotes::PlanningActivity.toString());
+    m_pane.setBusy(true);
+    m_pane.setBusyConversationId(conversation->id());
+    m_pane.setActivity(AgentNotes::PlanningActivity.toString());
 
     Request request;
     request.history = HistoryPayload::historyPayload(conversation->messages(), HistoryBudget);
-    request.model = m_session.agentAuto() ? u"auto"_qs : m_session.agentModelId();
-    request.mode = AgentModes::rawValue(m_session.agentMode());
-    request.files = ProjectSnapshot::projectSnapshot(m_session.files());
+    request.model = m_pane.isAutomatic() ? u"auto"_qs : m_pane.modelId();
+    request.mode = AgentModes::rawValue(m_pane.mode());
+    request.files = ProjectSnapshot::projectSnapshot(m_files.index());
     request.activeFile = m_session.activeTab();
-    request.layout = ProjectSnapshot::layoutSnapshot(*conversation, m_session.files());
+    request.layout = ProjectSnapshot::layoutSnapshot(*conversation, m_files.index());
 
     conversation->appendMessage(AgentMessage::assistant());
     m_conversation = conversation;
@@ -113,7 +118,25 @@ void AgentTurn::sendComposer()
     m_thinkingStart.reset();
     m_handle = request.handle;
 
-    QCoro::connect(run(std::move(request)), this, [] {});
+    OwnedTask::start(this, run(std::move(request)), &AgentTurn::turnFailed);
+}
+
+void AgentTurn::turnFailed(std::exception_ptr error)
+{
+    // The turn's own failures end it with a note; what escaped it anyway must not leave the
+    // pane busy for good, so a turn still open ends the same way.
+    if (!m_handle || m_closing)
+        return;
+    AgentNotes::TurnEnd end;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &failure) {
+        end.error = UserFacingError::describe(failure);
+    } catch (...) {
+        end.error = u"unknown error"_qs;
+    }
+    closeThinkingPhase();
+    endTurn(end);
 }
 
 void AgentTurn::stopAgent()
@@ -189,7 +212,7 @@ void AgentTurn::apply(const AgentChatEvent &event)
         break;
     case Kind::Status:
         closeThinkingPhase();
-        m_session.setAgentActivity(AgentNotes::toolActivity(event.name));
+        m_pane.setActivity(AgentNotes::toolActivity(event.name));
         break;
     case Kind::Tool:
         closeThinkingPhase();
@@ -199,7 +222,7 @@ void AgentTurn::apply(const AgentChatEvent &event)
                 message.toolCalls = QList<AgentToolCall>();
             message.toolCalls->append(AgentToolCall{event.name, event.args, event.result});
         });
-        m_session.setAgentActivity(AgentNotes::PlanningActivity.toString());
+        m_pane.setActivity(AgentNotes::PlanningActivity.toString());
         break;
     case Kind::Edit:
         if (!applyAgentEdit(event.path, event.contents))
@@ -229,18 +252,18 @@ void AgentTurn::appendDelta(const QString &text)
 {
     closeThinkingPhase();
     m_conversation->appendToMessageText(m_replyIndex, text);
-    if (m_session.agentActivity())
-        m_session.setAgentActivity(std::nullopt);
+    if (m_pane.activity())
+        m_pane.setActivity(std::nullopt);
 }
 
 void AgentTurn::appendReasoning(const QString &text)
 {
     if (!m_thinkingStart) {
         m_thinkingStart = now();
-        m_session.setLiveThinkingCollapsed(false);
+        m_pane.setLiveThinkingCollapsed(false);
     }
-    m_session.setAgentActivity(AgentNotes::ThinkingActivity.toString());
-    m_session.appendAgentReasoning(text);
+    m_pane.setActivity(AgentNotes::ThinkingActivity.toString());
+    m_pane.appendReasoning(text);
 }
 
 void AgentTurn::closeThinkingPhase()
@@ -249,9 +272,9 @@ void AgentTurn::closeThinkingPhase()
         return;
     const auto start = *m_thinkingStart;
     m_thinkingStart.reset();
-    const QString reasoning = m_session.agentReasoning().value_or(QString());
-    m_session.setAgentReasoning(std::nullopt);
-    m_session.setLiveThinkingCollapsed(false);
+    const QString reasoning = m_pane.reasoning().value_or(QString());
+    m_pane.setReasoning(std::nullopt);
+    m_pane.setLiveThinkingCollapsed(false);
     if (!m_conversation)
         return;
     const QString note = AgentNotes::thoughtNote(start, now());
@@ -286,10 +309,10 @@ void AgentTurn::endTurn(const AgentNotes::TurnEnd &end)
             AgentNotes::markTurnEnd(message.text, end);
         });
     }
-    m_session.setAgentBusy(false);
-    m_session.setBusyConversationId(std::nullopt);
-    m_session.setAgentActivity(std::nullopt);
-    m_session.setAgentReasoning(std::nullopt);
+    m_pane.setBusy(false);
+    m_pane.setBusyConversationId(std::nullopt);
+    m_pane.setActivity(std::nullopt);
+    m_pane.setReasoning(std::nullopt);
     m_handle.reset();
     m_conversation = nullptr;
     m_replyIndex = -1;
@@ -317,14 +340,14 @@ bool AgentTurn::applyAgentEdit(const QString &path, const QString &contents)
     std::optional<QString> absolute;
     if (!acceptsPath(path, absolute))
         return false;
-    const auto node = m_session.files().constFind(path);
-    const bool created = node == m_session.files().cend();
+    const auto node = m_files.index().constFind(path);
+    const bool created = node == m_files.index().cend();
     // The agent's text replaces a file too large to load whole: it becomes an ordinary file.
     if (created || node->isTooLarge())
-        m_session.insertFile(ProjectFile(path, std::nullopt, contents));
+        m_files.insertFile(ProjectFile(path, std::nullopt, contents));
     else
-        m_session.setFileContents(path, contents);
-    m_session.insertDirtyPath(path);
+        m_files.setFileContents(path, contents);
+    m_files.markDirty(path);
     if (absolute) {
         try {
             if (CloneWriter::write(*m_session.localURL(), path, contents) ==
@@ -336,9 +359,9 @@ bool AgentTurn::applyAgentEdit(const QString &path, const QString &contents)
     }
     if (rebuildsDeliverables(path)) {
         if (!m_session.rebuildDeliverablesSection() && created)
-            m_session.insertIntoSidebar(m_session.files().value(path));
+            m_session.insertIntoSidebar(m_files.index().value(path));
     } else if (created) {
-        m_session.insertIntoSidebar(m_session.files().value(path));
+        m_session.insertIntoSidebar(m_files.index().value(path));
     }
     return true;
 }
@@ -354,9 +377,9 @@ bool AgentTurn::applyAgentAsset(const QString &path, const QString &dataBase64)
         return true;
     if (absolute)
         writeBytes(*m_session.localURL(), *absolute, *decoded);
-    const bool existed = m_session.files().contains(path);
+    const bool existed = m_files.index().contains(path);
     const ProjectFile file(path, std::nullopt, QString(), {}, std::nullopt, true);
-    m_session.insertFile(file);
+    m_files.insertFile(file);
     if (!existed)
         m_session.insertIntoSidebar(file);
     return true;
@@ -367,7 +390,7 @@ bool AgentTurn::applyAgentDelete(const QString &path)
     std::optional<QString> absolute;
     if (!acceptsPath(path, absolute))
         return false;
-    if (!m_session.files().contains(path))
+    if (!m_files.index().contains(path))
         return true;
     // The disk goes first, and to the Trash: nothing the agent removes is gone for good, and
     // when the Trash refuses the item the session still shows what is really there.
@@ -381,10 +404,10 @@ bool AgentTurn::applyAgentDelete(const QString &path)
             return true;
         }
     }
-    FileIndex files = m_session.files();
+    FileIndex files = m_files.index();
     files.remove(path);
-    m_session.setFiles(files);
-    m_session.removeDirtyPath(path);
+    m_files.setIndex(files);
+    m_files.markClean({path});
     m_session.close(path);
     if (!(ProjectLayout::isInside(path, ProjectLayout::deliverablesFolder) &&
           m_session.rebuildDeliverablesSection()))
@@ -394,8 +417,8 @@ bool AgentTurn::applyAgentDelete(const QString &path)
 
 void AgentTurn::beginEditing(const QUuid &messageId)
 {
-    AgentConversation *conversation = m_session.activeConversation();
-    if (!conversation || m_session.agentBusy())
+    AgentConversation *conversation = m_pane.activeConversation();
+    if (!conversation || m_pane.isBusy())
         return;
     const qsizetype index = conversation->indexOfMessage(messageId);
     if (index < 0 || !conversation->messages().at(index).isUser())
@@ -412,7 +435,7 @@ void AgentTurn::beginEditing(const QUuid &messageId)
 
 void AgentTurn::cancelEditing()
 {
-    AgentConversation *conversation = m_session.activeConversation();
+    AgentConversation *conversation = m_pane.activeConversation();
     if (!conversation || !conversation->editingMessageId())
         return;
     conversation->setEditingMessageId(std::nullopt);
@@ -424,7 +447,7 @@ void AgentTurn::cancelEditing()
 
 void AgentTurn::regenerateTitle(const QUuid &conversationId)
 {
-    const QList<AgentConversation *> &conversations = m_session.conversations();
+    const QList<AgentConversation *> &conversations = m_pane.conversations();
     const auto found =
         std::find_if(conversations.cbegin(), conversations.cend(),
                      [&](const AgentConversation *c) { return c->id() == conversationId; });
@@ -442,7 +465,14 @@ void AgentTurn::regenerateTitle(const QUuid &conversationId)
         message.content = it->text;
         wire.append(std::move(message));
     }
-    QCoro::connect(requestTitle(QPointer<AgentConversation>(*found), std::move(wire)), this, [] {});
+    OwnedTask::start(this, requestTitle(QPointer<AgentConversation>(*found), std::move(wire)),
+                     &AgentTurn::titleRequestFailed);
+}
+
+void AgentTurn::titleRequestFailed(std::exception_ptr)
+{
+    // A title is a nicety: the tab keeps the one it has, and whoever waits hears the end.
+    emit titleRequestEnded();
 }
 
 QCoro::Task<void> AgentTurn::requestTitle(QPointer<AgentConversation> conversation,

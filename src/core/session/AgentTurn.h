@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -20,6 +21,8 @@
 #include "core/service/AgentChatHandle.h"
 
 class AgentConversation;
+class AgentPaneState;
+class ProjectFiles;
 class ProjectSession;
 
 // The agent turn loop of one session: sending the composer, consuming the streamed events in
@@ -37,6 +40,11 @@ class AgentTurn final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AgentTurn)
 
+    // The turn's own state, read-only outside it: whether a turn runs, and which HEAD the
+    // cached recent history belongs to.
+    Q_PROPERTY(bool agentTask READ isRunning)
+    Q_PROPERTY(std::optional<QString> diffHistoryCache READ diffHistoryHead)
+
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
     // Opens the stream of one turn; by default `SlateboxAPI::current().agentChat`.
@@ -49,7 +57,9 @@ public:
     // The history budget of a turn, in characters of tool traffic and reasoning.
     static constexpr qsizetype HistoryBudget = 150000;
 
-    explicit AgentTurn(ProjectSession &session);
+    // Changes the files and the pane state it is given, and the session only through its
+    // public operations.
+    AgentTurn(ProjectSession &session, ProjectFiles &files, AgentPaneState &pane);
     ~AgentTurn() override;
 
     // Starts a turn from the active conversation's composer unless it is blank or a turn runs.
@@ -62,6 +72,8 @@ public:
     void regenerateTitle(const QUuid &conversationId);
     // A turn is streaming; its stop handle is held until it ends.
     bool isRunning() const { return m_handle.has_value(); }
+    // The HEAD the cached recent history was read at; absent before the first read.
+    std::optional<QString> diffHistoryHead() const { return m_diffHistory.cachedHead(); }
 
     // What the events `edit`, `asset` and `delete` do to the session and the clone. False when
     // the path was refused (not a clean project path, or leading out of the clone).
@@ -84,6 +96,10 @@ private:
     struct Request;
 
     QCoro::Task<void> run(Request request);
+    // Where what a turn or a title request let out goes: the turn ends with it as its error,
+    // the title request ends without a title.
+    void turnFailed(std::exception_ptr error);
+    void titleRequestFailed(std::exception_ptr error);
     QCoro::Task<void> requestTitle(QPointer<AgentConversation> conversation,
                                    QList<AgentChatBody::Message> messages);
 
@@ -102,6 +118,8 @@ private:
     std::chrono::steady_clock::time_point now() const;
 
     ProjectSession &m_session;
+    ProjectFiles &m_files;
+    AgentPaneState &m_pane;
     Clock m_clock;
     StreamSource m_streamSource;
     TitleSource m_titleSource;

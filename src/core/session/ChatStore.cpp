@@ -14,6 +14,7 @@
 #include "core/platform/SettingsStore.h"
 #include "core/project/ProjectRef.h"
 #include "core/service/AgentModel.h"
+#include "core/session/AgentPaneState.h"
 #include "core/session/ProjectSession.h"
 
 namespace {
@@ -31,9 +32,10 @@ const QString &dataHome()
 
 } // namespace
 
-ChatStore::ChatStore(ProjectSession &session)
+ChatStore::ChatStore(ProjectSession &session, AgentPaneState &pane)
     : QObject(&session)
     , m_session(session)
+    , m_pane(pane)
 {
     m_pendingWrite.setSingleShot(true);
     connect(&m_pendingWrite, &QTimer::timeout, this, &ChatStore::pendingWriteDue);
@@ -73,8 +75,8 @@ void ChatStore::persistChatNow()
     m_lastWrite = now();
 
     SavedChats saved;
-    saved.activeId = m_session.activeConversationId();
-    for (const AgentConversation *conversation : m_session.conversations()) {
+    saved.activeId = m_pane.activeConversationId();
+    for (const AgentConversation *conversation : m_pane.conversations()) {
         if (conversation->hasUserMessages())
             saved.chats.append(SavedChat::of(*conversation));
     }
@@ -123,7 +125,7 @@ void ChatStore::pendingWriteDue()
 
 void ChatStore::persistClosedConversations()
 {
-    for (const AgentConversation *conversation : m_session.conversations()) {
+    for (const AgentConversation *conversation : m_pane.conversations()) {
         if (conversation->hasUserMessages()) {
             persistChatNow();
             return;
@@ -182,8 +184,8 @@ void ChatStore::restoreChat()
         if (saved->activeId && conversation->id() == *saved->activeId)
             active = conversation->id();
     }
-    m_session.setConversations(restored);
-    m_session.setActiveConversationId(active);
+    m_pane.setConversations(restored);
+    m_pane.setActiveConversationId(active);
 }
 
 QString ChatStore::prefsKey(const QString &org, const QString &slug)
@@ -194,9 +196,9 @@ QString ChatStore::prefsKey(const QString &org, const QString &slug)
 void ChatStore::persistAgentPrefs()
 {
     QVariantMap prefs;
-    prefs.insert(modeKey, AgentModes::rawValue(m_session.agentMode()));
-    prefs.insert(autoKey, m_session.agentAuto());
-    prefs.insert(modelKey, m_session.agentModelId());
+    prefs.insert(modeKey, AgentModes::rawValue(m_pane.mode()));
+    prefs.insert(autoKey, m_pane.isAutomatic());
+    prefs.insert(modelKey, m_pane.modelId());
     SettingsStore::current()->setValue(prefsKey(m_session.org(), m_session.slug()), prefs);
 }
 
@@ -210,14 +212,14 @@ void ChatStore::restoreAgentPrefs()
     const QVariant mode = prefs.value(modeKey);
     if (mode.typeId() == QMetaType::QString) {
         if (const auto parsed = AgentModes::fromRaw(mode.toString()))
-            m_session.setAgentMode(*parsed);
+            m_pane.setMode(*parsed);
     }
     const QVariant automatic = prefs.value(autoKey);
     if (automatic.typeId() == QMetaType::Bool)
-        m_session.setAgentAuto(automatic.toBool());
+        m_pane.setAutomatic(automatic.toBool());
     const QVariant model = prefs.value(modelKey);
     if (model.typeId() == QMetaType::QString && AgentModel::named(model.toString()))
-        m_session.setAgentModelId(model.toString());
+        m_pane.setModelId(model.toString());
 }
 
 void ChatStore::attach(AgentConversation &conversation) const

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 class AgentConversation;
+class AgentPaneState;
 class ProjectSession;
 
 // Keeps a project's agent conversations across restarts: one JSON file per project in the
@@ -19,11 +20,16 @@ class ProjectSession;
 // of a turn, and read back when the project opens. Also keeps the project's agent preferences
 // in the user's settings. Nothing of it goes into the clone, and every file error is silent.
 //
-// A child of its session, destroyed by it before its own state; the session forwards
-// `persistChatNow`, `scheduleChatPersist`, `restoreChat` and the preferences here. UI thread only.
+// A child of its session, destroyed by it before its own state; it writes the conversations of
+// the pane state it is given. UI thread only.
 class ChatStore final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ChatStore)
+
+    // The store's own state, read-only outside it: a debounced write is waiting, and when the
+    // chats were last written.
+    Q_PROPERTY(bool chatPersistTask READ isWritePending)
+    Q_PROPERTY(QDateTime lastChatPersist READ lastWrite)
 
 public:
     using Clock = std::function<QDateTime()>;
@@ -39,7 +45,8 @@ public:
     // write is never held back by the debounce.
     static inline const QDateTime NeverWritten = QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
 
-    explicit ChatStore(ProjectSession &session);
+    // Reads the session's identity and clone, and changes only the pane state it is given.
+    ChatStore(ProjectSession &session, AgentPaneState &pane);
 
     // "<data folder>/Slatebox/Chats", the data folder being XDG_DATA_HOME or ~/.local/share.
     static QString chatsRoot();
@@ -87,6 +94,7 @@ private:
     void keepUnreadableFile(const QString &file);
 
     ProjectSession &m_session;
+    AgentPaneState &m_pane;
     Clock m_clock;
     std::chrono::milliseconds m_debounceDelay = DebounceDelay;
     QTimer m_pendingWrite;

@@ -9,6 +9,7 @@
 #include "core/base/UserFacingError.h"
 #include "core/cut/TakeTexts.h"
 #include "core/service/SlateboxAPI.h"
+#include "core/session/ProjectFiles.h"
 #include "core/session/ProjectSession.h"
 #include "core/session/ShotRenderBody.h"
 #include "core/tasks/OwnedTask.h"
@@ -61,10 +62,11 @@ CutSession::CutSession(ProjectSession &project, QString deliverable, ServiceClie
     , m_deliverable(std::move(deliverable))
     , m_client(std::move(client))
 {
-    connect(&project, &ProjectSession::fileContentsChanged, this, &CutSession::followFile);
-    connect(&project, &ProjectSession::fileAdded, this, &CutSession::followFile);
-    connect(&project, &ProjectSession::fileRemoved, this, &CutSession::followFile);
-    connect(&project, &ProjectSession::filesChanged, this, &CutSession::followOutline);
+    const ProjectFiles &files = project.files();
+    connect(&files, &ProjectFiles::fileContentsChanged, this, &CutSession::followFile);
+    connect(&files, &ProjectFiles::fileAdded, this, &CutSession::followFile);
+    connect(&files, &ProjectFiles::fileRemoved, this, &CutSession::followFile);
+    connect(&files, &ProjectFiles::filesChanged, this, &CutSession::followOutline);
     followOutline();
 }
 
@@ -77,7 +79,7 @@ QString CutSession::shotsPath() const
 
 QString CutSession::shotsText() const
 {
-    return m_project.files().value(shotsPath()).contents;
+    return m_project.files().index().value(shotsPath()).contents;
 }
 
 const CutTimeline &CutSession::timeline()
@@ -398,9 +400,10 @@ void CutSession::priceGate()
 QCoro::Task<void> CutSession::price(QPointer<CutSession> cut)
 {
     const AnswerTickets::Ticket ticket = cut->m_tickets.take(GateKey);
-    const auto lock = cut->m_project.files().constFind(ProjectLayout::lockFile.toString());
-    const std::optional<QString> lockText =
-        lock == cut->m_project.files().cend() ? std::nullopt : std::optional(lock->contents);
+    const auto lock = cut->m_project.files().index().constFind(ProjectLayout::lockFile.toString());
+    const std::optional<QString> lockText = lock == cut->m_project.files().index().cend()
+                                                ? std::nullopt
+                                                : std::optional(lock->contents);
     std::optional<CutDryRun> gate;
     std::optional<QString> error;
     try {

@@ -13,6 +13,7 @@
 #include "core/project/ShowYaml.h"
 #include "core/service/ShipBody.h"
 #include "core/service/SlateboxAPI.h"
+#include "core/session/ProjectFiles.h"
 #include "core/session/ProjectSession.h"
 #include "core/session/SessionSaver.h"
 #include "core/tasks/OffThread.h"
@@ -41,8 +42,8 @@ QCoro::Task<QString> tagReleaseLater(const QString &root, const QString &slug,
 // The current text of a plain file of the session, if it has one.
 std::optional<QString> textOf(const ProjectSession &session, const QString &path)
 {
-    const auto node = session.files().constFind(path);
-    if (node == session.files().cend() || node->isGroup())
+    const auto node = session.files().index().constFind(path);
+    if (node == session.files().index().cend() || node->isGroup())
         return std::nullopt;
     return node->contents;
 }
@@ -52,15 +53,15 @@ std::optional<QString> textOf(const ProjectSession &session, const QString &path
 void DeliverableLifecycle::setDeliverableStatus(const QString &slug, const QString &status,
                                                 const std::optional<QString> &airDate)
 {
-    const auto manifest = m_session.files().constFind(manifestPath);
-    if (manifest == m_session.files().cend())
+    const auto manifest = m_files.index().constFind(manifestPath);
+    if (manifest == m_files.index().cend())
         throw ProjectError(u"slatebox.yaml is missing"_qs);
     const QString text = manifest->contents;
     const QString changed = ShowYaml::settingDeliverableStatus(text, slug, status, airDate);
     if (changed == text)
         throw ProjectError(u"slatebox.yaml has no deliverable \""_qs + slug + u'"');
-    m_session.setFileContents(manifestPath, changed);
-    m_session.insertDirtyPath(manifestPath);
+    m_files.setFileContents(manifestPath, changed);
+    m_files.markDirty(manifestPath);
 }
 
 QString DeliverableLifecycle::slugOf(const QString &deliverable)
@@ -84,12 +85,12 @@ QCoro::Task<void> DeliverableLifecycle::shipOf(QPointer<ProjectSession> session,
     if (!session->localURL())
         throw ProjectError(u"Shipping needs a local clone."_qs);
     // The save below would refuse too, but only after the deliverable turned read-only.
-    if (session->isSaving())
+    if (session->saver().isSaving())
         throw ProjectError(u"A save is already in progress."_qs);
     std::optional<QString> airDay;
     if (airDate)
         airDay = isoDay(*airDate);
-    DeliverableLifecycle(*session).setDeliverableStatus(slug, u"shipped"_qs, airDay);
+    session->deliverables().setDeliverableStatus(slug, u"shipped"_qs, airDay);
 
     // Everything the later steps need is taken now, while the session exists: the window may
     // close while git or the service works, and the release is still tagged and recorded. The
@@ -102,8 +103,7 @@ QCoro::Task<void> DeliverableLifecycle::shipOf(QPointer<ProjectSession> session,
     body.airDate = airDay;
     body.shots = textOf(*session, ProjectLayout::shotsPath(slug));
     body.lock = textOf(*session, lockPath);
-    QCoro::Task<QString> saving =
-        SessionSaver(*session).saveNowReturningCommit(u"ship: "_qs + slug);
+    QCoro::Task<QString> saving = session->saver().saveNowReturningCommit(u"ship: "_qs + slug);
     co_await shipping(std::move(saving), root, std::move(body));
 }
 
@@ -127,8 +127,8 @@ QCoro::Task<void> DeliverableLifecycle::revisionOf(QPointer<ProjectSession> sess
                                                    QString deliverable)
 {
     const QString slug = slugOf(deliverable);
-    DeliverableLifecycle(*session).setDeliverableStatus(slug, u"wip"_qs, std::nullopt);
-    co_await SessionSaver(*session).saveNow(u"revise: "_qs + slug);
+    session->deliverables().setDeliverableStatus(slug, u"wip"_qs, std::nullopt);
+    co_await session->saver().saveNow(u"revise: "_qs + slug);
 }
 
 QString DeliverableLifecycle::nextShipTag(const QString &slug, const QString &root)
@@ -153,14 +153,14 @@ void DeliverableLifecycle::pin(const QString &inputHash, const QString &cas)
 {
     const std::optional<QString> current = textOf(m_session, lockPath);
     const QString text = LockFile::settingPin(current.value_or(EmptyLock), inputHash, cas);
-    if (m_session.files().contains(lockPath)) {
-        m_session.setFileContents(lockPath, text);
+    if (m_files.index().contains(lockPath)) {
+        m_files.setFileContents(lockPath, text);
     } else {
         const ProjectFile lock(lockPath, lockPath, text);
-        m_session.insertFile(lock);
+        m_files.insertFile(lock);
         m_session.insertIntoSidebar(lock);
     }
-    m_session.insertDirtyPath(lockPath);
+    m_files.markDirty(lockPath);
 }
 
 void DeliverableLifecycle::unpin(const QString &inputHash)
@@ -168,8 +168,8 @@ void DeliverableLifecycle::unpin(const QString &inputHash)
     const std::optional<QString> current = textOf(m_session, lockPath);
     if (!current)
         return;
-    m_session.setFileContents(lockPath, LockFile::removingPin(*current, inputHash));
-    m_session.insertDirtyPath(lockPath);
+    m_files.setFileContents(lockPath, LockFile::removingPin(*current, inputHash));
+    m_files.markDirty(lockPath);
 }
 
 std::optional<QString> DeliverableLifecycle::pinnedCas(const ProjectSession &session,
@@ -205,7 +205,7 @@ QHash<QString, QString> DeliverableLifecycle::textsByFolder(const ProjectSession
                                                             const QString &suffix)
 {
     QHash<QString, QString> texts;
-    const FileIndex &files = session.files();
+    const FileIndex &files = session.files().index();
     for (auto it = files.cbegin(); it != files.cend(); ++it) {
         const QString &path = it.key();
         if (it->isBinary || it->isGroup() || !path.startsWith(prefix) || !path.endsWith(suffix))

@@ -9,6 +9,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class ProjectFiles;
 class ProjectSession;
 struct ShipBody;
 
@@ -26,8 +27,11 @@ public:
     // The lock text of a project without pins.
     static inline const QString EmptyLock = QStringLiteral("version: 1\npins: {}\n");
 
-    explicit DeliverableLifecycle(ProjectSession &session)
+    // Edits the manifest and the lock file in `files`; saves and reads the clone through
+    // `session`.
+    DeliverableLifecycle(ProjectSession &session, ProjectFiles &files)
         : m_session(session)
+        , m_files(files)
     {
     }
 
@@ -79,4 +83,5 @@ private:
                                                  const QString &prefix, const QString &suffix);
 
     ProjectSession &m_session;
+    ProjectFiles &m_files;
 };

@@ -4,7 +4,6 @@
 #include "core/git/GitClient.h"
 #include "core/project/ProjectLoader.h"
 #include "core/session/ProjectSession.h"
-#include "core/session/ProjectSessionAccess.h"
 
 namespace {
 
@@ -47,12 +46,12 @@ ProjectSession *fromLoaded(LoadedProject project, QObject *parent)
         new ProjectSession(project.title, project.slug, project.org, project.type,
                            std::move(project.sections), std::move(project.files),
                            std::move(project.loadedContents), openTabs, AgentMode::Ask, parent);
-    ProjectSessionAccess::setLocalURL(*session, project.localURL);
+    session->setLocalURL(project.localURL);
     // Parsed on the loader's thread already: a long manifest takes a while.
-    ProjectSessionAccess::setParsedManifest(*session, std::move(project.manifest));
+    session->files().setParsedManifest(std::move(project.manifest));
     // Work the clone holds but HEAD does not (an autosave never committed, another program's
     // edit): dirty from the start, as a save will commit it. No view exists yet to be told.
-    ProjectSessionAccess::setDirtyPaths(*session, project.changedSinceHead);
+    session->files().setDirtyPaths(project.changedSinceHead);
     // The counts made ahead: the first context estimate finds them.
     session->contextFileCounts() = std::move(project.contextFileCounts);
     // The chats file is named after the project and read only once the clone is known.

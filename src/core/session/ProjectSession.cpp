@@ -10,7 +10,6 @@
 #include "core/session/ChatStore.h"
 #include "core/session/DeliverableLifecycle.h"
 #include "core/session/RecoveryJournal.h"
-#include "core/session/SessionSaver.h"
 
 namespace {
 
@@ -43,7 +42,6 @@ ProjectSession::ProjectSession(QString title, QString slug, QString org, Project
     : ProjectSession(std::move(title), std::move(slug), std::move(org), type, sections,
                      ProjectTree::index(sections), {}, std::move(openTabs), agentMode, parent)
 {
-    m_loadedContents = loadedContentsOf(m_files);
 }
 
 ProjectSession::ProjectSession(QString title, QString slug, QString org, ProjectType type,
@@ -56,12 +54,13 @@ ProjectSession::ProjectSession(QString title, QString slug, QString org, Project
     , m_org(std::move(org))
     , m_type(type)
     , m_sections(std::move(sections))
-    , m_files(std::move(files))
     , m_openTabs(std::move(openTabs))
+    , m_files(new ProjectFiles(
+          files, loadedContents.isEmpty() ? loadedContentsOf(files) : std::move(loadedContents),
+          this))
     , m_agentPane(new AgentPaneState(agentMode, this))
-    , m_loadedContents(std::move(loadedContents))
-    , m_saver(std::make_unique<SessionSaver>(*this))
-    , m_lifecycle(std::make_unique<DeliverableLifecycle>(*this))
+    , m_saver(new SessionSaver(*this, *m_files))
+    , m_lifecycle(std::make_unique<DeliverableLifecycle>(*this, *m_files))
 {
     // A window's session is on the UI thread, where git must never run from now on.
     GitThreadCheck::enable();
@@ -69,9 +68,9 @@ ProjectSession::ProjectSession(QString title, QString slug, QString org, Project
     if (!m_openTabs.isEmpty())
         m_activeTab = m_openTabs.first();
     startConversations();
-    followAgentPane();
-    restoreAgentPrefs();
-    m_journal = new RecoveryJournal(*this);
+    persistAgentPaneChanges();
+    chatStore().restoreAgentPrefs();
+    m_journal = new RecoveryJournal(*this, *m_files);
 }
 
 // The window is going away: the chats and every unsaved edit reach the disk first. The chats
@@ -122,25 +121,6 @@ void ProjectSession::setSections(const QList<SidebarSection> &sections)
     assign(this, m_sections, sections, &ProjectSession::sectionsChanged);
 }
 
-void ProjectSession::setFiles(const FileIndex &files)
-{
-    if (m_files == files)
-        return;
-    const FileIndex previous = std::exchange(m_files, files);
-    for (auto it = previous.cbegin(); it != previous.cend(); ++it) {
-        const auto now = m_files.constFind(it.key());
-        if (now == m_files.cend())
-            emit fileRemoved(it.key());
-        else if (now->contents != it->contents)
-            emit fileContentsChanged(it.key());
-    }
-    for (auto it = m_files.cbegin(); it != m_files.cend(); ++it) {
-        if (!previous.contains(it.key()))
-            emit fileAdded(it.key());
-    }
-    emit filesChanged();
-}
-
 void ProjectSession::setOpenTabs(const QStringList &openTabs)
 {
     if (assign(this, m_openTabs, openTabs, &ProjectSession::openTabsChanged))
@@ -170,98 +150,15 @@ void ProjectSession::tabsEdited()
         emit tabsChanged();
 }
 
-void ProjectSession::setDirtyPaths(const QSet<QString> &paths)
-{
-    if (m_dirtyPaths == paths)
-        return;
-    const QSet<QString> previous = std::exchange(m_dirtyPaths, paths);
-    emit dirtyPathsChanged();
-    for (const QString &path : previous) {
-        if (!m_dirtyPaths.contains(path))
-            emit dirtyPathChanged(path, false);
-    }
-    for (const QString &path : m_dirtyPaths) {
-        if (!previous.contains(path))
-            emit dirtyPathChanged(path, true);
-    }
-}
-
-void ProjectSession::insertDirtyPath(const QString &path)
-{
-    if (m_dirtyPaths.contains(path))
-        return;
-    m_dirtyPaths.insert(path);
-    emit dirtyPathsChanged();
-    emit dirtyPathChanged(path, true);
-}
-
-void ProjectSession::removeDirtyPath(const QString &path)
-{
-    if (!m_dirtyPaths.remove(path))
-        return;
-    emit dirtyPathsChanged();
-    emit dirtyPathChanged(path, false);
-}
-
-void ProjectSession::removeDirtyPaths(const QSet<QString> &paths)
-{
-    QStringList removed;
-    for (const QString &path : paths) {
-        if (m_dirtyPaths.remove(path))
-            removed.append(path);
-    }
-    if (removed.isEmpty())
-        return;
-    emit dirtyPathsChanged();
-    for (const QString &path : std::as_const(removed))
-        emit dirtyPathChanged(path, false);
-}
-
-void ProjectSession::setIsSaving(bool saving)
-{
-    assign(this, m_isSaving, saving, &ProjectSession::isSavingChanged);
-}
-
 void ProjectSession::setLocalURL(const std::optional<QString> &localURL)
 {
+    m_files->setCloneRoot(localURL);
     assign(this, m_localURL, localURL, &ProjectSession::localURLChanged);
-}
-
-void ProjectSession::setBaselineEpoch(int epoch)
-{
-    assign(this, m_baselineEpoch, epoch, &ProjectSession::baselineEpochChanged);
 }
 
 QString ProjectSession::windowSubtitle() const
 {
     return m_org % u'/' % m_slug;
-}
-
-QDateTime ProjectSession::lastChatPersist() const
-{
-    return m_chatStore ? m_chatStore->lastWrite() : ChatStore::NeverWritten;
-}
-
-void ProjectSession::setBaseline(const QString &path, const std::optional<QString> &text)
-{
-    const auto cached = m_baselines.constFind(path);
-    if (cached != m_baselines.cend() && *cached == text)
-        return;
-    m_baselines.insert(path, text);
-    emit baselineChanged(path);
-}
-
-void ProjectSession::removeBaseline(const QString &path)
-{
-    if (m_baselines.remove(path))
-        emit baselineChanged(path);
-}
-
-void ProjectSession::resetBaselines()
-{
-    m_baselines.clear();
-    ++m_baselineEpoch;
-    emit baselineEpochChanged();
 }
 
 void ProjectSession::startConversations()
@@ -272,39 +169,20 @@ void ProjectSession::startConversations()
     m_agentPane->setActiveConversationId(conversation->id());
 }
 
-void ProjectSession::followAgentPane()
+void ProjectSession::persistAgentPaneChanges()
 {
     const AgentPaneState *pane = m_agentPane;
-    connect(pane, &AgentPaneState::modeChanged, this, &ProjectSession::agentModeChanged);
-    connect(pane, &AgentPaneState::automaticChanged, this, &ProjectSession::agentAutoChanged);
-    connect(pane, &AgentPaneState::modelIdChanged, this, &ProjectSession::agentModelIdChanged);
-    connect(pane, &AgentPaneState::conversationsChanged, this,
-            &ProjectSession::conversationsChanged);
-    connect(pane, &AgentPaneState::activeConversationIdChanged, this,
-            &ProjectSession::activeConversationIdChanged);
-    connect(pane, &AgentPaneState::visibleChanged, this, &ProjectSession::agentVisibleChanged);
-    connect(pane, &AgentPaneState::busyChanged, this, &ProjectSession::agentBusyChanged);
-    connect(pane, &AgentPaneState::busyConversationIdChanged, this,
-            &ProjectSession::busyConversationIdChanged);
-    connect(pane, &AgentPaneState::activityChanged, this, &ProjectSession::agentActivityChanged);
-    connect(pane, &AgentPaneState::reasoningChanged, this, &ProjectSession::agentReasoningChanged);
-    connect(pane, &AgentPaneState::reasoningAppended, this,
-            &ProjectSession::agentReasoningAppended);
-    connect(pane, &AgentPaneState::liveThinkingCollapsedChanged, this,
-            &ProjectSession::liveThinkingCollapsedChanged);
-    connect(pane, &AgentPaneState::expandedThoughtsChanged, this,
-            &ProjectSession::expandedThoughtsChanged);
-
     // The preferences and the chats file follow the state, whoever changed it.
-    connect(pane, &AgentPaneState::modeChanged, this, &ProjectSession::persistAgentPrefs);
-    connect(pane, &AgentPaneState::automaticChanged, this, &ProjectSession::persistAgentPrefs);
-    connect(pane, &AgentPaneState::modelIdChanged, this, &ProjectSession::persistAgentPrefs);
+    const auto persistPrefs = [this] { chatStore().persistAgentPrefs(); };
+    connect(pane, &AgentPaneState::modeChanged, this, persistPrefs);
+    connect(pane, &AgentPaneState::automaticChanged, this, persistPrefs);
+    connect(pane, &AgentPaneState::modelIdChanged, this, persistPrefs);
     connect(pane, &AgentPaneState::activeConversationIdChanged, this,
             &ProjectSession::scheduleChatPersist);
 }
 
 void ProjectSession::appendAssistantMessage(const QString &text)
 {
-    if (AgentConversation *conversation = activeConversation())
+    if (AgentConversation *conversation = m_agentPane->activeConversation())
         conversation->appendMessage(AgentMessage::assistant(text));
 }

@@ -37,35 +37,15 @@ QString trimmedName(const QString &name)
 ChatStore &ProjectSession::chatStore()
 {
     if (!m_chatStore)
-        m_chatStore = new ChatStore(*this);
+        m_chatStore = new ChatStore(*this, *m_agentPane);
     return *m_chatStore;
 }
 
 AgentTurn &ProjectSession::agentTurn()
 {
     if (!m_agentTurn)
-        m_agentTurn = new AgentTurn(*this);
+        m_agentTurn = new AgentTurn(*this, *m_files, *m_agentPane);
     return *m_agentTurn;
-}
-
-std::optional<QString> ProjectSession::chatFileURL() const
-{
-    if (!m_localURL)
-        return std::nullopt;
-    const QString file = ChatStore::chatFile(m_org, m_slug);
-    if (file.isEmpty())
-        return std::nullopt;
-    return file;
-}
-
-void ProjectSession::restoreAgentPrefs()
-{
-    chatStore().restoreAgentPrefs();
-}
-
-void ProjectSession::persistAgentPrefs()
-{
-    chatStore().persistAgentPrefs();
 }
 
 void ProjectSession::scheduleChatPersist()
@@ -81,11 +61,6 @@ void ProjectSession::restoreChat()
 void ProjectSession::persistChatNow()
 {
     chatStore().persistChatNow();
-}
-
-void ProjectSession::persistClosedConversations()
-{
-    chatStore().persistClosedConversations();
 }
 
 void ProjectSession::sendComposer()
@@ -117,38 +92,39 @@ AgentConversation *ProjectSession::newConversation()
 {
     auto *conversation = new AgentConversation();
     chatStore().attach(*conversation);
-    QList<AgentConversation *> tabs = conversations();
+    QList<AgentConversation *> tabs = m_agentPane->conversations();
     tabs.append(conversation);
-    setConversations(tabs);
-    setActiveConversationId(conversation->id());
+    m_agentPane->setConversations(tabs);
+    m_agentPane->setActiveConversationId(conversation->id());
     return conversation;
 }
 
 void ProjectSession::closeConversation(const QUuid &id)
 {
-    if (agentBusy() && busyConversationId() == id)
+    if (m_agentPane->isBusy() && m_agentPane->busyConversationId() == id)
         return;
-    const qsizetype index = indexOf(conversations(), id);
+    const qsizetype index = indexOf(m_agentPane->conversations(), id);
     if (index < 0)
         return;
-    QList<AgentConversation *> remaining = conversations();
+    QList<AgentConversation *> remaining = m_agentPane->conversations();
     remaining.removeAt(index);
     if (remaining.isEmpty()) {
         auto *fresh = new AgentConversation();
         chatStore().attach(*fresh);
         remaining.append(fresh);
     }
-    setConversations(remaining);
-    if (activeConversationId() == id)
-        setActiveConversationId(conversations().last()->id());
-    persistClosedConversations();
+    m_agentPane->setConversations(remaining);
+    if (m_agentPane->activeConversationId() == id)
+        m_agentPane->setActiveConversationId(m_agentPane->conversations().last()->id());
+    chatStore().persistClosedConversations();
 }
 
 void ProjectSession::closeOtherConversations(const QUuid &id)
 {
     QList<AgentConversation *> remaining;
-    for (AgentConversation *conversation : conversations()) {
-        const bool running = agentBusy() && busyConversationId() == conversation->id();
+    for (AgentConversation *conversation : m_agentPane->conversations()) {
+        const bool running =
+            m_agentPane->isBusy() && m_agentPane->busyConversationId() == conversation->id();
         if (conversation->id() == id || running)
             remaining.append(conversation);
     }
@@ -157,19 +133,19 @@ void ProjectSession::closeOtherConversations(const QUuid &id)
         chatStore().attach(*fresh);
         remaining.append(fresh);
     }
-    setConversations(remaining);
-    if (indexOf(conversations(), activeConversationId()) < 0)
-        setActiveConversationId(conversations().last()->id());
-    persistClosedConversations();
-    if (indexOf(conversations(), id) >= 0)
-        setActiveConversationId(id);
+    m_agentPane->setConversations(remaining);
+    if (indexOf(m_agentPane->conversations(), m_agentPane->activeConversationId()) < 0)
+        m_agentPane->setActiveConversationId(m_agentPane->conversations().last()->id());
+    chatStore().persistClosedConversations();
+    if (indexOf(m_agentPane->conversations(), id) >= 0)
+        m_agentPane->setActiveConversationId(id);
 }
 
 void ProjectSession::closeAllConversations()
 {
     QList<AgentConversation *> remaining;
-    for (AgentConversation *conversation : conversations()) {
-        if (agentBusy() && busyConversationId() == conversation->id())
+    for (AgentConversation *conversation : m_agentPane->conversations()) {
+        if (m_agentPane->isBusy() && m_agentPane->busyConversationId() == conversation->id())
             remaining.append(conversation);
     }
     if (remaining.isEmpty()) {
@@ -177,34 +153,34 @@ void ProjectSession::closeAllConversations()
         chatStore().attach(*fresh);
         remaining.append(fresh);
     }
-    setConversations(remaining);
-    if (indexOf(conversations(), activeConversationId()) < 0)
-        setActiveConversationId(conversations().last()->id());
-    persistClosedConversations();
+    m_agentPane->setConversations(remaining);
+    if (indexOf(m_agentPane->conversations(), m_agentPane->activeConversationId()) < 0)
+        m_agentPane->setActiveConversationId(m_agentPane->conversations().last()->id());
+    chatStore().persistClosedConversations();
 }
 
 void ProjectSession::moveConversation(const QUuid &id, const QUuid &target)
 {
     if (id == target)
         return;
-    const qsizetype from = indexOf(conversations(), id);
-    const qsizetype to = indexOf(conversations(), target);
+    const qsizetype from = indexOf(m_agentPane->conversations(), id);
+    const qsizetype to = indexOf(m_agentPane->conversations(), target);
     if (from < 0 || to < 0)
         return;
-    QList<AgentConversation *> reordered = conversations();
+    QList<AgentConversation *> reordered = m_agentPane->conversations();
     AgentConversation *moved = reordered.takeAt(from);
     reordered.insert(to, moved);
-    setConversations(reordered);
+    m_agentPane->setConversations(reordered);
     scheduleChatPersist();
 }
 
 void ProjectSession::renameConversation(const QUuid &id, const QString &name)
 {
-    const qsizetype index = indexOf(conversations(), id);
+    const qsizetype index = indexOf(m_agentPane->conversations(), id);
     if (index < 0)
         return;
     const QString trimmed = trimmedName(name);
-    conversations().at(index)->setCustomTitle(trimmed.isEmpty() ? std::nullopt
-                                                                : std::make_optional(trimmed));
+    m_agentPane->conversations().at(index)->setCustomTitle(
+        trimmed.isEmpty() ? std::nullopt : std::make_optional(trimmed));
     scheduleChatPersist();
 }

@@ -26,11 +26,6 @@ double ProjectSession::contextUsage() const
     return AgentContext(*this).contextUsage();
 }
 
-QList<SkillCommand> ProjectSession::skillCommands() const
-{
-    return SkillCommandsMenu(*this).skillCommands();
-}
-
 QList<SkillCommand> ProjectSession::composerSlashSuggestions() const
 {
     return SkillCommandsMenu(*this).composerSlashSuggestions();
@@ -43,10 +38,12 @@ void ProjectSession::completeSlashCommand(const QString &name)
 
 void ProjectSession::toggleThought(const QUuid &messageId, int index)
 {
-    setExpandedThoughts(ThoughtFolds::toggledThought(expandedThoughts(), messageId, index));
+    m_agentPane->setExpandedThoughts(
+        ThoughtFolds::toggledThought(m_agentPane->expandedThoughts(), messageId, index));
 }
 
 void ProjectSession::toggleLiveThinking()
 {
-    setLiveThinkingCollapsed(ThoughtFolds::toggledLiveThinking(liveThinkingCollapsed()));
+    m_agentPane->setLiveThinkingCollapsed(
+        ThoughtFolds::toggledLiveThinking(m_agentPane->liveThinkingCollapsed()));
 }

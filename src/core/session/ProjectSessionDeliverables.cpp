@@ -1,12 +1,6 @@
 #include "core/session/DeliverableLifecycle.h"
 #include "core/session/ProjectSession.h"
 
-void ProjectSession::setDeliverableStatus(const QString &slug, const QString &status,
-                                          const std::optional<QString> &airDate)
-{
-    m_lifecycle->setDeliverableStatus(slug, status, airDate);
-}
-
 QCoro::Task<void> ProjectSession::ship(QString deliverable, std::optional<QDateTime> airDate)
 {
     return m_lifecycle->ship(std::move(deliverable), std::move(airDate));
@@ -15,16 +9,6 @@ QCoro::Task<void> ProjectSession::ship(QString deliverable, std::optional<QDateT
 QCoro::Task<void> ProjectSession::startRevision(QString deliverable)
 {
     return m_lifecycle->startRevision(std::move(deliverable));
-}
-
-QString ProjectSession::nextShipTag(const QString &slug, const QString &root)
-{
-    return DeliverableLifecycle::nextShipTag(slug, root);
-}
-
-QString ProjectSession::isoDay(const QDateTime &date)
-{
-    return DeliverableLifecycle::isoDay(date);
 }
 
 void ProjectSession::pin(const QString &inputHash, const QString &cas)

@@ -3,15 +3,11 @@
 #include "core/base/ProjectLayout.h"
 #include "core/session/ProjectSession.h"
 
-#include <exception>
-
 #include <QFileInfo>
 
 #include "core/base/ProjectError.h"
-#include "core/git/GitClient.h"
 #include "core/platform/FileManager.h"
 #include "core/platform/Trash.h"
-#include "core/project/ShowYaml.h"
 #include "core/session/ClonePath.h"
 #include "core/session/CloneWriter.h"
 
@@ -26,37 +22,9 @@ ProjectError notInsideProject(const QString &path)
 
 } // namespace
 
-std::shared_ptr<const ShowManifest> ProjectSession::manifest() const
-{
-    const auto node = m_files.constFind(ManifestPath);
-    if (node == m_files.cend())
-        return nullptr;
-    const QString &text = node->contents;
-    // The cached copy shares the node's text until either changes, so a hit costs no compare.
-    if (m_manifestText && (m_manifestText->isSharedWith(text) || *m_manifestText == text))
-        return m_manifest;
-    m_manifestText = text;
-    try {
-        m_manifest = std::make_shared<const ShowManifest>(ShowYaml::parse(text));
-    } catch (const ProjectError &) {
-        // A manifest being edited may not parse; nothing is then shipped or found.
-        m_manifest.reset();
-    }
-    return m_manifest;
-}
-
-void ProjectSession::setParsedManifest(std::shared_ptr<const ShowManifest> parsed)
-{
-    const auto node = m_files.constFind(ManifestPath);
-    if (!parsed || node == m_files.cend())
-        return;
-    m_manifestText = node->contents;
-    m_manifest = std::move(parsed);
-}
-
 std::optional<ShowManifest::Entry> ProjectSession::manifestEntry(const QString &slug) const
 {
-    const std::shared_ptr<const ShowManifest> parsed = manifest();
+    const std::shared_ptr<const ShowManifest> parsed = m_files->manifest();
     if (!parsed)
         return std::nullopt;
     for (const ShowManifest::Entry &entry : parsed->deliverables) {
@@ -80,66 +48,13 @@ void ProjectSession::updateContents(const QString &path, const QString &contents
     if (isShipped(path))
         return;
     // Its text was never read, so no edit of it can be whole.
-    if (const auto node = m_files.constFind(path); node != m_files.cend() && node->isTooLarge())
+    const FileIndex &index = m_files->index();
+    if (const auto node = index.constFind(path); node != index.cend() && node->isTooLarge())
         return;
-    setFileContents(path, contents);
-    insertDirtyPath(path);
+    m_files->setFileContents(path, contents);
+    m_files->markDirty(path);
     if (path == ManifestPath)
         rebuildDeliverablesSection();
-}
-
-bool ProjectSession::setFileContents(const QString &path, const QString &contents)
-{
-    const auto node = m_files.find(path);
-    if (node == m_files.end())
-        return false;
-    if (node->contents != contents) {
-        node->contents = contents;
-        emit fileContentsChanged(path);
-    }
-    return true;
-}
-
-void ProjectSession::insertFile(const ProjectFile &file)
-{
-    const auto node = m_files.constFind(file.path);
-    if (node == m_files.cend()) {
-        m_files.insert(file.path, file);
-        emit fileAdded(file.path);
-        emit filesChanged();
-        return;
-    }
-    if (*node == file)
-        return;
-    ProjectFile sameText = *node;
-    sameText.contents = file.contents;
-    const bool onlyTheText = sameText == file;
-    const bool textChanged = node->contents != file.contents;
-    m_files.insert(file.path, file);
-    if (textChanged)
-        emit fileContentsChanged(file.path);
-    if (!onlyTheText)
-        emit filesChanged();
-}
-
-std::optional<QString> ProjectSession::baseline(const QString &path)
-{
-    const auto cached = m_baselines.constFind(path);
-    if (cached != m_baselines.cend())
-        return *cached;
-
-    std::optional<QString> text;
-    if (m_localURL) {
-        try {
-            text = GitClient::show(QStringLiteral("HEAD:") + path, *m_localURL);
-        } catch (const std::exception &) {
-            // New since the last commit, or no repository: there is nothing to compare with.
-        }
-    } else {
-        text = loadedBaseline(path);
-    }
-    m_baselines.insert(path, text);
-    return text;
 }
 
 void ProjectSession::deleteItem(const QString &path)
@@ -162,20 +77,10 @@ void ProjectSession::deleteItem(const QString &path)
             Trash::current()->moveToTrash(*onDisk);
     }
 
-    const QString prefix = path + u'/';
-    QStringList doomed;
-    for (auto it = m_files.cbegin(); it != m_files.cend(); ++it) {
-        if (it.key() == path || it.key().startsWith(prefix))
-            doomed.append(it.key());
-    }
+    const QStringList doomed = m_files->removeFilesBelow(path);
     if (doomed.isEmpty())
         return;
-    for (const QString &gone : doomed)
-        m_files.remove(gone);
-    for (const QString &gone : doomed)
-        emit fileRemoved(gone);
-    emit filesChanged();
-    removeDirtyPaths(QSet<QString>(doomed.cbegin(), doomed.cend()));
+    m_files->markClean(QSet<QString>(doomed.cbegin(), doomed.cend()));
     editTabs([&] {
         for (const QString &gone : doomed)
             removeTab(gone);
@@ -189,11 +94,12 @@ void ProjectSession::deleteItem(const QString &path)
 void ProjectSession::writeUnsavedEditsBelow(const QString &path)
 {
     const QString prefix = path + u'/';
-    for (const QString &dirty : std::as_const(m_dirtyPaths)) {
+    const FileIndex &index = m_files->index();
+    for (const QString &dirty : m_files->dirtyPaths()) {
         if (dirty != path && !dirty.startsWith(prefix))
             continue;
-        const auto node = m_files.constFind(dirty);
-        if (node == m_files.cend() || node->isBinary || node->isGroup())
+        const auto node = index.constFind(dirty);
+        if (node == index.cend() || node->isBinary || node->isGroup())
             continue;
         CloneWriter::write(*m_localURL, dirty, node->contents);
     }
@@ -230,7 +136,7 @@ void ProjectSession::removeFromSidebar(const QString &path)
 bool ProjectSession::rebuildDeliverablesSection()
 {
     QList<SidebarSection> sections = m_sections;
-    if (!ProjectTree::rebuildDeliverablesSection(sections, m_files))
+    if (!ProjectTree::rebuildDeliverablesSection(sections, m_files->index()))
         return false;
     setSections(sections);
     return true;

@@ -10,8 +10,8 @@ bool ProjectSession::isCutTab(const QString &path) const
 {
     if (!ProjectTree::isDeliverableFolder(path))
         return false;
-    const auto node = m_files.constFind(path);
-    if (node == m_files.cend() || node->isGroup())
+    const auto node = m_files->index().constFind(path);
+    if (node == m_files->index().cend() || node->isGroup())
         return true;
     // A deliverable without files has a childless node, which reads as an empty file; its
     // manifest entry says it is still a deliverable, whose tab is the cut and never a text.
@@ -21,8 +21,9 @@ bool ProjectSession::isCutTab(const QString &path) const
 
 void ProjectSession::open(const QString &path)
 {
-    const auto node = m_files.constFind(path);
-    if ((node == m_files.cend() || node->isGroup()) && !isCutTab(path))
+    const FileIndex &index = m_files->index();
+    const auto node = index.constFind(path);
+    if ((node == index.cend() || node->isGroup()) && !isCutTab(path))
         return;
     editTabs([&] {
         if (!m_openTabs.contains(path)) {
@@ -36,14 +37,15 @@ void ProjectSession::open(const QString &path)
 
 void ProjectSession::openItem(const QString &path)
 {
-    const auto node = m_files.constFind(path);
-    if ((node != m_files.cend() && !node->isGroup()) || isCutTab(path)) {
+    const FileIndex &index = m_files->index();
+    const auto node = index.constFind(path);
+    if ((node != index.cend() && !node->isGroup()) || isCutTab(path)) {
         open(path);
         return;
     }
     const QString prefix = path + u'/';
     QStringList below;
-    for (auto it = m_files.cbegin(); it != m_files.cend(); ++it) {
+    for (auto it = index.cbegin(); it != index.cend(); ++it) {
         if (it.key().startsWith(prefix))
             below.append(it.key());
     }

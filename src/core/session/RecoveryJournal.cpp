@@ -20,6 +20,7 @@
 #include "core/platform/AppFolders.h"
 #include "core/project/ProjectRef.h"
 #include "core/session/ClonePath.h"
+#include "core/session/ProjectFiles.h"
 #include "core/session/ProjectSession.h"
 #include "core/tasks/OffThread.h"
 
@@ -125,20 +126,20 @@ QString keepAside(const QString &folder, const QString &name)
 
 } // namespace
 
-RecoveryJournal::RecoveryJournal(ProjectSession &session)
+RecoveryJournal::RecoveryJournal(ProjectSession &session, ProjectFiles &files)
     : QObject(&session)
     , m_session(session)
+    , m_files(files)
 {
     m_disk.setMaxThreadCount(1);
     m_delay.setSingleShot(true);
     m_delay.setInterval(writeDelay);
     connect(&m_delay, &QTimer::timeout, this, &RecoveryJournal::writePending);
-    connect(&session, &ProjectSession::fileContentsChanged, this, &RecoveryJournal::schedule);
-    connect(&session, &ProjectSession::dirtyPathChanged, this,
+    connect(&files, &ProjectFiles::fileContentsChanged, this, &RecoveryJournal::schedule);
+    connect(&files, &ProjectFiles::dirtyPathChanged, this,
             [this](const QString &path, bool dirty) { dirty ? schedule(path) : forget(path); });
     // A save moved HEAD: what stays dirty is written again against the new commit.
-    connect(&session, &ProjectSession::baselineEpochChanged, this,
-            &RecoveryJournal::scheduleAllDirty);
+    connect(&files, &ProjectFiles::baselineEpochChanged, this, &RecoveryJournal::scheduleAllDirty);
 }
 
 RecoveryJournal::~RecoveryJournal()
@@ -215,15 +216,15 @@ void RecoveryJournal::restore(const RecoveryScan &scan)
     for (const RecoveryEntry &entry : scan.toApply) {
         if (!ClonePath::isClean(entry.path))
             continue;
-        const auto node = m_session.files().constFind(entry.path);
-        Before before{m_session.dirtyPaths().contains(entry.path), std::nullopt};
-        if (node != m_session.files().cend()) {
+        const auto node = m_files.index().constFind(entry.path);
+        Before before{m_files.dirtyPaths().contains(entry.path), std::nullopt};
+        if (node != m_files.index().cend()) {
             if (node->isBinary || node->isGroup())
                 continue;
             before.text = node->contents;
         } else {
             const ProjectFile file(entry.path, std::nullopt, QString());
-            m_session.insertFile(file);
+            m_files.insertFile(file);
             m_session.insertIntoSidebar(file);
         }
         m_session.updateContents(entry.path, entry.text);
@@ -248,9 +249,9 @@ void RecoveryJournal::discardRecovered()
             }
             continue;
         }
-        m_session.setFileContents(path, *it->text);
+        m_files.setFileContents(path, *it->text);
         if (!it->dirty)
-            m_session.removeDirtyPath(path);
+            m_files.markClean({path});
     }
     const QStringList kept = std::exchange(m_keptFiles, {});
     m_disk.start([kept] {
@@ -296,7 +297,7 @@ QString RecoveryJournal::noticeText() const
 
 void RecoveryJournal::fileWritten(const QString &path, const QString &text)
 {
-    if (m_session.files().value(path).contents != text)
+    if (m_files.index().value(path).contents != text)
         return; // typed on since: the entry is still needed
     forget(path);
 }
@@ -308,7 +309,7 @@ void RecoveryJournal::waitForWrites()
 
 void RecoveryJournal::schedule(const QString &path)
 {
-    if (!m_session.dirtyPaths().contains(path) || folder().isEmpty())
+    if (!m_files.dirtyPaths().contains(path) || folder().isEmpty())
         return;
     m_pending.insert(path);
     if (!m_delay.isActive() && !m_writing)
@@ -317,7 +318,7 @@ void RecoveryJournal::schedule(const QString &path)
 
 void RecoveryJournal::scheduleAllDirty()
 {
-    for (const QString &path : m_session.dirtyPaths())
+    for (const QString &path : m_files.dirtyPaths())
         schedule(path);
 }
 
@@ -340,8 +341,8 @@ void RecoveryJournal::writePending()
         return;
     QList<PendingText> texts;
     for (const QString &path : std::as_const(m_pending)) {
-        const auto node = m_session.files().constFind(path);
-        if (node == m_session.files().cend() || node->isBinary || node->isGroup() ||
+        const auto node = m_files.index().constFind(path);
+        if (node == m_files.index().cend() || node->isBinary || node->isGroup() ||
             node->contents.size() > InputLimits::projectTextFileBytes)
             continue;
         texts.append({path, node->contents});

@@ -16,6 +16,7 @@
 
 #include "core/session/RecoveryScan.h"
 
+class ProjectFiles;
 class ProjectSession;
 
 // Keeps every unsaved text of a session in a journal outside the clone, so a kill, a crash or a
@@ -39,7 +40,9 @@ class RecoveryJournal final : public QObject {
 public:
     static constexpr std::chrono::milliseconds writeDelay{250};
 
-    explicit RecoveryJournal(ProjectSession &session);
+    // Follows the edits of `files`, and puts recovered texts back through the session's
+    // operations.
+    RecoveryJournal(ProjectSession &session, ProjectFiles &files);
     // Waits for the writes and removals under way; removes the project's folder when no entry
     // is left in it.
     ~RecoveryJournal() override;
@@ -86,6 +89,7 @@ private:
     QString folder() const;
 
     ProjectSession &m_session;
+    ProjectFiles &m_files;
     QTimer m_delay;
     QSet<QString> m_pending;
     bool m_writing = false;

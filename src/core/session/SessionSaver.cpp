@@ -11,37 +11,23 @@
 #include "core/git/GitClient.h"
 #include "core/git/GitThreadPool.h"
 #include "core/session/CloneWriter.h"
+#include "core/session/ProjectFiles.h"
 #include "core/session/ProjectSession.h"
-#include "core/session/ProjectSessionAccess.h"
 #include "core/session/RecoveryJournal.h"
 #include "core/tasks/OffThread.h"
+#include "core/tasks/OwnedTask.h"
 
 namespace {
 
 // The text a save writes for `path`: nothing for a path without a node, a binary file (its
 // bytes are written by whoever created it), a group, or a file too large to have been read
 // (memory holds none of its text, so writing would cut the real file short).
-std::optional<QString> writableText(const ProjectSession &session, const QString &path)
+std::optional<QString> writableText(const ProjectFiles &files, const QString &path)
 {
-    const auto node = session.files().constFind(path);
-    if (node == session.files().cend() || node->isBinary || node->isGroup() || node->isTooLarge())
+    const auto node = files.index().constFind(path);
+    if (node == files.index().cend() || node->isBinary || node->isGroup() || node->isTooLarge())
         return std::nullopt;
     return node->contents;
-}
-
-// Without a clone there is nothing to commit: the texts in memory become the baselines.
-void saveInMemory(ProjectSession &session)
-{
-    const QSet<QString> dirty = session.dirtyPaths();
-    for (const QString &path : dirty) {
-        const auto node = session.files().constFind(path);
-        if (node == session.files().cend())
-            ProjectSessionAccess::removeBaseline(session, path);
-        else
-            ProjectSessionAccess::setBaseline(session, path, node->contents);
-    }
-    ProjectSessionAccess::setBaselineEpoch(session, session.baselineEpoch() + 1);
-    ProjectSessionAccess::setDirtyPaths(session, QSet<QString>());
 }
 
 std::optional<QString> failureText(const std::exception_ptr &error)
@@ -75,43 +61,47 @@ QString headOrNull(const QString &root)
     }
 }
 
-QCoro::Task<std::optional<QString>> failureOf(QCoro::Task<void> save)
+} // namespace
+
+SessionSaver::SessionSaver(ProjectSession &session, ProjectFiles &files)
+    : QObject(&session)
+    , m_session(session)
+    , m_files(files)
 {
-    std::exception_ptr error;
-    try {
-        co_await std::move(save);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!error)
-        co_return std::nullopt;
-    co_return failureText(error);
 }
 
-} // namespace
+void SessionSaver::setIsSaving(bool saving)
+{
+    if (m_isSaving == saving)
+        return;
+    m_isSaving = saving;
+    emit isSavingChanged();
+}
 
 void SessionSaver::save()
 {
-    if (m_session.isSaving())
+    if (m_isSaving)
         return;
-    ProjectSession *session = &m_session;
-    QCoro::connect(failureOf(saveNow(std::nullopt)), session,
-                   [session](const std::optional<QString> &failure) {
-                       if (!failure)
-                           return;
-                       session->appendAssistantMessage(u"Save failed: "_qs + *failure);
-                       emit session->saveFailed(*failure);
-                   });
+    OwnedTask::start(this, saveNow(std::nullopt), &SessionSaver::showSaveFailure);
+}
+
+void SessionSaver::showSaveFailure(std::exception_ptr error)
+{
+    const std::optional<QString> failure = failureText(error);
+    if (!failure)
+        return;
+    m_session.appendAssistantMessage(u"Save failed: "_qs + *failure);
+    emit saveFailed(*failure);
 }
 
 QCoro::Task<void> SessionSaver::saveNow(std::optional<QString> message)
 {
-    return savedOnly(run(&m_session, std::move(message)));
+    return savedOnly(run(this, std::move(message)));
 }
 
 QCoro::Task<QString> SessionSaver::saveNowReturningCommit(std::optional<QString> message)
 {
-    return committedHead(run(&m_session, std::move(message)));
+    return committedHead(run(this, std::move(message)));
 }
 
 QCoro::Task<void> SessionSaver::savedOnly(QCoro::Task<SaveResult> saving)
@@ -125,34 +115,37 @@ QCoro::Task<QString> SessionSaver::committedHead(QCoro::Task<SaveResult> saving)
     co_return result.head;
 }
 
-QCoro::Task<SaveResult> SessionSaver::run(QPointer<ProjectSession> session,
+QCoro::Task<SaveResult> SessionSaver::run(QPointer<SessionSaver> saver,
                                           std::optional<QString> message)
 {
-    if (session->isSaving())
+    if (saver->isSaving())
         throw ProjectError(u"A save is already in progress."_qs);
-    session->setIsSaving(true);
-    if (!session->localURL()) {
-        saveInMemory(*session);
-        session->setIsSaving(false);
+    saver->setIsSaving(true);
+    ProjectFiles &files = saver->m_files;
+    const std::optional<QString> clone = saver->m_session.localURL();
+    if (!clone) {
+        // Without a clone there is nothing to commit: the texts in memory become the baselines.
+        files.keepAsBaselines(files.dirtyPaths());
+        saver->setIsSaving(false);
         co_return SaveResult();
     }
 
     // The snapshot: each dirty path with the text this save puts on disk (nothing for a path
     // it has no text for). A path the clone refuses is left out and so stays dirty.
-    const QString root = *session->localURL();
+    const QString root = *clone;
     QHash<QString, std::optional<QString>> snapshot;
-    const QSet<QString> dirty = session->dirtyPaths();
+    const QSet<QString> dirty = files.dirtyPaths();
     for (const QString &path : dirty) {
-        const std::optional<QString> text = writableText(*session, path);
+        const std::optional<QString> text = writableText(files, path);
         if (text) {
             try {
                 if (CloneWriter::write(root, path, *text) == CloneWriter::Outcome::Refused)
                     continue;
                 // The clone holds the text now: an older journal entry would only be kept
                 // aside after a kill during the push.
-                session->recoveryJournal().fileWritten(path, *text);
+                saver->m_session.recoveryJournal().fileWritten(path, *text);
             } catch (...) {
-                session->setIsSaving(false);
+                saver->setIsSaving(false);
                 throw;
             }
         }
@@ -164,35 +157,36 @@ QCoro::Task<SaveResult> SessionSaver::run(QPointer<ProjectSession> session,
         QCoro::Task<SaveResult> pushing = commitAndPushLater(root, message);
         result = co_await std::move(pushing);
     } catch (...) {
-        if (session)
-            session->setIsSaving(false);
+        if (saver)
+            saver->setIsSaving(false);
         throw;
     }
-    if (!session)
+    // The saver is a child of its session: both are gone or both are here.
+    if (!saver)
         co_return result;
 
     // Also when only an earlier save's commit went out: the baselines still hold the HEAD
     // from before that commit.
     if (result.pushed)
-        session->resetBaselines();
+        saver->m_files.resetBaselines();
     // A path edited while git worked holds a text this save did not write: it stays dirty.
     QSet<QString> saved;
     for (auto it = snapshot.cbegin(); it != snapshot.cend(); ++it) {
-        if (writableText(*session, it.key()) == it.value())
+        if (writableText(saver->m_files, it.key()) == it.value())
             saved.insert(it.key());
     }
-    session->removeDirtyPaths(saved);
-    session->setIsSaving(false);
+    saver->m_files.markClean(saved);
+    saver->setIsSaving(false);
     co_return result;
 }
 
 void SessionSaver::autosaveToDisk()
 {
     const std::optional<QString> &root = m_session.localURL();
-    if (!root || m_session.dirtyPaths().isEmpty() || !QFileInfo(*root).isDir())
+    if (!root || m_files.dirtyPaths().isEmpty() || !QFileInfo(*root).isDir())
         return;
-    for (const QString &path : m_session.dirtyPaths()) {
-        const std::optional<QString> text = writableText(m_session, path);
+    for (const QString &path : m_files.dirtyPaths()) {
+        const std::optional<QString> text = writableText(m_files, path);
         if (!text)
             continue;
         try {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <exception>
 #include <optional>
 
+#include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -10,25 +12,30 @@
 
 #include "core/session/SaveResult.h"
 
+class ProjectFiles;
 class ProjectSession;
 
 // Moves a session's edits to the repository: writes the dirty files into the clone, commits
 // everything and pushes the main branch (saving), or only writes them (autosaving). Opening a
 // clone is ProjectOpener's.
 //
-// A saver is a cheap handle on its session: its coroutines are static and the running save holds
-// a guarded pointer to the session, never to the saver, so a temporary saver may start a save
-// that outlives it. A save
-// whose session goes away while git works ends quietly without touching anything.
-class SessionSaver {
+// A child of its session; `isSaving` is its own state, true while a save runs, and the lock
+// that keeps two saves from overlapping. The running save holds the saver by a guarded pointer:
+// a save whose window goes away while git works ends quietly without touching anything.
+class SessionSaver final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SessionSaver)
+
+    Q_PROPERTY(bool isSaving READ isSaving NOTIFY isSavingChanged)
+
 public:
     // The refspec every save pushes.
     static inline const QString MainRefspec = QStringLiteral("HEAD:refs/heads/main");
 
-    explicit SessionSaver(ProjectSession &session)
-        : m_session(session)
-    {
-    }
+    // Reads the clone and the journal through `session`, and changes only `files`.
+    SessionSaver(ProjectSession &session, ProjectFiles &files);
+
+    bool isSaving() const { return m_isSaving; }
 
     // Starts a save unless one runs; a failure becomes an assistant message "Save failed: …"
     // in the active conversation, the only place it is shown.
@@ -50,11 +57,22 @@ public:
     // "save: <file name>" for one path, else "save: <count> files".
     static QString saveMessage(const QSet<QString> &paths);
 
+signals:
+    void isSavingChanged();
+    // A save started by `save()` (Ctrl+S) failed with `message`; its paths stay dirty.
+    void saveFailed(const QString &message);
+
 private:
-    static QCoro::Task<SaveResult> run(QPointer<ProjectSession> session,
+    // The running save is the one writer of `isSaving`.
+    void setIsSaving(bool saving);
+    // Where a failure of `save()` goes: the active conversation.
+    void showSaveFailure(std::exception_ptr error);
+    static QCoro::Task<SaveResult> run(QPointer<SessionSaver> saver,
                                        std::optional<QString> message);
     static QCoro::Task<void> savedOnly(QCoro::Task<SaveResult> saving);
     static QCoro::Task<QString> committedHead(QCoro::Task<SaveResult> saving);
 
     ProjectSession &m_session;
+    ProjectFiles &m_files;
+    bool m_isSaving = false;
 };

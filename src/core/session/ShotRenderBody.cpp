@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/base/ProjectLayout.h"
+#include "core/session/ProjectFiles.h"
 #include "core/session/ProjectSession.h"
 
 namespace {
@@ -17,8 +18,8 @@ QMap<QString, QString> toMap(const QHash<QString, QString> &hash)
 
 std::optional<QString> fileText(const ProjectSession &project, QStringView path)
 {
-    const auto found = project.files().constFind(path.toString());
-    if (found == project.files().cend())
+    const auto found = project.files().index().constFind(path.toString());
+    if (found == project.files().index().cend())
         return std::nullopt;
     return found->contents;
 }

@@ -11,12 +11,12 @@ SkillCommandsMenu::SkillCommandsMenu(const ProjectSession &session)
 
 QList<SkillCommand> SkillCommandsMenu::skillCommands() const
 {
-    return SkillCommands::skillCommands(m_session.files());
+    return SkillCommands::skillCommands(m_session.files().index());
 }
 
 QList<SkillCommand> SkillCommandsMenu::composerSlashSuggestions() const
 {
-    const AgentConversation *conversation = m_session.activeConversation();
+    const AgentConversation *conversation = m_session.agentPane().activeConversation();
     if (!conversation)
         return {};
     return SkillCommands::slashSuggestions(conversation->composer(), skillCommands());
@@ -24,6 +24,6 @@ QList<SkillCommand> SkillCommandsMenu::composerSlashSuggestions() const
 
 void SkillCommandsMenu::completeSlashCommand(const QString &name)
 {
-    if (AgentConversation *conversation = m_session.activeConversation())
+    if (AgentConversation *conversation = m_session.agentPane().activeConversation())
         conversation->setComposer(SkillCommands::completion(name));
 }

@@ -87,20 +87,22 @@ AgentPaneView::AgentPaneView(ProjectSession &session, QWidget *parent)
             m_turnInputsTimer.start();
     };
     const auto contextChanged = [this] { m_contextTimer.start(); };
-    connect(&session, &ProjectSession::conversationsChanged, this,
+    connect(&session.agentPane(), &AgentPaneState::conversationsChanged, this,
             &AgentPaneView::showActiveConversation);
-    connect(&session, &ProjectSession::activeConversationIdChanged, this,
+    connect(&session.agentPane(), &AgentPaneState::activeConversationIdChanged, this,
             &AgentPaneView::showActiveConversation);
+    const AgentPaneState *pane = &session.agentPane();
     for (auto notice :
-         {&ProjectSession::agentBusyChanged, &ProjectSession::busyConversationIdChanged,
-          &ProjectSession::agentActivityChanged, &ProjectSession::agentReasoningChanged,
-          &ProjectSession::liveThinkingCollapsedChanged, &ProjectSession::expandedThoughtsChanged})
-        connect(&session, notice, this, turnInputsChanged);
-    for (auto notice : {&ProjectSession::activeConversationIdChanged,
-                        &ProjectSession::conversationsChanged, &ProjectSession::agentAutoChanged,
-                        &ProjectSession::agentModelIdChanged, &ProjectSession::agentModeChanged,
-                        &ProjectSession::filesChanged, &ProjectSession::agentBusyChanged})
-        connect(&session, notice, this, contextChanged);
+         {&AgentPaneState::busyChanged, &AgentPaneState::busyConversationIdChanged,
+          &AgentPaneState::activityChanged, &AgentPaneState::reasoningChanged,
+          &AgentPaneState::liveThinkingCollapsedChanged, &AgentPaneState::expandedThoughtsChanged})
+        connect(pane, notice, this, turnInputsChanged);
+    for (auto notice :
+         {&AgentPaneState::activeConversationIdChanged, &AgentPaneState::conversationsChanged,
+          &AgentPaneState::automaticChanged, &AgentPaneState::modelIdChanged,
+          &AgentPaneState::modeChanged, &AgentPaneState::busyChanged})
+        connect(pane, notice, this, contextChanged);
+    connect(&session.files(), &ProjectFiles::filesChanged, this, contextChanged);
     connect(m_composer->field(), &ComposerTextEdit::edited, this, contextChanged);
 
     showActiveConversation();
@@ -123,9 +125,10 @@ void AgentPaneView::setFilePicker(AttachmentSource::FilePicker picker)
 void AgentPaneView::showActiveConversation()
 {
     showTurnInputs();
-    m_transcripts->showConversation(m_session.conversations(), m_session.activeConversation());
+    m_transcripts->showConversation(m_session.agentPane().conversations(),
+                                    m_session.agentPane().activeConversation());
     // The ring follows the last turn's usage of whichever conversation is shown.
-    AgentConversation *active = m_session.activeConversation();
+    AgentConversation *active = m_session.agentPane().activeConversation();
     if (active == m_usageSource)
         return;
     if (m_usageSource)
@@ -141,12 +144,13 @@ void AgentPaneView::showTurnInputs()
 {
     m_turnInputsTimer.stop();
     const bool busyHere =
-        m_session.agentBusy() && m_session.busyConversationId() == m_session.activeConversationId();
-    m_transcripts->setEditable(!m_session.agentBusy());
-    m_transcripts->setActivity(busyHere ? m_session.agentActivity() : std::nullopt);
-    m_transcripts->setReasoning(busyHere ? m_session.agentReasoning() : std::nullopt);
-    m_transcripts->setThinkingCollapsed(m_session.liveThinkingCollapsed());
-    m_transcripts->setExpandedThoughts(m_session.expandedThoughts());
+        m_session.agentPane().isBusy() &&
+        m_session.agentPane().busyConversationId() == m_session.agentPane().activeConversationId();
+    m_transcripts->setEditable(!m_session.agentPane().isBusy());
+    m_transcripts->setActivity(busyHere ? m_session.agentPane().activity() : std::nullopt);
+    m_transcripts->setReasoning(busyHere ? m_session.agentPane().reasoning() : std::nullopt);
+    m_transcripts->setThinkingCollapsed(m_session.agentPane().liveThinkingCollapsed());
+    m_transcripts->setExpandedThoughts(m_session.agentPane().expandedThoughts());
 }
 
 void AgentPaneView::showContextFigures()
@@ -174,7 +178,7 @@ void AgentPaneView::attachImages(const QMimeData *data)
 
 void AgentPaneView::appendAttachments(QCoro::Task<QList<ChatAttachment>> loading)
 {
-    QPointer<AgentConversation> target = m_session.activeConversation();
+    QPointer<AgentConversation> target = m_session.agentPane().activeConversation();
     QCoro::connect(std::move(loading), this, [target](const QList<ChatAttachment> &added) {
         if (target && !added.isEmpty())
             target->setPendingAttachments(target->pendingAttachments() + added);

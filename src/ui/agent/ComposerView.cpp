@@ -93,14 +93,16 @@ ComposerView::ComposerView(ProjectSession &session, QWidget *parent)
     sendShortcut->setContext(Qt::WidgetWithChildrenShortcut);
     connect(sendShortcut, &QShortcut::activated, this, [this] { m_session.sendComposer(); });
 
-    connect(&session, &ProjectSession::activeConversationIdChanged, this,
+    connect(&session.agentPane(), &AgentPaneState::activeConversationIdChanged, this,
             &ComposerView::bindConversation);
-    connect(&session, &ProjectSession::conversationsChanged, this, &ComposerView::bindConversation);
-    connect(&session, &ProjectSession::agentBusyChanged, this, &ComposerView::refresh);
-    connect(&session, &ProjectSession::busyConversationIdChanged, this, &ComposerView::refresh);
-    connect(&session, &ProjectSession::agentModeChanged, this, &ComposerView::refresh);
-    connect(&session, &ProjectSession::agentAutoChanged, this, &ComposerView::refresh);
-    connect(&session, &ProjectSession::agentModelIdChanged, this, &ComposerView::refresh);
+    connect(&session.agentPane(), &AgentPaneState::conversationsChanged, this,
+            &ComposerView::bindConversation);
+    connect(&session.agentPane(), &AgentPaneState::busyChanged, this, &ComposerView::refresh);
+    connect(&session.agentPane(), &AgentPaneState::busyConversationIdChanged, this,
+            &ComposerView::refresh);
+    connect(&session.agentPane(), &AgentPaneState::modeChanged, this, &ComposerView::refresh);
+    connect(&session.agentPane(), &AgentPaneState::automaticChanged, this, &ComposerView::refresh);
+    connect(&session.agentPane(), &AgentPaneState::modelIdChanged, this, &ComposerView::refresh);
     bindConversation();
 }
 
@@ -154,13 +156,13 @@ QWidget *ComposerView::makeControlRow()
 
     m_mode = new ModeSelect(controls);
     connect(m_mode, &ModeSelect::modeChosen, this,
-            [this](AgentMode mode) { m_session.setAgentMode(mode); });
+            [this](AgentMode mode) { m_session.agentPane().setMode(mode); });
     row->addWidget(m_mode);
     m_model = new ModelSelect(controls);
     connect(m_model, &ModelSelect::autoChosen, this,
-            [this](bool on) { m_session.setAgentAuto(on); });
+            [this](bool on) { m_session.agentPane().setAutomatic(on); });
     connect(m_model, &ModelSelect::modelIdChosen, this,
-            [this](const QString &id) { m_session.setAgentModelId(id); });
+            [this](const QString &id) { m_session.agentPane().setModelId(id); });
     row->addWidget(m_model);
     row->addStretch(1);
 
@@ -204,7 +206,7 @@ void ComposerView::setContextUsage(double usage)
 // Follows the active conversation: its draft, attachments and editing state.
 void ComposerView::bindConversation()
 {
-    AgentConversation *active = m_session.activeConversation();
+    AgentConversation *active = m_session.agentPane().activeConversation();
     if (active != m_conversation) {
         if (m_conversation)
             m_conversation->disconnect(this);
@@ -251,13 +253,13 @@ void ComposerView::refresh()
 {
     const QString composer = m_conversation ? m_conversation->composer() : QString();
     m_field->showText(composer);
-    m_field->setPlaceholderText(AgentModes::promptPlaceholder(m_session.agentMode()));
+    m_field->setPlaceholderText(AgentModes::promptPlaceholder(m_session.agentPane().mode()));
     m_suggestions->setCommands(m_session.composerSlashSuggestions());
     m_busyBanner->setVisible(busyElsewhere());
     m_editingBanner->setVisible(m_conversation && m_conversation->editingMessageId());
-    m_mode->setMode(m_session.agentMode());
-    m_model->setAuto(m_session.agentAuto());
-    m_model->setModelId(m_session.agentModelId());
+    m_mode->setMode(m_session.agentPane().mode());
+    m_model->setAuto(m_session.agentPane().isAutomatic());
+    m_model->setModelId(m_session.agentPane().modelId());
     m_send->setVisible(!busyHere());
     m_send->setEnabled(canSend());
     m_stop->setVisible(busyHere());
@@ -265,19 +267,19 @@ void ComposerView::refresh()
 
 bool ComposerView::busyHere() const
 {
-    return m_session.agentBusy() &&
-           m_session.busyConversationId() == m_session.activeConversationId();
+    return m_session.agentPane().isBusy() && m_session.agentPane().busyConversationId() ==
+                                                 m_session.agentPane().activeConversationId();
 }
 
 bool ComposerView::busyElsewhere() const
 {
-    return m_session.agentBusy() &&
-           m_session.busyConversationId() != m_session.activeConversationId();
+    return m_session.agentPane().isBusy() && m_session.agentPane().busyConversationId() !=
+                                                 m_session.agentPane().activeConversationId();
 }
 
 bool ComposerView::canSend() const
 {
-    return !m_session.agentBusy() && m_conversation &&
+    return !m_session.agentPane().isBusy() && m_conversation &&
            !m_conversation->composer().trimmed().isEmpty();
 }
 

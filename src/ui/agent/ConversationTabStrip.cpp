@@ -40,13 +40,15 @@ ConversationTabStrip::ConversationTabStrip(ProjectSession &session, QWidget *par
     m_newTab->setObjectName(u"agent-new-tab"_s);
     connect(m_newTab, &SymbolButton::clicked, this, [this] { m_session.newConversation(); });
 
-    connect(&session, &ProjectSession::conversationsChanged, this, &ConversationTabStrip::sync);
-    connect(&session, &ProjectSession::activeConversationIdChanged, this, [this] {
+    connect(&session.agentPane(), &AgentPaneState::conversationsChanged, this,
+            &ConversationTabStrip::sync);
+    connect(&session.agentPane(), &AgentPaneState::activeConversationIdChanged, this, [this] {
         refresh();
-        scrollToTab(tabFor(m_session.activeConversationId()));
+        scrollToTab(tabFor(m_session.agentPane().activeConversationId()));
     });
-    connect(&session, &ProjectSession::agentBusyChanged, this, &ConversationTabStrip::refresh);
-    connect(&session, &ProjectSession::busyConversationIdChanged, this,
+    connect(&session.agentPane(), &AgentPaneState::busyChanged, this,
+            &ConversationTabStrip::refresh);
+    connect(&session.agentPane(), &AgentPaneState::busyConversationIdChanged, this,
             &ConversationTabStrip::refresh);
     sync();
 }
@@ -66,14 +68,14 @@ QList<ConversationTab *> ConversationTabStrip::tabs() const
 QList<QUuid> ConversationTabStrip::conversationIds() const
 {
     QList<QUuid> ids;
-    for (const AgentConversation *conversation : m_session.conversations())
+    for (const AgentConversation *conversation : m_session.agentPane().conversations())
         ids.append(conversation->id());
     return ids;
 }
 
 AgentConversation *ConversationTabStrip::conversation(const QUuid &id) const
 {
-    for (AgentConversation *candidate : m_session.conversations()) {
+    for (AgentConversation *candidate : m_session.agentPane().conversations()) {
         if (candidate->id() == id)
             return candidate;
     }
@@ -93,7 +95,7 @@ void ConversationTabStrip::sync()
 void ConversationTabStrip::refresh()
 {
     for (auto it = m_tabs.cbegin(); it != m_tabs.cend(); ++it) {
-        it.value()->setActive(it.key() == m_session.activeConversationId());
+        it.value()->setActive(it.key() == m_session.agentPane().activeConversationId());
         it.value()->setBusy(isBusy(it.key()));
     }
 }
@@ -106,7 +108,7 @@ ConversationTab *ConversationTabStrip::makeTab(AgentConversation *conversation)
     connect(conversation, &AgentConversation::titleChanged, tab,
             [tab, conversation] { tab->setTitle(conversation->title()); });
     connect(tab, &ConversationTab::clicked, this,
-            [this, id] { m_session.setActiveConversationId(id); });
+            [this, id] { m_session.agentPane().setActiveConversationId(id); });
     connect(tab, &ConversationTab::doubleClicked, this, [this, id] { beginRename(id); });
     connect(tab, &ConversationTab::closeClicked, this,
             [this, id] { m_session.closeConversation(id); });
@@ -139,7 +141,7 @@ QMenu *ConversationTabStrip::contextMenuFor(const QUuid &id)
     close->setEnabled(!busy);
     QAction *others = menu->addAction(tr("Close Others"), this,
                                       [this, id] { m_session.closeOtherConversations(id); });
-    others->setEnabled(m_session.conversations().size() >= 2);
+    others->setEnabled(m_session.agentPane().conversations().size() >= 2);
     menu->addAction(tr("Close All"), this, [this] { m_session.closeAllConversations(); });
     return menu;
 }
@@ -176,5 +178,5 @@ void ConversationTabStrip::cancelRename()
 
 bool ConversationTabStrip::isBusy(const QUuid &id) const
 {
-    return m_session.agentBusy() && m_session.busyConversationId() == id;
+    return m_session.agentPane().isBusy() && m_session.agentPane().busyConversationId() == id;
 }

@@ -155,7 +155,7 @@ void AppCommands::connectActions()
 
     connect(action(C::ToggleAgent), &QAction::triggered, this, [this] {
         if (m_session)
-            m_session->setAgentVisible(!m_session->agentVisible());
+            m_session->agentPane().setVisible(!m_session->agentPane().isVisible());
     });
 
     connect(&m_account, &AccountSession::userChanged, this, &AppCommands::updateAccountCommands);
@@ -254,9 +254,11 @@ void AppCommands::setFocusedSession(ProjectSession *session)
     m_session = session;
     if (session) {
         const auto update = [this] { updateProjectCommands(); };
-        m_sessionConnections << connect(session, &ProjectSession::isSavingChanged, this, update)
+        m_sessionConnections << connect(&session->saver(), &SessionSaver::isSavingChanged, this,
+                                        update)
                              << connect(session, &ProjectSession::activeTabChanged, this, update)
-                             << connect(session, &ProjectSession::agentVisibleChanged, this, update)
+                             << connect(&session->agentPane(), &AgentPaneState::visibleChanged,
+                                        this, update)
                              << connect(session, &QObject::destroyed, this, update);
     }
     updateProjectCommands();
@@ -285,8 +287,8 @@ void AppCommands::updateProjectCommands()
     using C = Command;
     const ProjectSession *session = m_session.data();
     const ProjectCommandState state = ProjectCommandState::of(
-        session != nullptr, session && session->isSaving(),
-        session && session->activeTab().has_value(), session && session->agentVisible());
+        session != nullptr, session && session->saver().isSaving(),
+        session && session->activeTab().has_value(), session && session->agentPane().isVisible());
     action(C::Save)->setEnabled(state.canSave);
     for (C command : {C::ShowInFileManager, C::Open, C::Delete})
         action(command)->setEnabled(state.hasActiveItem);
@@ -297,7 +299,7 @@ void AppCommands::updateProjectCommands()
 void AppCommands::saveFocused()
 {
     // The session shows a failed save in its agent chat itself.
-    if (m_session && !m_session->isSaving())
+    if (m_session && !m_session->saver().isSaving())
         m_session->save();
 }
 

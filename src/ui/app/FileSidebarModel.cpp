@@ -33,15 +33,16 @@ FileSidebarModel::FileSidebarModel(ProjectSession &session, QObject *parent)
         rebuild();
         endResetModel();
     });
-    connect(&session, &ProjectSession::dirtyPathChanged, this, [this](const QString &path) {
+    connect(&session.files(), &ProjectFiles::dirtyPathChanged, this, [this](const QString &path) {
         refresh(path, {ModifiedRole, Qt::AccessibleTextRole}, true);
     });
     connect(&session, &ProjectSession::activeTabChanged, this, &FileSidebarModel::followActiveTab);
     // A status edit in the manifest may ship or reopen a deliverable without moving a row.
-    connect(&session, &ProjectSession::fileContentsChanged, this, [this](const QString &path) {
-        if (path == manifestPath)
-            refreshDeliverableLocks();
-    });
+    connect(&session.files(), &ProjectFiles::fileContentsChanged, this,
+            [this](const QString &path) {
+                if (path == manifestPath)
+                    refreshDeliverableLocks();
+            });
 }
 
 FileSidebarModel::~FileSidebarModel() = default;
@@ -52,7 +53,7 @@ void FileSidebarModel::rebuild()
     m_byPath.clear();
     m_sections = m_session ? m_session->sections() : QList<SidebarSection>();
     if (m_session)
-        m_byPath.reserve(m_session->files().size()); // a row for each file and folder
+        m_byPath.reserve(m_session->files().index().size()); // a row for each file and folder
     const QList<SidebarSection> &sections = std::as_const(m_sections);
     for (int i = 0; i < sections.size(); ++i) {
         auto header = std::make_unique<Node>();
@@ -195,7 +196,7 @@ QVariant FileSidebarModel::fileData(const ProjectFile &file, int role) const
 
 bool FileSidebarModel::isModified(const ProjectFile &file) const
 {
-    return FileRowRules::containsDirty(file, m_session->dirtyPaths());
+    return FileRowRules::containsDirty(file, m_session->files().dirtyPaths());
 }
 
 QModelIndex FileSidebarModel::indexOfPath(const QString &path) const

@@ -9,11 +9,13 @@
 #include "core/agent/AgentConversation.h"
 #include "core/app/NotificationTarget.h"
 #include "core/app/ProjectNotifier.h"
-#include "core/session/CutSession.h"
 #include "core/platform/DesktopNotifier.h"
 #include "core/session/AgentPaneState.h"
 #include "core/session/AgentTurn.h"
+#include "core/session/CutSession.h"
+#include "core/session/ProjectFiles.h"
 #include "core/session/ProjectSession.h"
+#include "core/session/SessionSaver.h"
 #include "ui/app/ProjectWindow.h"
 #include "ui/app/ProjectWindowRoot.h"
 #include "ui/cut/CutView.h"
@@ -53,9 +55,9 @@ void ProjectNotifications::followSession(ProjectSession &session)
     m_notifier->setProjectName(session.windowTitle());
     connect(&session, &ProjectSession::titleChanged, m_notifier,
             [this, &session] { m_notifier->setProjectName(session.windowTitle()); });
-    connect(&session, &ProjectSession::saveFailed, m_notifier,
+    connect(&session.saver(), &SessionSaver::saveFailed, m_notifier,
             [this, &session](const QString &message) {
-                m_notifier->saveFailed(session.dirtyPaths().values(), message);
+                m_notifier->saveFailed(session.files().dirtyPaths().values(), message);
             });
     followAgentTurns(session);
     ProjectWindow *content = m_window.projectWindow();
@@ -80,7 +82,7 @@ void ProjectNotifications::followAgentTurns(ProjectSession &session)
         const std::optional<QUuid> id = std::exchange(m_turnConversation, std::nullopt);
         if (!id)
             return;
-        for (const AgentConversation *conversation : session.conversations()) {
+        for (const AgentConversation *conversation : session.agentPane().conversations()) {
             if (conversation->id() == *id)
                 m_notifier->turnEnded(*id, conversation->title());
         }
@@ -138,8 +140,8 @@ void ProjectNotifications::open(const NotificationTarget &target)
             session->open(target.path);
         break;
     case NotificationTarget::Kind::Conversation:
-        session->setAgentVisible(true);
-        session->setActiveConversationId(target.conversationId);
+        session->agentPane().setVisible(true);
+        session->agentPane().setActiveConversationId(target.conversationId);
         break;
     }
     if (m_window.isMinimized())

@@ -74,11 +74,11 @@ ProjectWindow::ProjectWindow(ProjectSession &session, QWidget *parent, ServiceCl
     layout->addWidget(m_recovery);
     layout->addWidget(m_columns, 1);
 
-    connect(&session, &ProjectSession::agentVisibleChanged, this,
+    connect(&session.agentPane(), &AgentPaneState::visibleChanged, this,
             &ProjectWindow::showAgentVisibility);
     connect(&session, &ProjectSession::windowSubtitleChanged, this,
             [this] { m_subtitle->setText(m_session.windowSubtitle()); });
-    m_agent->setVisible(session.agentVisible());
+    m_agent->setVisible(session.agentPane().isVisible());
     restoreAgentWidth();
     showAgentVisibility();
 }
@@ -109,7 +109,7 @@ QWidget *ProjectWindow::createToolBar()
     m_agentToggle->setCheckable(true);
     m_agentToggle->setAutoRaise(true);
     connect(m_agentToggle, &QToolButton::clicked, this,
-            [this] { m_session.setAgentVisible(!m_session.agentVisible()); });
+            [this] { m_session.agentPane().setVisible(!m_session.agentPane().isVisible()); });
     drawToggleIcon();
     bar->addWidget(m_agentToggle);
     return bar;
@@ -117,7 +117,7 @@ QWidget *ProjectWindow::createToolBar()
 
 void ProjectWindow::showAgentVisibility()
 {
-    const bool visible = m_session.agentVisible();
+    const bool visible = m_session.agentPane().isVisible();
     m_agentToggle->setChecked(visible);
     const QString help = visible ? u"Hide agent pane"_qs : u"Show agent pane"_qs;
     m_agentToggle->setToolTip(help);

@@ -73,7 +73,7 @@ void StartupProject::showFirstCut(ProjectWindowRoot &window)
     ProjectSession *session = window.session();
     if (!session)
         return;
-    const auto manifest = session->manifest();
+    const auto manifest = session->files().manifest();
     if (!manifest || manifest->deliverables.isEmpty())
         return;
     session->open(ProjectLayout::deliverableFolder(manifest->deliverables.first().slug));

@@ -41,8 +41,8 @@ AudioFileView::AudioFileView(ProjectSession &session, const QString &path, QWidg
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pages);
 
-    const auto file = session.files().constFind(path);
-    const std::optional<bool> binary = file != session.files().cend() && !file->isGroup()
+    const auto file = session.files().index().constFind(path);
+    const std::optional<bool> binary = file != session.files().index().cend() && !file->isGroup()
                                            ? std::optional(file->isBinary)
                                            : std::nullopt;
     m_source = EditorPaneRules::mediaFilePath(path, binary, session.localURL());

@@ -30,8 +30,8 @@ const QString manifestPath = u"slatebox.yaml"_s;
 // The node at `path` unless it is missing or a folder: only files have a view.
 std::optional<bool> fileIsBinary(const ProjectSession &session, const QString &path)
 {
-    const auto it = session.files().constFind(path);
-    if (it == session.files().cend() || it->isGroup())
+    const auto it = session.files().index().constFind(path);
+    if (it == session.files().index().cend() || it->isGroup())
         return std::nullopt;
     return it->isBinary;
 }
@@ -42,8 +42,8 @@ std::optional<qint64> tooLargeSize(const ProjectSession &session,
 {
     if (!path)
         return std::nullopt;
-    const auto it = session.files().constFind(*path);
-    return it == session.files().cend() ? std::nullopt : it->tooLargeSize;
+    const auto it = session.files().index().constFind(*path);
+    return it == session.files().index().cend() ? std::nullopt : it->tooLargeSize;
 }
 
 QWidget *emptyState(const EditorEmptyState &state, QWidget *parent)
@@ -75,14 +75,15 @@ EditorPaneView::EditorPaneView(ProjectSession &session, QWidget *parent)
     m_contentLayout->setContentsMargins(0, 0, 0, 0);
 
     connect(&session, &ProjectSession::tabsChanged, this, &EditorPaneView::refreshContent);
-    connect(&session, &ProjectSession::filesChanged, this, &EditorPaneView::refreshContent);
-    connect(&session, &ProjectSession::fileAdded, this, &EditorPaneView::refreshContent);
-    connect(&session, &ProjectSession::fileRemoved, this, &EditorPaneView::refreshContent);
-    connect(&session, &ProjectSession::fileContentsChanged, this, [this](const QString &path) {
-        if (path == manifestPath)
-            refreshShipped();
-        refreshPreviewText(path);
-    });
+    connect(&session.files(), &ProjectFiles::filesChanged, this, &EditorPaneView::refreshContent);
+    connect(&session.files(), &ProjectFiles::fileAdded, this, &EditorPaneView::refreshContent);
+    connect(&session.files(), &ProjectFiles::fileRemoved, this, &EditorPaneView::refreshContent);
+    connect(&session.files(), &ProjectFiles::fileContentsChanged, this,
+            [this](const QString &path) {
+                if (path == manifestPath)
+                    refreshShipped();
+                refreshPreviewText(path);
+            });
     refreshContent();
 }
 
@@ -263,6 +264,6 @@ void EditorPaneView::refreshPreviewText(const QString &path)
 {
     if (!m_preview || path != m_contentPath)
         return;
-    const auto it = m_session.files().constFind(path);
-    m_preview->setText(it == m_session.files().cend() ? QString() : it->contents);
+    const auto it = m_session.files().index().constFind(path);
+    m_preview->setText(it == m_session.files().index().cend() ? QString() : it->contents);
 }

@@ -32,7 +32,7 @@ EditorTabStrip::EditorTabStrip(ProjectSession &session, QWidget *parent)
         sync();
         scrollToActive();
     });
-    connect(&session, &ProjectSession::dirtyPathChanged, this,
+    connect(&session.files(), &ProjectFiles::dirtyPathChanged, this,
             [this](const QString &path, bool dirty) {
                 if (EditorTab *tab = tabFor(path))
                     tab->setDirty(dirty);
@@ -79,7 +79,7 @@ EditorTab *EditorTabStrip::makeTab(const QString &path)
     auto *tab = new EditorTab(
         path, FileTypeStyle::forPath(path, ProjectTree::isDeliverableFolder(path)), tabRow());
     tab->setTitle(m_session.tabTitle(path));
-    tab->setDirty(m_session.dirtyPaths().contains(path));
+    tab->setDirty(m_session.files().dirtyPaths().contains(path));
     connect(tab, &EditorTab::clicked, this, [this, path] { m_session.setActiveTab(path); });
     connect(tab, &EditorTab::closeRequested, this, [this, path] { m_session.close(path); });
     connect(tab, &EditorTab::menuRequested, this,

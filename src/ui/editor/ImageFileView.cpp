@@ -95,8 +95,8 @@ ImageFileView::ImageFileView(ProjectSession &session, const QString &path, QWidg
     scroll->setWidget(m_canvas);
     m_stack->addWidget(scroll);
 
-    const auto file = session.files().constFind(path);
-    const std::optional<bool> binary = file != session.files().cend() && !file->isGroup()
+    const auto file = session.files().index().constFind(path);
+    const std::optional<bool> binary = file != session.files().index().cend() && !file->isGroup()
                                            ? std::optional(file->isBinary)
                                            : std::nullopt;
     const std::optional<QString> source =

@@ -108,12 +108,15 @@ void SourceEditor::bind(ProjectSession *session, const QString &path)
     // Listening before asking: a baseline read that is done at once is told at once.
     connect(this, &SourceEditor::textEdited, session,
             [this](const QString &text) { m_session->updateContents(m_path, text); });
-    connect(session, &ProjectSession::fileContentsChanged, this, &SourceEditor::refreshFromSession);
-    connect(session, &ProjectSession::baselineChanged, this, [this](const QString &changed) {
-        if (changed == m_path)
-            refreshBaseline();
-    });
-    connect(session, &ProjectSession::baselineEpochChanged, this, &SourceEditor::refreshBaseline);
+    connect(&session->files(), &ProjectFiles::fileContentsChanged, this,
+            &SourceEditor::refreshFromSession);
+    connect(&session->files(), &ProjectFiles::baselineChanged, this,
+            [this](const QString &changed) {
+                if (changed == m_path)
+                    refreshBaseline();
+            });
+    connect(&session->files(), &ProjectFiles::baselineEpochChanged, this,
+            &SourceEditor::refreshBaseline);
     refreshFromSession();
     refreshBaseline();
 }
@@ -121,15 +124,15 @@ void SourceEditor::bind(ProjectSession *session, const QString &path)
 // Any file's change may be the manifest's, which decides whether this one is shipped.
 void SourceEditor::refreshFromSession()
 {
-    setText(m_session->files().value(m_path).contents);
+    setText(m_session->files().index().value(m_path).contents);
     setEditable(!m_session->isShipped(m_path));
 }
 
 void SourceEditor::refreshBaseline()
 {
-    const auto cached = m_session->baselines().constFind(m_path);
-    if (cached == m_session->baselines().cend()) {
-        m_session->requestBaseline(m_path);
+    const auto cached = m_session->files().baselines().constFind(m_path);
+    if (cached == m_session->files().baselines().cend()) {
+        m_session->files().requestBaseline(m_path);
         return;
     }
     setBaseline(*cached);

@@ -93,7 +93,7 @@ void tst_PlatformSeams::memoryStoreReplacesTheUserSettings()
     SettingsStore::setCurrent(memory);
 
     QCOMPARE(APIEnvironment::configured().baseURL, QUrl(u"http://127.0.0.1:9/"_qs));
-    open()->setAgentMode(AgentMode::Agent);
+    open()->agentPane().setMode(AgentMode::Agent);
     const QString prefsKey = ChatStore::prefsKey(org, slug);
     QCOMPARE(memory->value(prefsKey).toMap().value(u"mode"_qs), QVariant(u"agent"_qs));
     QVERIFY(!QSettings().contains(prefsKey));
@@ -116,7 +116,7 @@ void tst_PlatformSeams::replacedTrashAndFileManagerTakeTheCalls()
     QCOMPARE(fileManager.revealed(), QStringList{item});
     QCOMPARE(trash->trashed, QStringList{item});
     QVERIFY(QFileInfo::exists(item));
-    QVERIFY(!session->files().contains(u"bible/world.md"_qs));
+    QVERIFY(!session->files().index().contains(u"bible/world.md"_qs));
 }
 
 QTEST_GUILESS_MAIN(tst_PlatformSeams)

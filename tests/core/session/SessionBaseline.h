@@ -12,5 +12,5 @@
 inline std::optional<QString> baselineNow(ProjectSession &session, const QString &path)
 {
     const GitThreadCheck::AllowOnUiThread deliberately;
-    return session.baseline(path);
+    return session.files().baseline(path);
 }

@@ -7,7 +7,7 @@
 #include "core/agent/ThoughtFolds.h"
 #include "core/session/AgentContext.h"
 #include "core/session/ProjectSession.h"
-#include "core/session/ProjectSessionAccess.h"
+#include "core/session/SkillCommandsMenu.h"
 
 namespace {
 
@@ -33,8 +33,8 @@ std::unique_ptr<ProjectSession> makeSession()
     auto session =
         std::make_unique<ProjectSession>(u"Night Shift"_qs, u"night-shift"_qs, u"kestrel"_qs,
                                          ProjectType::Series, sections(), QStringList{});
-    session->setAgentAuto(true);
-    session->setAgentModelId(u"grok-4.6"_qs);
+    session->agentPane().setAutomatic(true);
+    session->agentPane().setModelId(u"grok-4.6"_qs);
     return session;
 }
 
@@ -64,7 +64,7 @@ void tst_AgentContext::estimateBeforeTheFirstTurn()
 {
     const auto session = makeSession();
     const AgentContext context(*session);
-    session->activeConversation()->setMessages({AgentMessage::user(QString(12, u'u'))});
+    session->agentPane().activeConversation()->setMessages({AgentMessage::user(QString(12, u'u'))});
     // Paths 13+14+15+23+25+15 = 105, plus 6 × 4 = 129; core 40 + 20 = 60; 189 / 4 = 47.
     QCOMPARE(tokens(context.estimatedBreakdown()), (QList<qint64>{47, 2, 3}));
     QCOMPARE(context.contextBreakdown(), context.estimatedBreakdown());
@@ -81,7 +81,7 @@ void tst_AgentContext::serviceBreakdownAfterATurn()
 {
     const auto session = makeSession();
     const AgentContext context(*session);
-    AgentConversation *first = session->activeConversation();
+    AgentConversation *first = session->agentPane().activeConversation();
     first->setLastUsage(AgentTurnUsage{10000, 50, u"grok-4.6"_qs, 256000,
                                        AgentTurnUsage::PromptBreakdown{3000, 2000, 0, 1000, 1000}});
     QCOMPARE(tokens(context.contextBreakdown()), (QList<qint64>{4285, 2857, 0, 1429, 1429}));
@@ -92,7 +92,7 @@ void tst_AgentContext::serviceBreakdownAfterATurn()
     // Another tab without a turn shows its own estimate.
     session->newConversation();
     QCOMPARE(context.contextBreakdown().size(), 3);
-    session->setActiveConversationId(first->id());
+    session->agentPane().setActiveConversationId(first->id());
     QCOMPARE(context.contextBreakdown().size(), 5);
 }
 
@@ -100,11 +100,11 @@ void tst_AgentContext::windowFollowsTheModelChoice()
 {
     const auto session = makeSession();
     const AgentContext context(*session);
-    session->setAgentAuto(false);
+    session->agentPane().setAutomatic(false);
     QCOMPARE(context.contextWindowTokens(), 2000000);
-    session->setAgentModelId(u"claude-opus-5"_qs);
+    session->agentPane().setModelId(u"claude-opus-5"_qs);
     QCOMPARE(context.contextWindowTokens(), 500000);
-    session->activeConversation()->setLastUsage(
+    session->agentPane().activeConversation()->setLastUsage(
         AgentTurnUsage{1000, 10, u"claude-opus-5"_qs, std::nullopt, std::nullopt});
     QCOMPARE(context.contextWindowTokens(), 500000);
     QCOMPARE(context.contextUsage(), 1000.0 / 500000.0);
@@ -114,19 +114,19 @@ void tst_AgentContext::snapshotAndFrozenLayout()
 {
     const auto session = makeSession();
     const AgentContext context(*session);
-    FileIndex files = session->files();
+    FileIndex files = session->files().index();
     files[u"bible/world.md"_qs].contents = u"Edited, not saved."_qs;
-    ProjectSessionAccess::setFiles(*session, files);
+    session->files().setIndex(files);
     const QList<AgentChatBody::File> snapshot = context.projectSnapshot();
     QCOMPARE(snapshot.size(), 6);
     QCOMPARE(snapshot.at(0).path, u".slatebox/rules/tone.md"_qs);
     QCOMPARE(snapshot.at(2).contents, u"(binary audio)"_qs);
     QCOMPARE(snapshot.at(3).contents, u"Edited, not saved."_qs);
 
-    AgentConversation *conversation = session->activeConversation();
+    AgentConversation *conversation = session->agentPane().activeConversation();
     const QStringList layout = context.layoutSnapshot(*conversation);
     files.insert(u"bible/new.md"_qs, file(u"bible/new.md"_qs, u"new"_qs));
-    ProjectSessionAccess::setFiles(*session, files);
+    session->files().setIndex(files);
     QCOMPARE(context.layoutSnapshot(*conversation), layout);
     QVERIFY(context.layoutSnapshot(*session->newConversation()).contains(u"bible/new.md"_qs));
 }
@@ -134,7 +134,7 @@ void tst_AgentContext::snapshotAndFrozenLayout()
 void tst_AgentContext::slashCommands()
 {
     const auto session = makeSession();
-    AgentConversation *conversation = session->activeConversation();
+    AgentConversation *conversation = session->agentPane().activeConversation();
     const QList<ChatAttachment> images{
         {QUuid::createUuid(), u"a.png"_qs, u"image/png"_qs, u"AAAA"_qs}};
     conversation->setPendingAttachments(images);
@@ -148,12 +148,12 @@ void tst_AgentContext::slashCommands()
     QVERIFY(session->composerSlashSuggestions().isEmpty());
 
     // A skill the agent has just written is offered at once.
-    FileIndex files = session->files();
+    FileIndex files = session->files().index();
     files.insert(u".slatebox/skills/plan.md"_qs, file(u".slatebox/skills/plan.md"_qs, {}));
-    ProjectSessionAccess::setFiles(*session, files);
+    session->files().setIndex(files);
     conversation->setComposer(u"/p"_qs);
     QCOMPARE(session->composerSlashSuggestions().size(), 2);
-    QCOMPARE(session->skillCommands().at(0).name, u"pitch"_qs);
+    QCOMPARE(SkillCommandsMenu(*session).skillCommands().at(0).name, u"pitch"_qs);
 }
 
 // Folding is view state beside the transcript: one click unfolds, the next folds again.
@@ -162,16 +162,18 @@ void tst_AgentContext::thoughtFolds()
     auto session = makeSession();
     const QUuid message = QUuid::createUuid();
     session->toggleThought(message, 1);
-    QCOMPARE(session->expandedThoughts(), (QSet<QString>{ThoughtFolds::thoughtKey(message, 1)}));
+    QCOMPARE(session->agentPane().expandedThoughts(),
+             (QSet<QString>{ThoughtFolds::thoughtKey(message, 1)}));
     session->toggleThought(message, 0);
     session->toggleThought(message, 1);
-    QCOMPARE(session->expandedThoughts(), (QSet<QString>{ThoughtFolds::thoughtKey(message, 0)}));
+    QCOMPARE(session->agentPane().expandedThoughts(),
+             (QSet<QString>{ThoughtFolds::thoughtKey(message, 0)}));
 
-    QVERIFY(!session->liveThinkingCollapsed());
+    QVERIFY(!session->agentPane().liveThinkingCollapsed());
     session->toggleLiveThinking();
-    QVERIFY(session->liveThinkingCollapsed());
+    QVERIFY(session->agentPane().liveThinkingCollapsed());
     session->toggleLiveThinking();
-    QVERIFY(!session->liveThinkingCollapsed());
+    QVERIFY(!session->agentPane().liveThinkingCollapsed());
 }
 
 QTEST_GUILESS_MAIN(tst_AgentContext)

@@ -56,9 +56,9 @@ private slots:
         QCOMPARE(metaProperty.read(&pane), value);
     }
 
-    // Whoever changes the pane's state, the session's views hear it under the session's names
-    // and read the new value through the session.
-    void sessionRetellsThePanesChanges_data()
+    // The pane's state has one owner: views read and hear it on the pane, and the session
+    // keeps no copy under the old names that could drift from it.
+    void sessionLeavesThePanesStateToThePane_data()
     {
         QTest::addColumn<QByteArray>("paneProperty");
         QTest::addColumn<QByteArray>("sessionProperty");
@@ -90,7 +90,7 @@ private slots:
             << QVariant::fromValue(QSet<QString>{"k"});
     }
 
-    void sessionRetellsThePanesChanges()
+    void sessionLeavesThePanesStateToThePane()
     {
         QFETCH(QByteArray, paneProperty);
         QFETCH(QByteArray, sessionProperty);
@@ -99,31 +99,25 @@ private slots:
         AgentPaneState &pane = session.agentPane();
         const QMetaProperty onPane =
             pane.metaObject()->property(pane.metaObject()->indexOfProperty(paneProperty));
-        const QMetaProperty onSession =
-            session.metaObject()->property(session.metaObject()->indexOfProperty(sessionProperty));
         QVERIFY(onPane.isValid());
-        QVERIFY(onSession.isValid());
-        QSignalSpy told(&session, onSession.notifySignal());
-
+        QCOMPARE(session.metaObject()->indexOfProperty(sessionProperty), -1);
+        QSignalSpy told(&pane, onPane.notifySignal());
         QVERIFY(onPane.write(&pane, value));
         QCOMPARE(told.count(), 1);
-        QCOMPARE(onSession.read(&session), value);
-        // And the other way: the session's setter is the pane's.
-        QVERIFY(onSession.write(&session, value));
-        QCOMPARE(told.count(), 1);
+        QCOMPARE(onPane.read(&pane), value);
     }
 
     void streamedReasoningIsRetoldPieceByPiece()
     {
         ProjectSession session("Harbour Lights", "harbour", "kestrel", ProjectType::Series, {}, {});
-        QSignalSpy pieces(&session, &ProjectSession::agentReasoningAppended);
-        QSignalSpy whole(&session, &ProjectSession::agentReasoningChanged);
+        QSignalSpy pieces(&session.agentPane(), &AgentPaneState::reasoningAppended);
+        QSignalSpy whole(&session.agentPane(), &AgentPaneState::reasoningChanged);
         session.agentPane().appendReasoning(u"Weigh");
         session.agentPane().appendReasoning(u"ing");
         QCOMPARE(pieces.count(), 2);
         QCOMPARE(pieces.at(1).first().toString(), QStringLiteral("ing"));
         QCOMPARE(whole.count(), 2);
-        QCOMPARE(session.agentReasoning(), std::optional<QString>("Weighing"));
+        QCOMPARE(session.agentPane().reasoning(), std::optional<QString>("Weighing"));
     }
 
     // The conversations belong to the pane, which belongs to the session: one left out of the
@@ -133,7 +127,7 @@ private slots:
         auto session = std::make_unique<ProjectSession>("Harbour Lights", "harbour", "kestrel",
                                                         ProjectType::Series,
                                                         QList<SidebarSection>{}, QStringList{});
-        QPointer<AgentConversation> first = session->conversations().first();
+        QPointer<AgentConversation> first = session->agentPane().conversations().first();
         QPointer<AgentConversation> second = new AgentConversation();
         session->agentPane().setConversations({second});
         QCOMPARE(second->parent(), &session->agentPane());

@@ -21,7 +21,6 @@
 #include "core/session/AgentTurn.h"
 #include "core/session/ChatStore.h"
 #include "core/session/ProjectSession.h"
-#include "core/session/ProjectSessionAccess.h"
 #include "support/ScratchHome.h"
 #include "support/TempTree.h"
 
@@ -172,7 +171,7 @@ private slots:
 
 private:
     void runTurn(const Script &script, const QString &text = u"Please look"_qs);
-    AgentConversation &active() { return *m_session->activeConversation(); }
+    AgentConversation &active() { return *m_session->agentPane().activeConversation(); }
     const AgentMessage &reply() { return active().messages().last(); }
 
     std::unique_ptr<TempTree> m_clone;
@@ -196,7 +195,7 @@ void tst_AgentTurn::init()
     const LoadedProject loaded = ProjectLoader::read(m_clone->root(), u"alice"_qs, u"harbour"_qs);
     m_session = std::make_unique<ProjectSession>(loaded.title, loaded.slug, loaded.org, loaded.type,
                                                  loaded.sections, QStringList());
-    ProjectSessionAccess::setLocalURL(*m_session, m_clone->root());
+    m_session->setLocalURL(m_clone->root());
     m_clock = std::make_shared<Clock::time_point>(Clock::time_point(1000s));
     m_session->agentTurn().setClock([clock = m_clock] { return *clock; });
     m_session->agentTurn().setStreamSource(
@@ -223,7 +222,7 @@ void tst_AgentTurn::runTurn(const Script &script, const QString &text)
     QCOMPARE(active().messages().size(), before + 2);
     // A turn whose history and stream answer at once may already have ended.
     QVERIFY(!ended.isEmpty() || ended.wait(5000));
-    QVERIFY(!m_session->agentBusy());
+    QVERIFY(!m_session->agentPane().isBusy());
 }
 
 void tst_AgentTurn::blankComposerSendsNothing_data()
@@ -244,7 +243,7 @@ void tst_AgentTurn::blankComposerSendsNothing()
         active().setPendingAttachments(
             {ChatAttachment{QUuid::createUuid(), u"a.png"_qs, u"image/png"_qs, u"AA=="_qs}});
     m_session->sendComposer();
-    QVERIFY(!m_session->agentBusy());
+    QVERIFY(!m_session->agentPane().isBusy());
     QVERIFY(active().messages().isEmpty());
     QCOMPARE(active().composer(), composer);
     QCOMPARE(active().pendingAttachments().size(), attachment ? 1 : 0);
@@ -262,7 +261,7 @@ void tst_AgentTurn::sendingWhileAnotherTabRunsDoesNothing()
     m_session->sendComposer();
     QVERIFY(second->messages().isEmpty());
     QCOMPARE(second->composer(), u"second"_qs);
-    QCOMPARE(m_session->busyConversationId(), first->id());
+    QCOMPARE(m_session->agentPane().busyConversationId(), first->id());
     m_session->stopAgent();
     QVERIFY(ended.wait(5000));
     QCOMPARE(first->messages().last().text, u"(stopped)"_qs);
@@ -271,8 +270,8 @@ void tst_AgentTurn::sendingWhileAnotherTabRunsDoesNothing()
 void tst_AgentTurn::everyEventInOrder()
 {
     QList<std::optional<QString>> activities;
-    connect(m_session.get(), &ProjectSession::agentActivityChanged, this,
-            [&] { activities.append(m_session->agentActivity()); });
+    connect(&m_session->agentPane(), &AgentPaneState::activityChanged, this,
+            [&] { activities.append(m_session->agentPane().activity()); });
     AgentTurnUsage usage;
     usage.inputTokens = 900;
     usage.outputTokens = 12;
@@ -303,24 +302,24 @@ void tst_AgentTurn::everyEventInOrder()
     QCOMPARE(active().lastUsage(), usage);
     QCOMPARE(active().generatedTitle(), u"Notes pass"_qs);
     QVERIFY(!active().isAwaitingGeneratedTitle());
-    QCOMPARE(m_session->agentReasoning(), std::nullopt);
+    QCOMPARE(m_session->agentPane().reasoning(), std::nullopt);
     QVERIFY(!m_session->agentTurn().isRunning());
 
-    QCOMPARE(m_session->files().value(u"notes/new.md"_qs).contents, u"new\n"_qs);
-    QVERIFY(m_session->dirtyPaths().contains(u"notes/new.md"_qs));
+    QCOMPARE(m_session->files().index().value(u"notes/new.md"_qs).contents, u"new\n"_qs);
+    QVERIFY(m_session->files().dirtyPaths().contains(u"notes/new.md"_qs));
     QFile written(m_clone->absolute(u"notes/new.md"_qs));
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(), QByteArray("new\n"));
-    QVERIFY(m_session->files().value(u"characters/mara/sketch.png"_qs).isBinary);
+    QVERIFY(m_session->files().index().value(u"characters/mara/sketch.png"_qs).isBinary);
     QFile sketch(m_clone->absolute(u"characters/mara/sketch.png"_qs));
     QVERIFY(sketch.open(QIODevice::ReadOnly));
     QCOMPARE(sketch.readAll(), QByteArray::fromBase64("iVBORw0KGgo="));
-    QVERIFY(!m_session->files().contains(u"bible/old.md"_qs));
+    QVERIFY(!m_session->files().index().contains(u"bible/old.md"_qs));
     QVERIFY(!QFile::exists(m_clone->absolute(u"bible/old.md"_qs)));
     QVERIFY(m_session->openTabs().isEmpty());
 
     // The turn ended with the chats on disk.
-    const auto file = m_session->chatFileURL();
+    const auto file = m_session->chatStore().chatFileURL();
     QVERIFY(file && QFile::exists(*file));
 }
 
@@ -355,8 +354,8 @@ void tst_AgentTurn::toolNoteAfterText()
 void tst_AgentTurn::statusThenDeltaClearsActivity()
 {
     QList<std::optional<QString>> activities;
-    connect(m_session.get(), &ProjectSession::agentActivityChanged, this,
-            [&] { activities.append(m_session->agentActivity()); });
+    connect(&m_session->agentPane(), &AgentPaneState::activityChanged, this,
+            [&] { activities.append(m_session->agentPane().activity()); });
     runTurn(Script{{at(Event::status(u"delete_file"_qs)), at(Event::delta(u"ok"_qs))}});
     QCOMPARE(activities, (QList<std::optional<QString>>{u"Planning next moves"_qs,
                                                         u"Deleting a file"_qs, std::nullopt}));
@@ -375,14 +374,14 @@ void tst_AgentTurn::stopWhileReasoning()
     QSignalSpy ended(&m_session->agentTurn(), &AgentTurn::turnEnded);
     active().setComposer(u"Think hard"_qs);
     m_session->sendComposer();
-    QTRY_COMPARE(m_session->agentReasoning(), u"pondering"_qs);
+    QTRY_COMPARE(m_session->agentPane().reasoning(), u"pondering"_qs);
     *m_clock += 2s;
     m_session->stopAgent();
     QVERIFY(ended.wait(5000));
     QCOMPARE(reply().thoughts, QStringList{u"pondering"_qs});
     QCOMPARE(reply().text, u"\u00B7 Thought for 2s\n\n\n(stopped)"_qs);
-    QCOMPARE(m_session->agentReasoning(), std::nullopt);
-    QCOMPARE(m_session->agentActivity(), std::nullopt);
+    QCOMPARE(m_session->agentPane().reasoning(), std::nullopt);
+    QCOMPARE(m_session->agentPane().activity(), std::nullopt);
 }
 
 void tst_AgentTurn::stopBeforeTheStreamBegins()
@@ -462,7 +461,7 @@ void tst_AgentTurn::manifestEditRebuildsDeliverables()
                      [](const SidebarSection &s) { return s.id == u"deliverables"; });
     QVERIFY(deliverables != m_session->sections().cend());
     QCOMPARE(deliverables->items.first().name, u"The Crossing"_qs);
-    QVERIFY(m_session->dirtyPaths().contains(u"slatebox.yaml"_qs));
+    QVERIFY(m_session->files().dirtyPaths().contains(u"slatebox.yaml"_qs));
 }
 
 void tst_AgentTurn::newFileOutsideDeliverablesJoinsSidebarAndIsDirty()
@@ -474,7 +473,7 @@ void tst_AgentTurn::newFileOutsideDeliverablesJoinsSidebarAndIsDirty()
     for (const ProjectFile &item : bible->items)
         paths.append(item.path);
     QCOMPARE(paths, (QStringList{u"bible/old.md"_qs, u"bible/tone.md"_qs, u"bible/world.md"_qs}));
-    QVERIFY(m_session->dirtyPaths().contains(u"bible/tone.md"_qs));
+    QVERIFY(m_session->files().dirtyPaths().contains(u"bible/tone.md"_qs));
 }
 
 void tst_AgentTurn::assetReplacesWithoutDirtying()
@@ -482,7 +481,7 @@ void tst_AgentTurn::assetReplacesWithoutDirtying()
     const QList<SidebarSection> before = m_session->sections();
     runTurn(Script{{at(Event::asset(u"characters/mara/sheet.png"_qs, u"AAEC"_qs))}});
     QCOMPARE(m_session->sections(), before);
-    QVERIFY(!m_session->dirtyPaths().contains(u"characters/mara/sheet.png"_qs));
+    QVERIFY(!m_session->files().dirtyPaths().contains(u"characters/mara/sheet.png"_qs));
     QFile sheet(m_clone->absolute(u"characters/mara/sheet.png"_qs));
     QVERIFY(sheet.open(QIODevice::ReadOnly));
     QCOMPARE(sheet.readAll(), QByteArray("\x00\x01\x02", 3));
@@ -490,9 +489,9 @@ void tst_AgentTurn::assetReplacesWithoutDirtying()
 
 void tst_AgentTurn::undecodableAssetIsIgnored()
 {
-    const FileIndex before = m_session->files();
+    const FileIndex before = m_session->files().index();
     runTurn(Script{{at(Event::asset(u"characters/new.png"_qs, u"not base64!"_qs))}});
-    QCOMPARE(m_session->files(), before);
+    QCOMPARE(m_session->files().index(), before);
     QVERIFY(!QFile::exists(m_clone->absolute(u"characters/new.png"_qs)));
     QCOMPARE(reply().text, u"(empty reply)"_qs);
 }
@@ -505,9 +504,9 @@ void tst_AgentTurn::deleteClosesItsTab()
     runTurn(Script{
         {at(Event::deleted(u"bible/old.md"_qs)), at(Event::deleted(u"bible/never-was.md"_qs))}});
     QCOMPARE(m_session->openTabs(), QStringList{u"bible/world.md"_qs});
-    QVERIFY(!m_session->dirtyPaths().contains(u"bible/old.md"_qs));
+    QVERIFY(!m_session->files().dirtyPaths().contains(u"bible/old.md"_qs));
     QVERIFY(!QFile::exists(m_clone->absolute(u"bible/old.md"_qs)));
-    QVERIFY(!m_session->files().contains(u"bible/old.md"_qs));
+    QVERIFY(!m_session->files().index().contains(u"bible/old.md"_qs));
     QCOMPARE(reply().text, u"(empty reply)"_qs);
 }
 
@@ -518,7 +517,7 @@ void tst_AgentTurn::deleteMovesTheFileToTheTrash()
     QVERIFY(!QFile::exists(m_clone->absolute(u"bible/old.md"_qs)));
     QCOMPARE(readAll(trashFolder() + u"/files/old.md"_qs), QByteArray("old\n"));
     QVERIFY(QFile::exists(trashFolder() + u"/info/old.md.trashinfo"_qs));
-    QVERIFY(!m_session->files().contains(u"bible/old.md"_qs));
+    QVERIFY(!m_session->files().index().contains(u"bible/old.md"_qs));
 }
 
 // The agent sends a whole text: it replaces a file that was too large to load, which from then
@@ -527,12 +526,12 @@ void tst_AgentTurn::editReplacesAFileTooLargeToLoad()
 {
     ProjectFile atlas(u"bible/atlas.md"_qs);
     atlas.tooLargeSize = 20 * 1024 * 1024;
-    m_session->insertFile(atlas);
+    m_session->files().insertFile(atlas);
     runTurn(Script{{at(Event::edit(u"bible/atlas.md"_qs, u"# Atlas, short\n"_qs))}});
-    const ProjectFile edited = m_session->files().value(u"bible/atlas.md"_qs);
+    const ProjectFile edited = m_session->files().index().value(u"bible/atlas.md"_qs);
     QCOMPARE(edited.contents, u"# Atlas, short\n"_qs);
     QVERIFY(!edited.isTooLarge());
-    QVERIFY(m_session->dirtyPaths().contains(u"bible/atlas.md"_qs));
+    QVERIFY(m_session->files().dirtyPaths().contains(u"bible/atlas.md"_qs));
     QCOMPARE(readAll(m_clone->absolute(u"bible/atlas.md"_qs)), QByteArray("# Atlas, short\n"));
 }
 
@@ -542,7 +541,7 @@ void tst_AgentTurn::deleteTheTrashRefusesKeepsTheFile()
     m_session->open(u"bible/old.md"_qs);
     runTurn(Script{{at(Event::deleted(u"bible/old.md"_qs))}});
     QCOMPARE(readAll(m_clone->absolute(u"bible/old.md"_qs)), QByteArray("old\n"));
-    QVERIFY(m_session->files().contains(u"bible/old.md"_qs));
+    QVERIFY(m_session->files().index().contains(u"bible/old.md"_qs));
     QCOMPARE(m_session->openTabs(), QStringList{u"bible/old.md"_qs});
     QVERIFY(reply().text.contains(u"The Trash refused the item."_qs));
 }
@@ -572,7 +571,7 @@ void tst_AgentTurn::outsidePathsAreRefused()
 {
     QFETCH(QString, path);
     QVERIFY(m_clone->write(u".git/config"_qs, "[core]\n"));
-    const FileIndex files = m_session->files();
+    const FileIndex files = m_session->files().index();
     const QList<SidebarSection> sections = m_session->sections();
     const QStringList topLevel =
         QDir(m_clone->root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -582,9 +581,9 @@ void tst_AgentTurn::outsidePathsAreRefused()
     QCOMPARE(
         QDir(m_clone->root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         topLevel);
-    QCOMPARE(m_session->files(), files);
+    QCOMPARE(m_session->files().index(), files);
     QCOMPARE(m_session->sections(), sections);
-    QVERIFY(m_session->dirtyPaths().isEmpty());
+    QVERIFY(m_session->files().dirtyPaths().isEmpty());
     QVERIFY(!QFile::exists(u"/tmp/slatebox-outside.md"_qs));
     QVERIFY(!QFile::exists(QDir(m_clone->root()).absoluteFilePath(u"../outside.md"_qs)));
     QFile config(m_clone->absolute(u".git/config"_qs));
@@ -599,7 +598,7 @@ void tst_AgentTurn::symlinkOutOfTheCloneIsRefused()
     QVERIFY(m_clone->symlink(m_outside->path(), u"bible/link"_qs));
     runTurn(Script{{at(Event::edit(u"bible/link/escape.md"_qs, u"x"_qs))}});
     QVERIFY(!QFile::exists(m_outside->filePath(u"escape.md"_qs)));
-    QVERIFY(!m_session->files().contains(u"bible/link/escape.md"_qs));
+    QVERIFY(!m_session->files().index().contains(u"bible/link/escape.md"_qs));
     QVERIFY(reply().text.startsWith(u"\u26A0 Ignored a file change outside the project: "));
 }
 
@@ -652,7 +651,7 @@ void tst_AgentTurn::saveFailureDuringATurnKeepsTheReplyInPlace()
     QCOMPARE(active().messages().size(), 3);
     QCOMPARE(active().messages().at(1).text, u"Half\n\n(stopped)"_qs);
     QCOMPARE(active().messages().at(2).text, u"Save failed: offline"_qs);
-    QFile file(*m_session->chatFileURL());
+    QFile file(*m_session->chatStore().chatFileURL());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().contains("Save failed: offline"));
 }
@@ -671,8 +670,8 @@ void tst_AgentTurn::reasoningGrowsInPlace()
     // Each time the live reasoning lands in a buffer other than the one it was in.
     int moves = 0;
     const QChar *buffer = nullptr;
-    connect(m_session.get(), &ProjectSession::agentReasoningChanged, this, [&] {
-        const std::optional<QString> &reasoning = m_session->agentReasoning();
+    connect(&m_session->agentPane(), &AgentPaneState::reasoningChanged, this, [&] {
+        const std::optional<QString> &reasoning = m_session->agentPane().reasoning();
         if (reasoning && reasoning->constData() != buffer) {
             ++moves;
             buffer = reasoning->constData();
@@ -706,7 +705,7 @@ void tst_AgentTurn::closingMidTurnWritesTitleAndUsage()
     QTRY_COMPARE(active().lastUsage(), usage);
     QCOMPARE(active().generatedTitle(), u"Pier notes"_qs);
     QVERIFY(!m_session->chatStore().isWritePending());
-    const QString file = *m_session->chatFileURL();
+    const QString file = *m_session->chatStore().chatFileURL();
 
     m_session.reset();
 
@@ -724,8 +723,8 @@ void tst_AgentTurn::closingTheSessionMidTurnStopsQuietly()
     m_script.finished = streamFinished;
     active().setComposer(u"Go"_qs);
     m_session->sendComposer();
-    QTRY_COMPARE(m_session->agentReasoning(), u"pondering"_qs);
-    const QString file = *m_session->chatFileURL();
+    QTRY_COMPARE(m_session->agentPane().reasoning(), u"pondering"_qs);
+    const QString file = *m_session->chatStore().chatFileURL();
 
     m_session.reset();
 

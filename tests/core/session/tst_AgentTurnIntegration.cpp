@@ -141,7 +141,7 @@ std::unique_ptr<ProjectSession> tst_AgentTurnIntegration::openNewProject()
         GitClient::clone(created.value(u"cloneUrl"_qs).toString(), clonePath());
     }
     auto session = reopen();
-    session->setAgentMode(AgentMode::Agent);
+    session->agentPane().setMode(AgentMode::Agent);
     return session;
 }
 
@@ -153,7 +153,7 @@ std::unique_ptr<ProjectSession> tst_AgentTurnIntegration::reopen() const
 bool tst_AgentTurnIntegration::runTurn(ProjectSession &session, const QString &text)
 {
     QSignalSpy ended(&session.agentTurn(), &AgentTurn::turnEnded);
-    session.activeConversation()->setComposer(text);
+    session.agentPane().activeConversation()->setComposer(text);
     session.sendComposer();
     return !ended.isEmpty() || ended.wait(30000);
 }
@@ -184,7 +184,7 @@ void tst_AgentTurnIntegration::scriptedTurnReachesDiskSessionAndChats()
     scriptNextTurn({{u"steps"_qs, steps}});
     QVERIFY(runTurn(*session, u"Write a tone note"_qs));
 
-    const AgentConversation &conversation = *session->activeConversation();
+    const AgentConversation &conversation = *session->agentPane().activeConversation();
     const AgentMessage &reply = conversation.messages().last();
     QVERIFY2(reply.text.endsWith(u"\u00B7 Wrote: bible/tone.md\nWrote the tone note and trimmed "
                                  u"the cast."),
@@ -199,13 +199,14 @@ void tst_AgentTurnIntegration::scriptedTurnReachesDiskSessionAndChats()
              QByteArray("# Overview\n\nRewritten.\n"));
     QCOMPARE(readFile(clonePath(u"characters/agent-sketch.png"_qs)), png);
     QVERIFY(!QFile::exists(clonePath(u"characters/mara-quinn/voice.yaml"_qs)));
-    QCOMPARE(session->files().value(u"bible/tone.md"_qs).contents, u"# Tone\n\nQuiet.\n"_qs);
-    QVERIFY(session->files().value(u"characters/agent-sketch.png"_qs).isBinary);
-    QVERIFY(!session->files().contains(u"characters/mara-quinn/voice.yaml"_qs));
-    QVERIFY(session->dirtyPaths().contains(u"bible/overview.md"_qs));
-    QVERIFY(!session->dirtyPaths().contains(u"characters/agent-sketch.png"_qs));
+    QCOMPARE(session->files().index().value(u"bible/tone.md"_qs).contents,
+             u"# Tone\n\nQuiet.\n"_qs);
+    QVERIFY(session->files().index().value(u"characters/agent-sketch.png"_qs).isBinary);
+    QVERIFY(!session->files().index().contains(u"characters/mara-quinn/voice.yaml"_qs));
+    QVERIFY(session->files().dirtyPaths().contains(u"bible/overview.md"_qs));
+    QVERIFY(!session->files().dirtyPaths().contains(u"characters/agent-sketch.png"_qs));
 
-    const auto saved = SavedChats::decode(readFile(*session->chatFileURL()));
+    const auto saved = SavedChats::decode(readFile(*session->chatStore().chatFileURL()));
     QVERIFY(saved);
     QCOMPARE(saved->chats.size(), 1);
     QCOMPARE(saved->chats.first().messages, conversation.messages());
@@ -213,20 +214,21 @@ void tst_AgentTurnIntegration::scriptedTurnReachesDiskSessionAndChats()
     const QList<AgentMessage> transcript = conversation.messages();
     session.reset();
     auto restarted = reopen();
-    QCOMPARE(restarted->conversations().size(), 1);
-    const AgentConversation &restored = *restarted->activeConversation();
+    QCOMPARE(restarted->agentPane().conversations().size(), 1);
+    const AgentConversation &restored = *restarted->agentPane().activeConversation();
     QCOMPARE(restored.messages(), transcript);
     QCOMPARE(restored.title(), u"Tone pass"_qs);
     QCOMPARE(restored.lastUsage()->outputTokens, 40);
-    QCOMPARE(restarted->files().value(u"bible/tone.md"_qs).contents, u"# Tone\n\nQuiet.\n"_qs);
-    QVERIFY(!restarted->files().contains(u"characters/mara-quinn/voice.yaml"_qs));
+    QCOMPARE(restarted->files().index().value(u"bible/tone.md"_qs).contents,
+             u"# Tone\n\nQuiet.\n"_qs);
+    QVERIFY(!restarted->files().index().contains(u"characters/mara-quinn/voice.yaml"_qs));
 }
 
 void tst_AgentTurnIntegration::demoTurnInAgentMode()
 {
     auto session = openNewProject();
     QVERIFY(runTurn(*session, u"Please add an image of Mara"_qs));
-    const AgentConversation &conversation = *session->activeConversation();
+    const AgentConversation &conversation = *session->agentPane().activeConversation();
     const AgentMessage &reply = conversation.messages().last();
     QVERIFY(!reply.text.isEmpty());
     QVERIFY2(!reply.text.contains(u"Agent error"), qPrintable(reply.text));
@@ -236,9 +238,9 @@ void tst_AgentTurnIntegration::demoTurnInAgentMode()
     QVERIFY(conversation.lastUsage()->model != u"auto");
     QVERIFY(conversation.generatedTitle() && !conversation.generatedTitle()->isEmpty());
     QVERIFY(QFile::exists(clonePath(u"characters/agent-sketch.png"_qs)));
-    QVERIFY(session->files().contains(u"characters/agent-sketch.png"_qs));
-    QVERIFY(!session->agentBusy());
-    QCOMPARE(session->agentActivity(), std::nullopt);
+    QVERIFY(session->files().index().contains(u"characters/agent-sketch.png"_qs));
+    QVERIFY(!session->agentPane().isBusy());
+    QCOMPARE(session->agentPane().activity(), std::nullopt);
 }
 
 void tst_AgentTurnIntegration::faults_data()
@@ -281,17 +283,17 @@ void tst_AgentTurnIntegration::faults()
     auto session = openNewProject();
     scriptNextTurn(script);
     QVERIFY(runTurn(*session, u"Go"_qs));
-    const QString text = session->activeConversation()->messages().last().text;
+    const QString text = session->agentPane().activeConversation()->messages().last().text;
     if (QString(QTest::currentDataTag()) == u"dropped connection") {
         // Qt reports the cut body as a transport failure, or reads it as a complete answer.
         QVERIFY2(text == reply || text.startsWith(reply + u"\n\n(Agent error: "), qPrintable(text));
     } else {
         QCOMPARE(text, reply);
     }
-    QVERIFY(!session->agentBusy());
+    QVERIFY(!session->agentPane().isBusy());
     QCOMPARE(QFile::exists(clonePath(u"bible/kept.md"_qs)), keepsEdit);
-    QCOMPARE(session->files().contains(u"bible/kept.md"_qs), keepsEdit);
-    const auto saved = SavedChats::decode(readFile(*session->chatFileURL()));
+    QCOMPARE(session->files().index().contains(u"bible/kept.md"_qs), keepsEdit);
+    const auto saved = SavedChats::decode(readFile(*session->chatStore().chatFileURL()));
     QVERIFY(saved);
     QCOMPARE(saved->chats.first().messages.last().text, text);
 }
@@ -305,18 +307,19 @@ void tst_AgentTurnIntegration::stopMidStream()
                      step({{u"delta"_qs, u"Half"_qs}}), QJsonObject{{u"pauseMs"_qs, 5000}},
                      step({{u"delta"_qs, u"never"_qs}}), step({{u"done"_qs, true}})}}});
     QSignalSpy ended(&session->agentTurn(), &AgentTurn::turnEnded);
-    session->activeConversation()->setComposer(u"Go"_qs);
+    session->agentPane().activeConversation()->setComposer(u"Go"_qs);
     session->sendComposer();
-    QTRY_COMPARE_WITH_TIMEOUT(session->activeConversation()->messages().last().text, u"Half"_qs,
-                              10000);
+    QTRY_COMPARE_WITH_TIMEOUT(session->agentPane().activeConversation()->messages().last().text,
+                              u"Half"_qs, 10000);
     QElapsedTimer elapsed;
     elapsed.start();
     session->stopAgent();
     QVERIFY(!ended.isEmpty() || ended.wait(3000));
     QVERIFY(elapsed.elapsed() < 3000);
-    QCOMPARE(session->activeConversation()->messages().last().text, u"Half\n\n(stopped)"_qs);
+    QCOMPARE(session->agentPane().activeConversation()->messages().last().text,
+             u"Half\n\n(stopped)"_qs);
     QCOMPARE(readFile(clonePath(u"bible/kept.md"_qs)), QByteArray("kept\n"));
-    QVERIFY(!session->agentBusy());
+    QVERIFY(!session->agentPane().isBusy());
     QVERIFY(!session->agentTurn().isRunning());
 }
 

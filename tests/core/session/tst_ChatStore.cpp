@@ -100,14 +100,14 @@ void tst_ChatStore::noFileWithoutUserMessages()
     {
         auto session = open();
         session->newConversation();
-        session->activeConversation()->appendMessage(
+        session->agentPane().activeConversation()->appendMessage(
             AgentMessage::assistant(u"Save failed: offline"_qs));
         session->persistChatNow();
         session->scheduleChatPersist();
         QVERIFY(!QFile::exists(chatFile()));
     }
     auto again = open();
-    QCOMPARE(again->conversations().size(), 1);
+    QCOMPARE(again->agentPane().conversations().size(), 1);
     QVERIFY(!QFile::exists(chatFile()));
 }
 
@@ -122,7 +122,7 @@ void tst_ChatStore::restartRestoresConversations()
     QList<AgentMessage> transcript;
     {
         auto session = open();
-        AgentConversation *first = session->activeConversation();
+        AgentConversation *first = session->agentPane().activeConversation();
         firstId = first->id();
         first->appendMessage(AgentMessage::user(u"Tighten the pilot"_qs));
         first->appendMessage(AgentMessage::assistant(u"Done."_qs));
@@ -135,13 +135,13 @@ void tst_ChatStore::restartRestoresConversations()
         second->appendMessage(AgentMessage::user(u"Another"_qs));
         session->renameConversation(secondId, u"  Mine \t"_qs);
         first->setComposer(u"a draft is not saved"_qs);
-        session->setActiveConversationId(firstId);
+        session->agentPane().setActiveConversationId(firstId);
         session->persistChatNow();
     }
     auto session = open();
-    QCOMPARE(session->conversations().size(), 2);
-    const AgentConversation *first = session->conversations().at(0);
-    const AgentConversation *second = session->conversations().at(1);
+    QCOMPARE(session->agentPane().conversations().size(), 2);
+    const AgentConversation *first = session->agentPane().conversations().at(0);
+    const AgentConversation *second = session->agentPane().conversations().at(1);
     QCOMPARE(first->id(), firstId);
     QCOMPARE(first->messages(), transcript);
     QCOMPARE(first->generatedTitle(), u"Pilot pass"_qs);
@@ -150,11 +150,11 @@ void tst_ChatStore::restartRestoresConversations()
     QCOMPARE(first->composer(), QString());
     QCOMPARE(second->id(), secondId);
     QCOMPARE(second->customTitle(), u"Mine"_qs);
-    QCOMPARE(session->activeConversationId(), firstId);
+    QCOMPARE(session->agentPane().activeConversationId(), firstId);
 
     // Restored conversations save themselves again.
     const QByteArray before = readAll(chatFile());
-    session->conversations().at(1)->appendMessage(AgentMessage::user(u"More"_qs));
+    session->agentPane().conversations().at(1)->appendMessage(AgentMessage::user(u"More"_qs));
     session->persistChatNow();
     QVERIFY(readAll(chatFile()) != before);
     QVERIFY(readAll(chatFile()).contains("More"));
@@ -165,7 +165,7 @@ void tst_ChatStore::activeIdOfADroppedChatFallsBackToTheLast()
     QUuid lastId;
     {
         auto session = open();
-        session->activeConversation()->appendMessage(AgentMessage::user(u"one"_qs));
+        session->agentPane().activeConversation()->appendMessage(AgentMessage::user(u"one"_qs));
         AgentConversation *second = session->newConversation();
         second->appendMessage(AgentMessage::user(u"two"_qs));
         lastId = second->id();
@@ -174,11 +174,11 @@ void tst_ChatStore::activeIdOfADroppedChatFallsBackToTheLast()
         const auto saved = SavedChats::decode(readAll(chatFile()));
         QVERIFY(saved);
         QCOMPARE(saved->chats.size(), 2);
-        QCOMPARE(saved->activeId, session->activeConversationId());
+        QCOMPARE(saved->activeId, session->agentPane().activeConversationId());
     }
     auto session = open();
-    QCOMPARE(session->conversations().size(), 2);
-    QCOMPARE(session->activeConversationId(), lastId);
+    QCOMPARE(session->agentPane().conversations().size(), 2);
+    QCOMPARE(session->agentPane().activeConversationId(), lastId);
 }
 
 void tst_ChatStore::restoreTrimsMessages()
@@ -191,10 +191,10 @@ void tst_ChatStore::restoreTrimsMessages()
     saved.chats = {chat};
     QVERIFY(writeAll(chatFile(), saved.encode()));
     auto session = open();
-    QCOMPARE(session->conversations().size(), 1);
-    QCOMPARE(session->activeConversation()->messages(),
+    QCOMPARE(session->agentPane().conversations().size(), 1);
+    QCOMPARE(session->agentPane().activeConversation()->messages(),
              (QList<AgentMessage>{chat.messages.at(1), chat.messages.at(2), chat.messages.at(3)}));
-    QVERIFY(!session->activeConversation()->id().isNull());
+    QVERIFY(!session->agentPane().activeConversation()->id().isNull());
 }
 
 void tst_ChatStore::onlyAssistantMessagesKeepTheFreshConversation()
@@ -205,8 +205,8 @@ void tst_ChatStore::onlyAssistantMessagesKeepTheFreshConversation()
     saved.chats = {chat, SavedChat()};
     QVERIFY(writeAll(chatFile(), saved.encode()));
     auto session = open();
-    QCOMPARE(session->conversations().size(), 1);
-    QVERIFY(session->activeConversation()->messages().isEmpty());
+    QCOMPARE(session->agentPane().conversations().size(), 1);
+    QVERIFY(session->agentPane().activeConversation()->messages().isEmpty());
 }
 
 void tst_ChatStore::singleChatLayoutRestores()
@@ -217,9 +217,9 @@ void tst_ChatStore::singleChatLayoutRestores()
                      AgentMessage::assistant(u"yes"_qs)};
     QVERIFY(writeAll(chatFile(), QJsonDocument(chat.toJson()).toJson()));
     auto session = open();
-    QCOMPARE(session->conversations().size(), 1);
-    QCOMPARE(session->activeConversation()->messages(), chat.messages);
-    QCOMPARE(session->activeConversation()->customTitle(), u"Old file"_qs);
+    QCOMPARE(session->agentPane().conversations().size(), 1);
+    QCOMPARE(session->agentPane().activeConversation()->messages(), chat.messages);
+    QCOMPARE(session->agentPane().activeConversation()->customTitle(), u"Old file"_qs);
 }
 
 void tst_ChatStore::unreadableFileIsKeptAsideByTheNextWrite()
@@ -229,11 +229,11 @@ void tst_ChatStore::unreadableFileIsKeptAsideByTheNextWrite()
     QVERIFY(writeAll(chatFile(), truncated));
     QVERIFY(writeAll(aside, "an older unreadable file"));
     auto session = open();
-    QCOMPARE(session->conversations().size(), 1);
-    QVERIFY(session->activeConversation()->messages().isEmpty());
+    QCOMPARE(session->agentPane().conversations().size(), 1);
+    QVERIFY(session->agentPane().activeConversation()->messages().isEmpty());
     QCOMPARE(readAll(chatFile()), truncated); // reading never destroys it
 
-    session->activeConversation()->appendMessage(AgentMessage::user(u"new start"_qs));
+    session->agentPane().activeConversation()->appendMessage(AgentMessage::user(u"new start"_qs));
     session->persistChatNow();
     QCOMPARE(readAll(aside), truncated);
     const auto saved = SavedChats::decode(readAll(chatFile()));
@@ -241,7 +241,7 @@ void tst_ChatStore::unreadableFileIsKeptAsideByTheNextWrite()
     QCOMPARE(saved->chats.size(), 1);
 
     // Only the first write after the failed restore moves a file aside.
-    session->activeConversation()->appendMessage(AgentMessage::user(u"again"_qs));
+    session->agentPane().activeConversation()->appendMessage(AgentMessage::user(u"again"_qs));
     session->persistChatNow();
     QCOMPARE(readAll(aside), truncated);
 }
@@ -249,7 +249,7 @@ void tst_ChatStore::unreadableFileIsKeptAsideByTheNextWrite()
 void tst_ChatStore::closingTheLastConversationWithMessagesDeletesTheFile()
 {
     auto session = open();
-    AgentConversation *first = session->activeConversation();
+    AgentConversation *first = session->agentPane().activeConversation();
     first->appendMessage(AgentMessage::user(u"hi"_qs));
     AgentConversation *empty = session->newConversation();
     session->persistChatNow();
@@ -258,8 +258,8 @@ void tst_ChatStore::closingTheLastConversationWithMessagesDeletesTheFile()
     QVERIFY(QFile::exists(chatFile()));
     session->closeConversation(first->id());
     QVERIFY(!QFile::exists(chatFile()));
-    QCOMPARE(session->conversations().size(), 1);
-    QVERIFY(session->activeConversation()->messages().isEmpty());
+    QCOMPARE(session->agentPane().conversations().size(), 1);
+    QVERIFY(session->agentPane().activeConversation()->messages().isEmpty());
     session->persistChatNow();
     QVERIFY(!QFile::exists(chatFile()));
 }
@@ -280,12 +280,12 @@ void tst_ChatStore::leadingWriteThenDebounce()
     ChatStore &store = session->chatStore();
     QDateTime now = QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
     store.setClock([&now] { return now; });
-    AgentConversation *conversation = session->activeConversation();
+    AgentConversation *conversation = session->agentPane().activeConversation();
 
     conversation->appendMessage(
         AgentMessage::user(u"one"_qs)); // long after the last write: written at once
     QCOMPARE(store.writeCount(), 1);
-    QCOMPARE(session->lastChatPersist(), now);
+    QCOMPARE(session->chatStore().lastWrite(), now);
     QVERIFY(!store.isWritePending());
 
     now = now.addMSecs(200);
@@ -311,7 +311,7 @@ void tst_ChatStore::burstIsWrittenOnceAfterItsLastChange()
     // The delay is long against the pauses between changes, so a busy machine that stretches a
     // pause does not end the burst early.
     store.setDebounceDelay(600ms);
-    AgentConversation *conversation = session->activeConversation();
+    AgentConversation *conversation = session->agentPane().activeConversation();
     conversation->appendMessage(AgentMessage::user(u"start"_qs));
     QCOMPARE(store.writeCount(), 1);
     QElapsedTimer elapsed;
@@ -334,7 +334,7 @@ void tst_ChatStore::burstIsWrittenOnceAfterItsLastChange()
 void tst_ChatStore::closingTheWindowWritesWhatWasWaiting()
 {
     auto session = open();
-    AgentConversation *conversation = session->activeConversation();
+    AgentConversation *conversation = session->agentPane().activeConversation();
     conversation->appendMessage(AgentMessage::user(u"start"_qs));
     conversation->appendMessage(AgentMessage::assistant(u"said just before closing"_qs));
     QVERIFY(session->chatStore().isWritePending());
@@ -346,7 +346,7 @@ void tst_ChatStore::unchangedChatsAreNotRewritten()
 {
     auto session = open();
     ChatStore &store = session->chatStore();
-    session->activeConversation()->appendMessage(AgentMessage::user(u"hi"_qs));
+    session->agentPane().activeConversation()->appendMessage(AgentMessage::user(u"hi"_qs));
     QCOMPARE(store.writeCount(), 1);
     session->persistChatNow();
     QCOMPARE(store.writeCount(), 1);
@@ -355,7 +355,7 @@ void tst_ChatStore::unchangedChatsAreNotRewritten()
     session->persistChatNow();
     QCOMPARE(store.writeCount(), 2);
     QVERIFY(QFile::exists(chatFile()));
-    session->activeConversation()->setComposer(u"drafts are not saved"_qs);
+    session->agentPane().activeConversation()->setComposer(u"drafts are not saved"_qs);
     session->persistChatNow();
     QCOMPARE(store.writeCount(), 2);
 
@@ -375,7 +375,7 @@ void tst_ChatStore::prefs_data()
     QTest::addColumn<AgentMode>("mode");
     QTest::addColumn<bool>("automatic");
     QTest::addColumn<QString>("model");
-    const QString fallback = ProjectSession::DefaultAgentModelId;
+    const QString fallback = AgentPaneState::DefaultModelId;
     QTest::newRow("nothing stored") << QVariant() << AgentMode::Ask << true << fallback;
     QTest::newRow("agent, chosen model")
         << QVariant(QVariantMap{
@@ -401,9 +401,9 @@ void tst_ChatStore::prefs()
     if (stored.isValid())
         QSettings().setValue(ChatStore::prefsKey(org, slug), stored);
     auto session = open();
-    QCOMPARE(session->agentMode(), mode);
-    QCOMPARE(session->agentAuto(), automatic);
-    QCOMPARE(session->agentModelId(), model);
+    QCOMPARE(session->agentPane().mode(), mode);
+    QCOMPARE(session->agentPane().isAutomatic(), automatic);
+    QCOMPARE(session->agentPane().modelId(), model);
 }
 
 void tst_ChatStore::prefsFollowEveryAssignment()
@@ -411,7 +411,7 @@ void tst_ChatStore::prefsFollowEveryAssignment()
     QCOMPARE(ChatStore::prefsKey(org, slug), u"agentPrefs.alice/harbour"_qs);
     {
         auto session = open();
-        session->setAgentMode(AgentMode::Agent);
+        session->agentPane().setMode(AgentMode::Agent);
         // The preferences follow the pane's state, whoever changes it.
         session->agentPane().setModelId(u"claude-sonnet-5"_qs);
         session->agentPane().setAutomatic(false);
@@ -421,9 +421,9 @@ void tst_ChatStore::prefsFollowEveryAssignment()
                                   {u"auto"_qs, false},
                                   {u"model"_qs, u"claude-sonnet-5"_qs}}));
     auto session = open();
-    QCOMPARE(session->agentMode(), AgentMode::Agent);
-    QCOMPARE(session->agentAuto(), false);
-    QCOMPARE(session->agentModelId(), u"claude-sonnet-5"_qs);
+    QCOMPARE(session->agentPane().mode(), AgentMode::Agent);
+    QCOMPARE(session->agentPane().isAutomatic(), false);
+    QCOMPARE(session->agentPane().modelId(), u"claude-sonnet-5"_qs);
 }
 
 void tst_ChatStore::sessionWithoutCloneNeverReadsOrWrites()
@@ -436,10 +436,10 @@ void tst_ChatStore::sessionWithoutCloneNeverReadsOrWrites()
     const QByteArray before = readAll(chatFile());
 
     ProjectSession session(u"Harbour"_qs, slug, org, ProjectType::Film, {}, {});
-    QCOMPARE(session.chatFileURL(), std::nullopt);
+    QCOMPARE(session.chatStore().chatFileURL(), std::nullopt);
     session.restoreChat();
-    QVERIFY(session.activeConversation()->messages().isEmpty());
-    session.activeConversation()->appendMessage(AgentMessage::user(u"in memory"_qs));
+    QVERIFY(session.agentPane().activeConversation()->messages().isEmpty());
+    session.agentPane().activeConversation()->appendMessage(AgentMessage::user(u"in memory"_qs));
     session.persistChatNow();
     session.closeAllConversations();
     QCOMPARE(readAll(chatFile()), before);
@@ -454,7 +454,8 @@ void tst_ChatStore::chatsAreOwnerOnly()
     const QString appFolder = QFileInfo(ChatStore::chatsRoot()).path();
     QDir(appFolder).removeRecursively();
     auto session = open();
-    session->activeConversation()->appendMessage(AgentMessage::user(u"Private notes"_qs));
+    session->agentPane().activeConversation()->appendMessage(
+        AgentMessage::user(u"Private notes"_qs));
     session->persistChatNow();
     QVERIFY(QFile::exists(chatFile()));
     for (const QString &folder : {appFolder, ChatStore::chatsRoot(), QFileInfo(chatFile()).path()})
@@ -464,7 +465,7 @@ void tst_ChatStore::chatsAreOwnerOnly()
     QVERIFY(QFile::setPermissions(chatFile(), QFile::permissions(chatFile()) | QFile::ReadOther));
     QVERIFY(QFile::setPermissions(ChatStore::chatsRoot(), QFile::permissions(appFolder) |
                                                               QFile::ReadOther | QFile::ExeOther));
-    session->activeConversation()->appendMessage(AgentMessage::user(u"More"_qs));
+    session->agentPane().activeConversation()->appendMessage(AgentMessage::user(u"More"_qs));
     session->persistChatNow();
     QCOMPARE(QString::number(fileMode(chatFile()), 8), u"600"_qs);
     QCOMPARE(QString::number(fileMode(ChatStore::chatsRoot()), 8), u"700"_qs);

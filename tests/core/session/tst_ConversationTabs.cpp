@@ -3,14 +3,13 @@
 
 #include "core/agent/AgentConversation.h"
 #include "core/session/ProjectSession.h"
-#include "core/session/ProjectSessionAccess.h"
 
 namespace {
 
 QList<QUuid> ids(const ProjectSession &session)
 {
     QList<QUuid> result;
-    for (const AgentConversation *conversation : session.conversations())
+    for (const AgentConversation *conversation : session.agentPane().conversations())
         result.append(conversation->id());
     return result;
 }
@@ -58,51 +57,52 @@ void tst_ConversationTabs::cleanup()
 
 void tst_ConversationTabs::makeThree()
 {
-    m_a = m_session->activeConversation()->id();
+    m_a = m_session->agentPane().activeConversation()->id();
     m_b = m_session->newConversation()->id();
     m_c = m_session->newConversation()->id();
 }
 
 void tst_ConversationTabs::newConversationIsAppendedAndActive()
 {
-    QSignalSpy changed(m_session.get(), &ProjectSession::conversationsChanged);
-    const QUuid first = m_session->activeConversation()->id();
+    QSignalSpy changed(&m_session->agentPane(), &AgentPaneState::conversationsChanged);
+    const QUuid first = m_session->agentPane().activeConversation()->id();
     AgentConversation *added = m_session->newConversation();
     QCOMPARE(ids(*m_session), (QList<QUuid>{first, added->id()}));
-    QCOMPARE(m_session->activeConversationId(), added->id());
+    QCOMPARE(m_session->agentPane().activeConversationId(), added->id());
     QCOMPARE(changed.count(), 1);
     QVERIFY(added->onMessagesChanged());
 }
 
 void tst_ConversationTabs::closingTheOnlyTabLeavesAFreshOne()
 {
-    const QUuid only = m_session->activeConversation()->id();
+    const QUuid only = m_session->agentPane().activeConversation()->id();
     m_session->closeConversation(only);
-    QCOMPARE(m_session->conversations().size(), 1);
-    QVERIFY(m_session->activeConversation()->id() != only);
-    QCOMPARE(m_session->activeConversationId(), m_session->activeConversation()->id());
-    QVERIFY(m_session->activeConversation()->onMessagesChanged());
+    QCOMPARE(m_session->agentPane().conversations().size(), 1);
+    QVERIFY(m_session->agentPane().activeConversation()->id() != only);
+    QCOMPARE(m_session->agentPane().activeConversationId(),
+             m_session->agentPane().activeConversation()->id());
+    QVERIFY(m_session->agentPane().activeConversation()->onMessagesChanged());
     m_session->closeConversation(QUuid::createUuid()); // unknown: nothing
-    QCOMPARE(m_session->conversations().size(), 1);
+    QCOMPARE(m_session->agentPane().conversations().size(), 1);
 }
 
 void tst_ConversationTabs::closingTheActiveTabActivatesTheLast()
 {
     makeThree();
-    m_session->setActiveConversationId(m_a);
+    m_session->agentPane().setActiveConversationId(m_a);
     m_session->closeConversation(m_a);
     QCOMPARE(ids(*m_session), (QList<QUuid>{m_b, m_c}));
-    QCOMPARE(m_session->activeConversationId(), m_c);
-    m_session->setActiveConversationId(m_b);
+    QCOMPARE(m_session->agentPane().activeConversationId(), m_c);
+    m_session->agentPane().setActiveConversationId(m_b);
     m_session->closeConversation(m_c); // not the active one: the active tab stays
-    QCOMPARE(m_session->activeConversationId(), m_b);
+    QCOMPARE(m_session->agentPane().activeConversationId(), m_b);
 }
 
 void tst_ConversationTabs::theRunningConversationCannotBeClosed()
 {
     makeThree();
-    ProjectSessionAccess::setAgentBusy(*m_session, true);
-    ProjectSessionAccess::setBusyConversationId(*m_session, m_b);
+    m_session->agentPane().setBusy(true);
+    m_session->agentPane().setBusyConversationId(m_b);
     m_session->closeConversation(m_b);
     QCOMPARE(ids(*m_session), (QList<QUuid>{m_a, m_b, m_c}));
     m_session->closeConversation(m_a);
@@ -112,33 +112,34 @@ void tst_ConversationTabs::theRunningConversationCannotBeClosed()
 void tst_ConversationTabs::closeAllWhileATurnRuns()
 {
     makeThree();
-    m_session->setActiveConversationId(m_a);
-    ProjectSessionAccess::setAgentBusy(*m_session, true);
-    ProjectSessionAccess::setBusyConversationId(*m_session, m_b);
+    m_session->agentPane().setActiveConversationId(m_a);
+    m_session->agentPane().setBusy(true);
+    m_session->agentPane().setBusyConversationId(m_b);
     m_session->closeAllConversations();
     QCOMPARE(ids(*m_session), QList<QUuid>{m_b});
-    QCOMPARE(m_session->activeConversationId(), m_b);
+    QCOMPARE(m_session->agentPane().activeConversationId(), m_b);
 
-    ProjectSessionAccess::setAgentBusy(*m_session, false);
-    ProjectSessionAccess::setBusyConversationId(*m_session, std::nullopt);
+    m_session->agentPane().setBusy(false);
+    m_session->agentPane().setBusyConversationId(std::nullopt);
     m_session->closeAllConversations();
-    QCOMPARE(m_session->conversations().size(), 1);
-    QVERIFY(m_session->activeConversation()->id() != m_b);
-    QCOMPARE(m_session->activeConversationId(), m_session->activeConversation()->id());
+    QCOMPARE(m_session->agentPane().conversations().size(), 1);
+    QVERIFY(m_session->agentPane().activeConversation()->id() != m_b);
+    QCOMPARE(m_session->agentPane().activeConversationId(),
+             m_session->agentPane().activeConversation()->id());
 }
 
 void tst_ConversationTabs::closeOthers()
 {
     makeThree();
-    m_session->setActiveConversationId(m_c);
+    m_session->agentPane().setActiveConversationId(m_c);
     m_session->closeOtherConversations(m_b);
     QCOMPARE(ids(*m_session), QList<QUuid>{m_b});
-    QCOMPARE(m_session->activeConversationId(), m_b);
+    QCOMPARE(m_session->agentPane().activeConversationId(), m_b);
 
     // An unknown id closes everything and leaves a fresh tab.
     m_session->closeOtherConversations(QUuid::createUuid());
-    QCOMPARE(m_session->conversations().size(), 1);
-    QVERIFY(m_session->activeConversation()->id() != m_b);
+    QCOMPARE(m_session->agentPane().conversations().size(), 1);
+    QVERIFY(m_session->agentPane().activeConversation()->id() != m_b);
 }
 
 void tst_ConversationTabs::move_data()
@@ -183,7 +184,7 @@ void tst_ConversationTabs::rename()
 {
     QFETCH(QString, name);
     QFETCH(std::optional<QString>, customTitle);
-    AgentConversation *conversation = m_session->activeConversation();
+    AgentConversation *conversation = m_session->agentPane().activeConversation();
     conversation->setCustomTitle(u"Before"_qs);
     m_session->renameConversation(conversation->id(), name);
     QCOMPARE(conversation->customTitle(), customTitle);

@@ -266,7 +266,7 @@ void tst_CutSession::pinningChangesTheDisplayTakeUnlessShipped()
     QVERIFY(pins.count() >= 1);
     QVERIFY(cut->isPinnedTake(take));
     QCOMPARE(cut->cardStatus(u"a"_qs), ShotDisplayStatus::Pinned);
-    QVERIFY(project->files().value(u"slatebox.lock"_qs).contents.contains(*take.outputCas));
+    QVERIFY(project->files().index().value(u"slatebox.lock"_qs).contents.contains(*take.outputCas));
     cut->unpin(take);
     QCOMPARE(cut->cardStatus(u"a"_qs), ShotDisplayStatus::Proxy);
 
@@ -286,8 +286,8 @@ void tst_CutSession::theGatePricesTheCutAsItIs()
     const QString shots = outline(u"priced"_qs);
     const auto project = memorySession(m_slug, shots);
     const auto cut = openCut(*project);
-    const CutDryRun expected = QCoro::waitFor(
-        client().api().cutDryRun(shots, project->files().value(u"slatebox.lock"_qs).contents));
+    const CutDryRun expected = QCoro::waitFor(client().api().cutDryRun(
+        shots, project->files().index().value(u"slatebox.lock"_qs).contents));
     QSignalSpy pricing(cut.get(), &CutSession::pricingChanged);
     QSignalSpy priced(cut.get(), &CutSession::gatePriced);
 
@@ -337,8 +337,8 @@ void tst_CutSession::answersForAChangedShotListAreDropped()
     QVERIFY(cut->takes(u"a"_qs).isEmpty());
     QVERIFY(!cut->message(u"a"_qs));
     // The price is of the shot list as it is now.
-    const CutDryRun expected = QCoro::waitFor(
-        client().api().cutDryRun(after, project->files().value(u"slatebox.lock"_qs).contents));
+    const CutDryRun expected = QCoro::waitFor(client().api().cutDryRun(
+        after, project->files().index().value(u"slatebox.lock"_qs).contents));
     QCOMPARE(priced.count(), 1);
     const auto gate = priced.first().at(0).value<std::optional<CutDryRun>>();
     QVERIFY(gate);

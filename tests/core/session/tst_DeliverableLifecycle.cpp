@@ -126,7 +126,7 @@ void tst_DeliverableLifecycle::isoDay()
     QFETCH(QDateTime, date);
     QFETCH(QString, day);
     QCOMPARE(DeliverableLifecycle::isoDay(date), day);
-    QCOMPARE(ProjectSession::isoDay(date), day);
+    QCOMPARE(DeliverableLifecycle::isoDay(date), day);
 }
 
 void tst_DeliverableLifecycle::refusals_data()
@@ -154,13 +154,13 @@ void tst_DeliverableLifecycle::refusals()
     SessionRepo repo;
     QVERIFY(repo.isValid());
     auto session = repo.open();
-    const QString manifest = session->files().value(u"slatebox.yaml"_qs).contents;
+    const QString manifest = session->files().index().value(u"slatebox.yaml"_qs).contents;
     const int requests = m_service.requestCount();
 
     QCoro::Task<void> task = shipping ? session->ship(path) : session->startRevision(path);
     QCOMPARE(SessionOutcome::wait(std::move(task)), error);
-    QCOMPARE(session->files().value(u"slatebox.yaml"_qs).contents, manifest);
-    QVERIFY(session->dirtyPaths().isEmpty());
+    QCOMPARE(session->files().index().value(u"slatebox.yaml"_qs).contents, manifest);
+    QVERIFY(session->files().dirtyPaths().isEmpty());
     QCOMPARE(repo.localLog().size(), 1);
     QCOMPARE(m_service.requestCount(), requests);
 }
@@ -180,7 +180,7 @@ void tst_DeliverableLifecycle::refusalsWithoutManifestOrClone()
     // A revision needs no clone: it saves in memory.
     QCOMPARE(SessionOutcome::wait(noClone->startRevision(pilot)), u"ok"_qs);
     QCOMPARE(statusOf(*noClone, u"s1e01"_qs), u"wip"_qs);
-    QVERIFY(noClone->dirtyPaths().isEmpty());
+    QVERIFY(noClone->files().dirtyPaths().isEmpty());
 }
 
 void tst_DeliverableLifecycle::shipTagsAcrossRevisions()
@@ -194,7 +194,7 @@ void tst_DeliverableLifecycle::shipTagsAcrossRevisions()
 
     QCOMPARE(SessionOutcome::wait(session->ship(pilot + u"/script.fountain"_qs)), u"ok"_qs);
     QVERIFY(session->isShipped(pilot));
-    QVERIFY(session->dirtyPaths().isEmpty());
+    QVERIFY(session->files().dirtyPaths().isEmpty());
     QCOMPARE(repo.remoteLog().value(0), u"ship: s1e01"_qs);
     QVERIFY(repo.remoteText(u"slatebox.yaml"_qs).contains(u"status: shipped"_qs));
     QVERIFY(SessionRepo::tags(repo.remote()).contains(u"ship/s1e01"_qs));
@@ -218,7 +218,7 @@ void tst_DeliverableLifecycle::shipTagsAcrossRevisions()
 
     // Edits of a shipped deliverable are ignored until a revision starts.
     session->updateContents(pilot + u"/script.fountain"_qs, u"ignored\n"_qs);
-    QVERIFY(session->dirtyPaths().isEmpty());
+    QVERIFY(session->files().dirtyPaths().isEmpty());
 
     const QStringList expected = {u"ship/s1e01.2"_qs, u"ship/s1e01.3"_qs};
     for (const QString &tag : expected) {
@@ -248,7 +248,7 @@ void tst_DeliverableLifecycle::shipWithAirDateAndPins()
     auto session = repo.open();
     session->pin(u"hash-b"_qs, u"cas-b"_qs);
     session->pin(u"hash-a"_qs, u"cas-a"_qs);
-    const QString lock = session->files().value(lockPath).contents;
+    const QString lock = session->files().index().value(lockPath).contents;
 
     const QDateTime air(QDate(2026, 3, 1), QTime(23, 30), QTimeZone(-5 * 3600));
     QCOMPARE(SessionOutcome::wait(session->ship(pilot, air)), u"ok"_qs);
@@ -285,15 +285,15 @@ void tst_DeliverableLifecycle::shippingAgainChangesNothing()
     auto session = repo.open();
     const QDateTime air(QDate(2026, 5, 4), QTime(12, 0), Qt::UTC);
     QCOMPARE(SessionOutcome::wait(session->ship(pilot, air)), u"ok"_qs);
-    const QString manifest = session->files().value(u"slatebox.yaml"_qs).contents;
+    const QString manifest = session->files().index().value(u"slatebox.yaml"_qs).contents;
     const int requests = m_service.requestCount();
     const QStringList log = repo.remoteLog();
 
     const QString refusal = u"slatebox.yaml has no deliverable \"s1e01\""_qs;
     QCOMPARE(SessionOutcome::wait(session->ship(pilot, air)), refusal);
     QCOMPARE(SessionOutcome::wait(session->ship(pilot)), refusal);
-    QCOMPARE(session->files().value(u"slatebox.yaml"_qs).contents, manifest);
-    QVERIFY(session->dirtyPaths().isEmpty());
+    QCOMPARE(session->files().index().value(u"slatebox.yaml"_qs).contents, manifest);
+    QVERIFY(session->files().dirtyPaths().isEmpty());
     QCOMPARE(m_service.requestCount(), requests);
     QCOMPARE(repo.remoteLog(), log);
     QCOMPARE(SessionRepo::tags(repo.remote()), QStringList{u"ship/s1e01"_qs});
@@ -310,8 +310,8 @@ void tst_DeliverableLifecycle::shipWhenTheSaveFails()
     const QString failure = SessionOutcome::wait(session->ship(pilot));
     QVERIFY2(failure.startsWith(u"git push HEAD:refs/heads/main: "_qs), qPrintable(failure));
     QVERIFY(session->isShipped(pilot + u"/shots.yaml"_qs));
-    QVERIFY(session->dirtyPaths().contains(u"slatebox.yaml"_qs));
-    QVERIFY(!session->isSaving());
+    QVERIFY(session->files().dirtyPaths().contains(u"slatebox.yaml"_qs));
+    QVERIFY(!session->saver().isSaving());
     QCOMPARE(m_service.requestCount(), requests);
 
     // Its own save fails as well, but the revision unlocks the deliverable in memory.
@@ -326,19 +326,19 @@ void tst_DeliverableLifecycle::shipDuringARunningSaveChangesNothing()
     QVERIFY(repo.isValid());
     auto session = repo.open();
     session->updateContents(u"bible/world.md"_qs, u"saving\n"_qs);
-    const QString manifest = session->files().value(u"slatebox.yaml"_qs).contents;
+    const QString manifest = session->files().index().value(u"slatebox.yaml"_qs).contents;
     const QByteArray manifestOnDisk = repo.cloneBytes(u"slatebox.yaml"_qs);
     const int requests = m_service.requestCount();
 
     QCoro::Task<void> running = session->saveNow();
     QCOMPARE(SessionOutcome::wait(session->ship(pilot)), u"A save is already in progress."_qs);
-    QCOMPARE(session->files().value(u"slatebox.yaml"_qs).contents, manifest);
+    QCOMPARE(session->files().index().value(u"slatebox.yaml"_qs).contents, manifest);
     QVERIFY(!session->isShipped(pilot));
-    QCOMPARE(session->dirtyPaths(), QSet<QString>{u"bible/world.md"_qs});
+    QCOMPARE(session->files().dirtyPaths(), QSet<QString>{u"bible/world.md"_qs});
     QCOMPARE(repo.cloneBytes(u"slatebox.yaml"_qs), manifestOnDisk);
 
     QCOMPARE(SessionOutcome::wait(std::move(running)), u"ok"_qs);
-    QVERIFY(session->dirtyPaths().isEmpty());
+    QVERIFY(session->files().dirtyPaths().isEmpty());
     QVERIFY(!repo.remoteText(u"slatebox.yaml"_qs).contains(u"shipped"_qs));
     QVERIFY(SessionRepo::tags(repo.remote()).isEmpty());
     QCOMPARE(m_service.requestCount(), requests);
@@ -352,8 +352,8 @@ void tst_DeliverableLifecycle::shipTagsTheCommitOfItsOwnSave()
     QVERIFY(repo.isValid());
     auto session = repo.open();
     bool committed = false;
-    connect(session.get(), &ProjectSession::isSavingChanged, session.get(), [&] {
-        if (session->isSaving() || committed)
+    connect(&session->saver(), &SessionSaver::isSavingChanged, session.get(), [&] {
+        if (session->saver().isSaving() || committed)
             return;
         committed = SessionRepo::git(
                         {u"commit"_qs, u"-q"_qs, u"--allow-empty"_qs, u"-m"_qs, u"in between"_qs},
@@ -404,9 +404,9 @@ void tst_DeliverableLifecycle::firstPinCreatesTheLockFile()
     QVERIFY(!session->pinnedCas(u"h1"_qs));
 
     session->pin(u"h1"_qs, u"cas-1"_qs);
-    QCOMPARE(session->dirtyPaths(), QSet<QString>{lockPath});
+    QCOMPARE(session->files().dirtyPaths(), QSet<QString>{lockPath});
     QCOMPARE(session->pinnedCas(u"h1"_qs), u"cas-1"_qs);
-    const ProjectFile lock = session->files().value(lockPath);
+    const ProjectFile lock = session->files().index().value(lockPath);
     QCOMPARE(lock.name, lockPath);
     QVERIFY(!lock.isBinary && !lock.isGroup());
     // In the Project section, in path order.
@@ -421,20 +421,20 @@ void tst_DeliverableLifecycle::firstPinCreatesTheLockFile()
     session->unpin(u"h1"_qs);
     session->unpin(u"h2"_qs);
     QVERIFY(!session->pinnedCas(u"h2"_qs));
-    QCOMPARE(session->files().value(lockPath).contents, DeliverableLifecycle::EmptyLock);
+    QCOMPARE(session->files().index().value(lockPath).contents, DeliverableLifecycle::EmptyLock);
 
     // Unpinning what is not pinned still rewrites the text in its canonical form.
-    session->setFileContents(lockPath, u"# hand edit\nversion: 1\npins: {}\n"_qs);
+    session->files().setFileContents(lockPath, u"# hand edit\nversion: 1\npins: {}\n"_qs);
     session->unpin(u"never"_qs);
-    QCOMPARE(session->files().value(lockPath).contents, DeliverableLifecycle::EmptyLock);
+    QCOMPARE(session->files().index().value(lockPath).contents, DeliverableLifecycle::EmptyLock);
 }
 
 void tst_DeliverableLifecycle::unpinWithoutLockFile()
 {
     auto session = memorySession({ProjectFile(u"slatebox.yaml"_qs, {}, u"type: film\n"_qs)});
     session->unpin(u"h1"_qs);
-    QVERIFY(!session->files().contains(lockPath));
-    QVERIFY(session->dirtyPaths().isEmpty());
+    QVERIFY(!session->files().index().contains(lockPath));
+    QVERIFY(session->files().dirtyPaths().isEmpty());
 }
 
 void tst_DeliverableLifecycle::referenceMaps()

@@ -61,7 +61,7 @@ void tst_ProjectOpenerIntegration::opensThroughEveryStepInOrder()
     QVERIFY(session);
     QCOMPARE(stepNumbers(seen), allStepNumbers());
     QVERIFY(!QFile::exists(repo.clone() + u"/.git/index.lock"_qs));
-    QCOMPARE(session->dirtyPaths(), QSet<QString>{u"bible/world.md"_qs});
+    QCOMPARE(session->files().dirtyPaths(), QSet<QString>{u"bible/world.md"_qs});
     QCOMPARE(session->localURL(), std::optional<QString>(repo.clone()));
 }
 

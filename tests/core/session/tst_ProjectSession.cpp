@@ -14,8 +14,9 @@
 #include "core/project/SidebarBuilder.h"
 #include "core/session/AgentTurn.h"
 #include "core/session/ChatStore.h"
+#include "core/session/ProjectFiles.h"
 #include "core/session/ProjectSession.h"
-#include "core/session/ProjectSessionAccess.h"
+#include "core/session/SessionSaver.h"
 #include "support/RevealRecorder.h"
 #include "support/SampleProject.h"
 
@@ -105,27 +106,30 @@ private slots:
         QCOMPARE(session->type(), ProjectType::Series);
         QCOMPARE(session->openTabs(), (QStringList{"bible/world.md", "slatebox.yaml"}));
         QCOMPARE(session->activeTab(), std::optional<QString>("bible/world.md"));
-        QVERIFY(session->files().value("characters/mara-quinn").isGroup());
-        QCOMPARE(session->files().value("bible/world.md").contents, QStringLiteral("The harbour."));
+        QVERIFY(session->files().index().value("characters/mara-quinn").isGroup());
+        QCOMPARE(session->files().index().value("bible/world.md").contents,
+                 QStringLiteral("The harbour."));
         // Groups have no loaded text; childless folders and binary files are empty texts.
-        QVERIFY(!session->loadedContents().contains("characters/mara-quinn"));
-        QCOMPARE(session->loadedContents().value("locations/pier", "x"), QString());
-        QCOMPARE(session->loadedContents().value("characters/mara-quinn/photos/a.png", "x"),
+        QVERIFY(!session->files().loadedContents().contains("characters/mara-quinn"));
+        QCOMPARE(session->files().loadedContents().value("locations/pier", "x"), QString());
+        QCOMPARE(session->files().loadedContents().value("characters/mara-quinn/photos/a.png", "x"),
                  QString());
         QVERIFY(!session->localURL());
-        QVERIFY(session->dirtyPaths().isEmpty());
-        QCOMPARE(session->baselineEpoch(), 0);
+        QVERIFY(session->files().dirtyPaths().isEmpty());
+        QCOMPARE(session->files().baselineEpoch(), 0);
 
-        QCOMPARE(session->agentMode(), AgentMode::Ask);
-        QVERIFY(session->agentAuto());
-        QCOMPARE(session->agentModelId(), QStringLiteral("grok-4.6"));
-        QCOMPARE(session->conversations().size(), 1);
-        QCOMPARE(session->activeConversationId(), session->conversations().first()->id());
-        QCOMPARE(session->activeConversation(), session->conversations().first());
-        QVERIFY(session->conversations().first()->messages().isEmpty());
-        QVERIFY(session->agentVisible());
-        QVERIFY(!session->agentBusy());
-        QVERIFY(session->lastChatPersist() < QDateTime::currentDateTimeUtc().addYears(-100));
+        QCOMPARE(session->agentPane().mode(), AgentMode::Ask);
+        QVERIFY(session->agentPane().isAutomatic());
+        QCOMPARE(session->agentPane().modelId(), QStringLiteral("grok-4.6"));
+        QCOMPARE(session->agentPane().conversations().size(), 1);
+        QCOMPARE(session->agentPane().activeConversationId(),
+                 session->agentPane().conversations().first()->id());
+        QCOMPARE(session->agentPane().activeConversation(),
+                 session->agentPane().conversations().first());
+        QVERIFY(session->agentPane().conversations().first()->messages().isEmpty());
+        QVERIFY(session->agentPane().isVisible());
+        QVERIFY(!session->agentPane().isBusy());
+        QVERIFY(session->chatStore().lastWrite() < QDateTime::currentDateTimeUtc().addYears(-100));
 
         const auto empty = makeSession();
         QVERIFY(empty->openTabs().isEmpty());
@@ -324,17 +328,17 @@ private slots:
         const auto session = makeSession();
         const QString script = "deliverables/s1e01/script.fountain";
         session->updateContents(script, "changed");
-        QCOMPARE(session->files().value(script).contents, QStringLiteral("INT. PIER"));
-        QVERIFY(session->dirtyPaths().isEmpty());
+        QCOMPARE(session->files().index().value(script).contents, QStringLiteral("INT. PIER"));
+        QVERIFY(session->files().dirtyPaths().isEmpty());
 
         QString unlocked = manifest;
         unlocked.replace("status: shipped", "status: wip");
         session->updateContents("slatebox.yaml", unlocked);
-        QVERIFY(session->dirtyPaths().contains("slatebox.yaml"));
+        QVERIFY(session->files().dirtyPaths().contains("slatebox.yaml"));
         QVERIFY(!session->isShipped(script));
         session->updateContents(script, "changed");
-        QCOMPARE(session->files().value(script).contents, QStringLiteral("changed"));
-        QVERIFY(session->dirtyPaths().contains(script));
+        QCOMPARE(session->files().index().value(script).contents, QStringLiteral("changed"));
+        QVERIFY(session->files().dirtyPaths().contains(script));
         QCOMPARE(session->manifestEntry("s1e01")->status, std::optional<QString>("wip"));
     }
 
@@ -343,20 +347,20 @@ private slots:
         const auto session = makeSession();
         ProjectFile atlas("bible/atlas.md");
         atlas.tooLargeSize = 20 * 1024 * 1024;
-        session->insertFile(atlas);
+        session->files().insertFile(atlas);
         session->updateContents("bible/atlas.md", "typed");
-        QCOMPARE(session->files().value("bible/atlas.md").contents, QString());
-        QVERIFY(session->dirtyPaths().isEmpty());
+        QCOMPARE(session->files().index().value("bible/atlas.md").contents, QString());
+        QVERIFY(session->files().dirtyPaths().isEmpty());
     }
 
     void updateContents()
     {
         const auto session = makeSession();
-        QSignalSpy files(session.get(), &ProjectSession::filesChanged);
-        QSignalSpy dirty(session.get(), &ProjectSession::dirtyPathsChanged);
+        QSignalSpy files(&session->files(), &ProjectFiles::filesChanged);
+        QSignalSpy dirty(&session->files(), &ProjectFiles::dirtyPathsChanged);
         QSignalSpy sections(session.get(), &ProjectSession::sectionsChanged);
         session->updateContents("bible/world.md", "The harbour at night.");
-        QCOMPARE(session->files().value("bible/world.md").contents,
+        QCOMPARE(session->files().index().value("bible/world.md").contents,
                  QStringLiteral("The harbour at night."));
         // A text edit is no change of the index's structure.
         QCOMPARE(files.count(), 0);
@@ -367,8 +371,8 @@ private slots:
 
         // A path without a node is only marked dirty.
         session->updateContents("notes/todo.md", "x");
-        QVERIFY(!session->files().contains("notes/todo.md"));
-        QCOMPARE(session->dirtyPaths(), (QSet<QString>{"bible/world.md", "notes/todo.md"}));
+        QVERIFY(!session->files().index().contains("notes/todo.md"));
+        QCOMPARE(session->files().dirtyPaths(), (QSet<QString>{"bible/world.md", "notes/todo.md"}));
     }
 
     // A typing burst tells the views of that one file, never the whole index or the sidebar.
@@ -376,11 +380,11 @@ private slots:
     {
         const auto session = makeSession();
         const QString path = "bible/world.md";
-        QSignalSpy files(session.get(), &ProjectSession::filesChanged);
+        QSignalSpy files(&session->files(), &ProjectFiles::filesChanged);
         QSignalSpy sections(session.get(), &ProjectSession::sectionsChanged);
-        QSignalSpy contents(session.get(), &ProjectSession::fileContentsChanged);
-        QSignalSpy dirty(session.get(), &ProjectSession::dirtyPathChanged);
-        QString text = session->files().value(path).contents;
+        QSignalSpy contents(&session->files(), &ProjectFiles::fileContentsChanged);
+        QSignalSpy dirty(&session->files(), &ProjectFiles::dirtyPathChanged);
+        QString text = session->files().index().value(path).contents;
         for (int key = 0; key < 1000; ++key) {
             text.append(QChar(u'a' + key % 26));
             session->updateContents(path, text);
@@ -389,7 +393,7 @@ private slots:
         QCOMPARE(sections.count(), 0);
         QCOMPARE(contents.count(), 1000);
         QCOMPARE(contents.last().at(0).toString(), path);
-        QCOMPARE(session->files().value(path).contents, text);
+        QCOMPARE(session->files().index().value(path).contents, text);
         QCOMPARE(dirty.count(), 1);
         QCOMPARE(dirty.first(), (QVariantList{path, true}));
     }
@@ -403,22 +407,23 @@ private slots:
         QTest::addColumn<int>("filesChanged");
 
         QTest::newRow("new file") << SessionEdit([](ProjectSession &s) {
-            s.insertFile(file("bible/new.md", "x"));
+            s.files().insertFile(file("bible/new.md", "x"));
         }) << QStringList{"bible/new.md"}
                                   << QStringList{} << QStringList{} << 1;
         QTest::newRow("same node again") << SessionEdit([](ProjectSession &s) {
-            s.insertFile(s.files().value("bible/world.md"));
+            s.files().insertFile(s.files().index().value("bible/world.md"));
         }) << QStringList{} << QStringList{}
                                          << QStringList{} << 0;
-        QTest::newRow("node replaced with a new text")
-            << SessionEdit([](ProjectSession &s) { s.insertFile(file("bible/world.md", "new")); })
-            << QStringList{} << QStringList{} << QStringList{"bible/world.md"} << 0;
+        QTest::newRow("node replaced with a new text") << SessionEdit([](ProjectSession &s) {
+            s.files().insertFile(file("bible/world.md", "new"));
+        }) << QStringList{} << QStringList{} << QStringList{"bible/world.md"}
+                                                       << 0;
         QTest::newRow("text set") << SessionEdit([](ProjectSession &s) {
-            s.setFileContents("bible/world.md", "new");
+            s.files().setFileContents("bible/world.md", "new");
         }) << QStringList{} << QStringList{}
                                   << QStringList{"bible/world.md"} << 0;
         QTest::newRow("same text set") << SessionEdit([](ProjectSession &s) {
-            s.setFileContents("bible/world.md", "The harbour.");
+            s.files().setFileContents("bible/world.md", "The harbour.");
         }) << QStringList{} << QStringList{}
                                        << QStringList{} << 0;
         QTest::newRow("folder deleted")
@@ -427,11 +432,11 @@ private slots:
             << QStringList{"characters/mara-quinn/photos", "characters/mara-quinn/photos/a.png"}
             << QStringList{} << 1;
         QTest::newRow("index reloaded") << SessionEdit([](ProjectSession &s) {
-            FileIndex index = s.files();
+            FileIndex index = s.files().index();
             index.remove("locations/pier");
             index["bible/world.md"].contents = "reloaded";
             index.insert("bible/more.md", file("bible/more.md", "more"));
-            ProjectSessionAccess::setFiles(s, index);
+            s.files().setIndex(index);
         }) << QStringList{"bible/more.md"}
                                         << QStringList{"locations/pier"}
                                         << QStringList{"bible/world.md"} << 1;
@@ -445,10 +450,10 @@ private slots:
         QFETCH(QStringList, contentsChanged);
         QFETCH(int, filesChanged);
         const auto session = makeSession();
-        QSignalSpy addedSpy(session.get(), &ProjectSession::fileAdded);
-        QSignalSpy removedSpy(session.get(), &ProjectSession::fileRemoved);
-        QSignalSpy contentsSpy(session.get(), &ProjectSession::fileContentsChanged);
-        QSignalSpy filesSpy(session.get(), &ProjectSession::filesChanged);
+        QSignalSpy addedSpy(&session->files(), &ProjectFiles::fileAdded);
+        QSignalSpy removedSpy(&session->files(), &ProjectFiles::fileRemoved);
+        QSignalSpy contentsSpy(&session->files(), &ProjectFiles::fileContentsChanged);
+        QSignalSpy filesSpy(&session->files(), &ProjectFiles::filesChanged);
         edit(*session);
         QCOMPARE(sortedPaths(addedSpy), added);
         QCOMPARE(sortedPaths(removedSpy), removed);
@@ -459,12 +464,12 @@ private slots:
     void dirtyPathChangedNamesEachFlip()
     {
         const auto session = makeSession();
-        QSignalSpy dirty(session.get(), &ProjectSession::dirtyPathChanged);
-        ProjectSessionAccess::insertDirtyPath(*session, "a");
-        ProjectSessionAccess::insertDirtyPath(*session, "a");
-        ProjectSessionAccess::setDirtyPaths(*session, {"a", "b"});
-        ProjectSessionAccess::removeDirtyPaths(*session, {"a", "z"});
-        ProjectSessionAccess::setDirtyPaths(*session, {});
+        QSignalSpy dirty(&session->files(), &ProjectFiles::dirtyPathChanged);
+        session->files().markDirty("a");
+        session->files().markDirty("a");
+        session->files().setDirtyPaths({"a", "b"});
+        session->files().markClean({"a", "z"});
+        session->files().setDirtyPaths({});
         QCOMPARE(dirty.count(), 4);
         QCOMPARE(dirty.at(0), (QVariantList{"a", true}));
         QCOMPARE(dirty.at(1), (QVariantList{"b", true}));
@@ -510,11 +515,11 @@ private slots:
     void reasoningArrivesAsPieces()
     {
         const auto session = makeSession();
-        QSignalSpy pieces(session.get(), &ProjectSession::agentReasoningAppended);
-        ProjectSessionAccess::appendAgentReasoning(*session, u"Weigh");
-        ProjectSessionAccess::appendAgentReasoning(*session, u"");
-        ProjectSessionAccess::appendAgentReasoning(*session, u"ing the pier");
-        QCOMPARE(session->agentReasoning(), std::optional<QString>("Weighing the pier"));
+        QSignalSpy pieces(&session->agentPane(), &AgentPaneState::reasoningAppended);
+        session->agentPane().appendReasoning(u"Weigh");
+        session->agentPane().appendReasoning(u"");
+        session->agentPane().appendReasoning(u"ing the pier");
+        QCOMPARE(session->agentPane().reasoning(), std::optional<QString>("Weighing the pier"));
         QCOMPARE(pieces.count(), 2);
         QCOMPARE(pieces.at(0), QVariantList{"Weigh"});
         QCOMPARE(pieces.at(1), QVariantList{"ing the pier"});
@@ -523,7 +528,7 @@ private slots:
     void manifestEditsRebuildTheDeliverables()
     {
         const auto session = makeSession();
-        session->insertFile(file("deliverables/s1e00/script.fountain", "COLD OPEN"));
+        session->files().insertFile(file("deliverables/s1e00/script.fountain", "COLD OPEN"));
         QSignalSpy sections(session.get(), &ProjectSession::sectionsChanged);
         session->updateContents("slatebox.yaml", manifest + "  - slug: s1e00\n"
                                                             "    kind: opening\n"
@@ -547,22 +552,22 @@ private slots:
     void manifestIsParsedOncePerText()
     {
         const auto session = makeSession();
-        const std::shared_ptr<const ShowManifest> first = session->manifest();
+        const std::shared_ptr<const ShowManifest> first = session->files().manifest();
         QVERIFY(first);
         QVERIFY(session->isShipped("deliverables/s1e01/script.fountain"));
         QVERIFY(session->manifestEntry("s1e02"));
-        QCOMPARE(session->manifest(), first);
+        QCOMPARE(session->files().manifest(), first);
 
         QString unlocked = manifest;
         unlocked.replace("status: shipped", "status: wip");
         session->updateContents("slatebox.yaml", unlocked);
-        const std::shared_ptr<const ShowManifest> edited = session->manifest();
+        const std::shared_ptr<const ShowManifest> edited = session->files().manifest();
         QVERIFY(edited != first);
         QVERIFY(!session->isShipped("deliverables/s1e01/script.fountain"));
-        QCOMPARE(session->manifest(), edited);
+        QCOMPARE(session->files().manifest(), edited);
 
         session->updateContents("slatebox.yaml", "type: opera\n");
-        QVERIFY(!session->manifest());
+        QVERIFY(!session->files().manifest());
         QVERIFY(!session->manifestEntry("s1e02"));
         session->updateContents("slatebox.yaml", manifest);
         QVERIFY(session->isShipped("deliverables/s1e01/script.fountain"));
@@ -571,28 +576,32 @@ private slots:
     void baselineWithoutAClone()
     {
         const auto session = makeSession();
-        QCOMPARE(session->baseline("bible/world.md"), std::optional<QString>("The harbour."));
+        QCOMPARE(session->files().baseline("bible/world.md"),
+                 std::optional<QString>("The harbour."));
         session->updateContents("bible/world.md", "edited");
-        QCOMPARE(session->baseline("bible/world.md"), std::optional<QString>("The harbour."));
-        QCOMPARE(session->baseline("new.md"), std::nullopt);
-        QVERIFY(session->baselines().contains("new.md"));
-        QCOMPARE(session->baseline("characters/mara-quinn"), std::nullopt);
+        QCOMPARE(session->files().baseline("bible/world.md"),
+                 std::optional<QString>("The harbour."));
+        QCOMPARE(session->files().baseline("new.md"), std::nullopt);
+        QVERIFY(session->files().baselines().contains("new.md"));
+        QCOMPARE(session->files().baseline("characters/mara-quinn"), std::nullopt);
 
-        QSignalSpy epoch(session.get(), &ProjectSession::baselineEpochChanged);
-        ProjectSessionAccess::setBaseline(*session, "bible/world.md", "saved");
-        QCOMPARE(session->baseline("bible/world.md"), std::optional<QString>("saved"));
-        session->resetBaselines();
+        QSignalSpy epoch(&session->files(), &ProjectFiles::baselineEpochChanged);
+        session->files().setBaseline("bible/world.md", "saved");
+        QCOMPARE(session->files().baseline("bible/world.md"), std::optional<QString>("saved"));
+        session->files().resetBaselines();
         QCOMPARE(epoch.count(), 1);
-        QCOMPARE(session->baselineEpoch(), 1);
-        QVERIFY(session->baselines().isEmpty());
-        QCOMPARE(session->baseline("bible/world.md"), std::optional<QString>("The harbour."));
+        QCOMPARE(session->files().baselineEpoch(), 1);
+        QVERIFY(session->files().baselines().isEmpty());
+        QCOMPARE(session->files().baseline("bible/world.md"),
+                 std::optional<QString>("The harbour."));
 
         // Without a clone a requested baseline is there at once, and told.
-        QSignalSpy changed(session.get(), &ProjectSession::baselineChanged);
-        session->requestBaseline("slatebox.yaml");
+        QSignalSpy changed(&session->files(), &ProjectFiles::baselineChanged);
+        session->files().requestBaseline("slatebox.yaml");
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(session->baselines().value("slatebox.yaml"), std::optional<QString>(manifest));
-        session->requestBaseline("slatebox.yaml");
+        QCOMPARE(session->files().baselines().value("slatebox.yaml"),
+                 std::optional<QString>(manifest));
+        session->files().requestBaseline("slatebox.yaml");
         QCOMPARE(changed.count(), 1);
     }
 
@@ -604,32 +613,32 @@ private slots:
         session->updateContents("characters/mara-quinn/bio.md", "edited");
         session->updateContents("bible/world.md", "edited");
         // A sibling whose name starts with the folder's name stays.
-        session->insertFile(file("characters/mara-quinn-2.md", "other"));
+        session->files().insertFile(file("characters/mara-quinn-2.md", "other"));
 
         session->deleteItem("characters/mara-quinn");
         for (const QString &path :
              QStringList{"characters/mara-quinn", "characters/mara-quinn/bio.md",
                          "characters/mara-quinn/photos/a.png"})
-            QVERIFY2(!session->files().contains(path), qPrintable(path));
-        QVERIFY(session->files().contains("characters/mara-quinn-2.md"));
+            QVERIFY2(!session->files().index().contains(path), qPrintable(path));
+        QVERIFY(session->files().index().contains("characters/mara-quinn-2.md"));
         QCOMPARE(session->openTabs(), QStringList{"bible/world.md"});
         QCOMPARE(session->activeTab(), std::optional<QString>("bible/world.md"));
-        QCOMPARE(session->dirtyPaths(), QSet<QString>{"bible/world.md"});
+        QCOMPARE(session->files().dirtyPaths(), QSet<QString>{"bible/world.md"});
         QVERIFY(SessionSections::paths(*session, "characters").isEmpty());
 
         // Deleting one file keeps its group, now childless.
         session->deleteItem("deliverables/s1e02/script.fountain");
         QCOMPARE(SessionSections::paths(*session, "deliverables").size(), 3);
-        QVERIFY(!session->files().contains("deliverables/s1e02/script.fountain"));
+        QVERIFY(!session->files().index().contains("deliverables/s1e02/script.fountain"));
     }
 
     void deletingInsideAShippedDeliverableDoesNothing()
     {
         const auto session = makeSession({"deliverables/s1e01/script.fountain"});
-        const FileIndex before = session->files();
+        const FileIndex before = session->files().index();
         session->deleteItem("deliverables/s1e01");
         session->deleteItem("deliverables/s1e01/script.fountain");
-        QCOMPARE(session->files(), before);
+        QCOMPARE(session->files().index(), before);
         QCOMPARE(session->openTabs(), QStringList{"deliverables/s1e01/script.fountain"});
     }
 
@@ -646,9 +655,9 @@ private slots:
     {
         QFETCH(QString, path);
         const auto session = makeSession();
-        const FileIndex before = session->files();
+        const FileIndex before = session->files().index();
         QVERIFY_THROWS_EXCEPTION(ProjectError, session->deleteItem(path));
-        QCOMPARE(session->files(), before);
+        QCOMPARE(session->files().index(), before);
     }
 
     void revealWithoutACloneDoesNothing()
@@ -685,101 +694,139 @@ private slots:
     {
         const auto session = makeSession();
         auto *second = new AgentConversation();
-        ProjectSessionAccess::setConversations(*session,
-                                               {session->conversations().first(), second});
+        session->agentPane().setConversations(
+            {session->agentPane().conversations().first(), second});
         QCOMPARE(second->parent(), &session->agentPane());
-        session->setActiveConversationId(second->id());
+        session->agentPane().setActiveConversationId(second->id());
         session->appendAssistantMessage("Save failed: offline");
         QCOMPARE(second->messages().size(), 1);
         QVERIFY(second->messages().first().isAssistant());
         QCOMPARE(second->messages().first().text, QStringLiteral("Save failed: offline"));
-        QVERIFY(session->conversations().first()->messages().isEmpty());
+        QVERIFY(session->agentPane().conversations().first()->messages().isEmpty());
 
         // An unknown active id falls back to the first conversation.
-        session->setActiveConversationId(QUuid::createUuid());
-        QCOMPARE(session->activeConversation(), session->conversations().first());
+        session->agentPane().setActiveConversationId(QUuid::createUuid());
+        QCOMPARE(session->agentPane().activeConversation(),
+                 session->agentPane().conversations().first());
     }
 
+    // Each row names the object that owns the field: the session itself, its files or the
+    // agent pane's state.
     void propertiesNotifyOnceAndNotOnEqualValues_data()
     {
+        QTest::addColumn<QByteArray>("owner");
         QTest::addColumn<QByteArray>("property");
         QTest::addColumn<QVariant>("value");
-        QTest::newRow("title") << QByteArray("title") << QVariant("Other");
-        QTest::newRow("slug") << QByteArray("slug") << QVariant("other");
-        QTest::newRow("org") << QByteArray("org") << QVariant("other");
-        QTest::newRow("type") << QByteArray("type") << QVariant::fromValue(ProjectType::Film);
-        QTest::newRow("sections") << QByteArray("sections")
+        const QByteArray session = "session";
+        const QByteArray files = "files";
+        const QByteArray pane = "pane";
+        QTest::newRow("title") << session << QByteArray("title") << QVariant("Other");
+        QTest::newRow("slug") << session << QByteArray("slug") << QVariant("other");
+        QTest::newRow("org") << session << QByteArray("org") << QVariant("other");
+        QTest::newRow("type") << session << QByteArray("type")
+                              << QVariant::fromValue(ProjectType::Film);
+        QTest::newRow("sections") << session << QByteArray("sections")
                                   << QVariant::fromValue(QList<SidebarSection>{});
-        QTest::newRow("files") << QByteArray("files") << QVariant::fromValue(FileIndex{});
-        QTest::newRow("openTabs") << QByteArray("openTabs")
+        QTest::newRow("files") << files << QByteArray("files") << QVariant::fromValue(FileIndex{});
+        QTest::newRow("openTabs") << session << QByteArray("openTabs")
                                   << QVariant::fromValue(QStringList{"bible/world.md"});
-        QTest::newRow("activeTab")
-            << QByteArray("activeTab") << QVariant::fromValue(std::optional<QString>("x"));
+        QTest::newRow("activeTab") << session << QByteArray("activeTab")
+                                   << QVariant::fromValue(std::optional<QString>("x"));
         QTest::newRow("agentMode")
-            << QByteArray("agentMode") << QVariant::fromValue(AgentMode::Agent);
-        QTest::newRow("agentAuto") << QByteArray("agentAuto") << QVariant(false);
-        QTest::newRow("agentModelId") << QByteArray("agentModelId") << QVariant("claude-opus-5");
-        QTest::newRow("activeConversationId")
-            << QByteArray("activeConversationId") << QVariant::fromValue(QUuid::createUuid());
-        QTest::newRow("agentVisible") << QByteArray("agentVisible") << QVariant(false);
-        QTest::newRow("agentBusy") << QByteArray("agentBusy") << QVariant(true);
+            << pane << QByteArray("mode") << QVariant::fromValue(AgentMode::Agent);
+        QTest::newRow("agentAuto") << pane << QByteArray("automatic") << QVariant(false);
+        QTest::newRow("agentModelId") << pane << QByteArray("modelId") << QVariant("claude-opus-5");
+        QTest::newRow("activeConversationId") << pane << QByteArray("activeConversationId")
+                                              << QVariant::fromValue(QUuid::createUuid());
+        QTest::newRow("agentVisible") << pane << QByteArray("visible") << QVariant(false);
+        QTest::newRow("agentBusy") << pane << QByteArray("busy") << QVariant(true);
         QTest::newRow("busyConversationId")
-            << QByteArray("busyConversationId")
+            << pane << QByteArray("busyConversationId")
             << QVariant::fromValue(std::optional<QUuid>(QUuid::createUuid()));
-        QTest::newRow("agentActivity") << QByteArray("agentActivity")
+        QTest::newRow("agentActivity") << pane << QByteArray("activity")
                                        << QVariant::fromValue(std::optional<QString>("Reading"));
         QTest::newRow("agentReasoning")
-            << QByteArray("agentReasoning") << QVariant::fromValue(std::optional<QString>("Hm"));
+            << pane << QByteArray("reasoning") << QVariant::fromValue(std::optional<QString>("Hm"));
         QTest::newRow("liveThinkingCollapsed")
-            << QByteArray("liveThinkingCollapsed") << QVariant(true);
+            << pane << QByteArray("liveThinkingCollapsed") << QVariant(true);
         QTest::newRow("expandedThoughts")
-            << QByteArray("expandedThoughts") << QVariant::fromValue(QSet<QString>{"k"});
+            << pane << QByteArray("expandedThoughts") << QVariant::fromValue(QSet<QString>{"k"});
         QTest::newRow("dirtyPaths")
-            << QByteArray("dirtyPaths") << QVariant::fromValue(QSet<QString>{"a.md"});
-        QTest::newRow("localURL") << QByteArray("localURL")
+            << files << QByteArray("dirtyPaths") << QVariant::fromValue(QSet<QString>{"a.md"});
+        QTest::newRow("localURL") << session << QByteArray("localURL")
                                   << QVariant::fromValue(std::optional<QString>("/tmp/x"));
-        QTest::newRow("baselineEpoch") << QByteArray("baselineEpoch") << QVariant(3);
     }
 
     void propertiesNotifyOnceAndNotOnEqualValues()
     {
+        QFETCH(QByteArray, owner);
         QFETCH(QByteArray, property);
         QFETCH(QVariant, value);
         const auto session = makeSession({"slatebox.yaml"});
-        const QMetaObject *meta = session->metaObject();
+        QObject *object = session.get();
+        if (owner == "files")
+            object = &session->files();
+        else if (owner == "pane")
+            object = &session->agentPane();
+        const QMetaObject *meta = object->metaObject();
         const QMetaProperty metaProperty = meta->property(meta->indexOfProperty(property));
         QVERIFY(metaProperty.isValid());
         QVERIFY(metaProperty.hasNotifySignal());
-        QSignalSpy spy(session.get(), metaProperty.notifySignal());
+        QSignalSpy spy(object, metaProperty.notifySignal());
 
-        QVERIFY(metaProperty.write(session.get(), metaProperty.read(session.get())));
+        QVERIFY(metaProperty.write(object, metaProperty.read(object)));
         QCOMPARE(spy.count(), 0);
-        QVERIFY(metaProperty.write(session.get(), value));
+        QVERIFY(metaProperty.write(object, value));
         QCOMPARE(spy.count(), 1);
-        QCOMPARE(metaProperty.read(session.get()), value);
-        QVERIFY(metaProperty.write(session.get(), value));
+        QCOMPARE(metaProperty.read(object), value);
+        QVERIFY(metaProperty.write(object, value));
         QCOMPARE(spy.count(), 1);
     }
 
-    // State kept by the saver, the chat store and the agent turn is theirs to change: views
-    // can read it but find no property to write it through.
+    // The baseline epoch only grows: each reset tells once, and nothing outside sets it.
+    void baselineEpochGrowsByOnePerReset()
+    {
+        const auto session = makeSession();
+        QSignalSpy epoch(&session->files(), &ProjectFiles::baselineEpochChanged);
+        session->files().resetBaselines();
+        session->files().resetBaselines();
+        QCOMPARE(epoch.count(), 2);
+        QCOMPARE(session->files().baselineEpoch(), 2);
+    }
+
+    // State kept by the files, the saver, the chat store and the agent turn is theirs to
+    // change: each row's owner has the property, readable and with no way to write it from
+    // outside.
     void stateOfItsOwnersIsNotWritable_data()
     {
+        QTest::addColumn<QByteArray>("owner");
         QTest::addColumn<QByteArray>("property");
-        QTest::newRow("isSaving") << QByteArray("isSaving");
-        QTest::newRow("chatPersistTask") << QByteArray("chatPersistTask");
-        QTest::newRow("lastChatPersist") << QByteArray("lastChatPersist");
-        QTest::newRow("agentTask") << QByteArray("agentTask");
-        QTest::newRow("diffHistoryCache") << QByteArray("diffHistoryCache");
+        QTest::newRow("isSaving") << QByteArray("saver") << QByteArray("isSaving");
+        QTest::newRow("chatPersistTask") << QByteArray("chats") << QByteArray("chatPersistTask");
+        QTest::newRow("lastChatPersist") << QByteArray("chats") << QByteArray("lastChatPersist");
+        QTest::newRow("agentTask") << QByteArray("turn") << QByteArray("agentTask");
+        QTest::newRow("diffHistoryCache") << QByteArray("turn") << QByteArray("diffHistoryCache");
+        QTest::newRow("baselineEpoch") << QByteArray("files") << QByteArray("baselineEpoch");
     }
 
     void stateOfItsOwnersIsNotWritable()
     {
+        QFETCH(QByteArray, owner);
         QFETCH(QByteArray, property);
         const auto session = makeSession();
-        const QMetaObject *meta = session->metaObject();
+        const QHash<QByteArray, QObject *> owners{{"saver", &session->saver()},
+                                                  {"chats", &session->chatStore()},
+                                                  {"turn", &session->agentTurn()},
+                                                  {"files", &session->files()}};
+        QObject *object = owners.value(owner);
+        QVERIFY(object);
+        const QMetaObject *meta = object->metaObject();
         const int index = meta->indexOfProperty(property);
-        QVERIFY2(index < 0 || !meta->property(index).isWritable(), property.constData());
+        QVERIFY2(index >= 0, property.constData());
+        QVERIFY(meta->property(index).isReadable());
+        QVERIFY2(!meta->property(index).isWritable(), property.constData());
+        // Nor is it reachable under its name on the session, where a view would write it.
+        QCOMPARE(session->metaObject()->indexOfProperty(property), -1);
     }
 
     // The turn and the chat store read the session's state until they are gone, so they go
@@ -805,8 +852,8 @@ private slots:
     {
         const auto session = makeSession();
         QSignalSpy subtitle(session.get(), &ProjectSession::windowSubtitleChanged);
-        ProjectSessionAccess::setOrg(*session, "gull");
-        ProjectSessionAccess::setSlug(*session, "harbour");
+        QVERIFY(session->setProperty("org", "gull"));
+        QVERIFY(session->setProperty("slug", "harbour"));
         QCOMPARE(subtitle.count(), 1);
         QCOMPARE(session->windowSubtitle(), QStringLiteral("gull/harbour"));
     }

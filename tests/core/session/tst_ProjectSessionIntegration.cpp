@@ -98,13 +98,13 @@ private slots:
         QCOMPARE(session->openTabs(), QStringList{"deliverables/s1e01/script.fountain"});
         QCOMPARE(session->activeTab(),
                  std::optional<QString>("deliverables/s1e01/script.fountain"));
-        QCOMPARE(session->files().value("bible/world.md").contents,
+        QCOMPARE(session->files().index().value("bible/world.md").contents,
                  QStringLiteral("The harbour.\n"));
-        QCOMPARE(session->loadedContents().value("bible/world.md"),
+        QCOMPARE(session->files().loadedContents().value("bible/world.md"),
                  QStringLiteral("The harbour.\n"));
         QCOMPARE(SessionSections::paths(*session, "deliverables"),
                  (QStringList{"deliverables/s1e01", "deliverables/s1e02"}));
-        QCOMPARE(session->conversations().size(), 1);
+        QCOMPARE(session->agentPane().conversations().size(), 1);
 
         QFile::remove(m_root + "/slatebox.yaml");
         QVERIFY_THROWS_EXCEPTION(ProjectError, ProjectLoader::load(m_root, "kestrel", "harbour"));
@@ -124,19 +124,20 @@ private slots:
         const std::shared_ptr<const ShowManifest> parsed = project.manifest;
         QVERIFY(parsed);
         const std::unique_ptr<ProjectSession> ahead(ProjectLoader::fromLoaded(std::move(project)));
-        QCOMPARE(ahead->manifest(), parsed);
+        QCOMPARE(ahead->files().manifest(), parsed);
         for (const QString path : {"slatebox.yaml", "bible/world.md", ".slatebox/rules/tone.md",
                                    "deliverables/s1e01/script.fountain"}) {
-            QVERIFY2(ahead->contextFileCounts().isCounted(path, ahead->files()[path].contents),
-                     qPrintable(path));
+            QVERIFY2(
+                ahead->contextFileCounts().isCounted(path, ahead->files().index()[path].contents),
+                qPrintable(path));
         }
         QVERIFY(!ahead->contextFileCounts().isCounted(
             "characters/mara-quinn/bio.md",
-            ahead->files()["characters/mara-quinn/bio.md"].contents));
+            ahead->files().index()["characters/mara-quinn/bio.md"].contents));
         const auto plain = load();
         QCOMPARE(ahead->contextBreakdown(), plain->contextBreakdown());
-        QCOMPARE(ahead->loadedContents(), plain->loadedContents());
-        QCOMPARE(*ahead->manifest(), *plain->manifest());
+        QCOMPARE(ahead->files().loadedContents(), plain->files().loadedContents());
+        QCOMPARE(*ahead->files().manifest(), *plain->files().manifest());
     }
 
     // What the clone holds apart from HEAD is what a save would commit: the project opens with
@@ -167,13 +168,14 @@ private slots:
 
         const std::unique_ptr<ProjectSession> session(
             QCoro::waitFor(ProjectOpener::open(m_root, {"kestrel", "harbour"})));
-        QCOMPARE(session->dirtyPaths(), dirty);
+        QCOMPARE(session->files().dirtyPaths(), dirty);
         if (!dirty.isEmpty())
-            QCOMPARE(session->files().value(path).contents, session->loadedContents().value(path));
+            QCOMPARE(session->files().index().value(path).contents,
+                     session->files().loadedContents().value(path));
 
         // A save commits it and the marks go.
         QCoro::waitFor(session->saveNow());
-        QVERIFY(session->dirtyPaths().isEmpty());
+        QVERIFY(session->files().dirtyPaths().isEmpty());
         QVERIFY(git({"diff", "--quiet", "HEAD"}, m_root));
     }
 
@@ -184,7 +186,7 @@ private slots:
         QCOMPARE(baselineNow(*session, "bible/world.md"), std::optional<QString>("The harbour.\n"));
 
         // A file the session made but never saved has no baseline.
-        session->insertFile(ProjectFile("bible/new.md", std::nullopt, "new"));
+        session->files().insertFile(ProjectFile("bible/new.md", std::nullopt, "new"));
         session->updateContents("bible/new.md", "new text");
         QCOMPARE(baselineNow(*session, "bible/new.md"), std::nullopt);
 
@@ -194,10 +196,10 @@ private slots:
         QVERIFY(git({"add", "-A"}, m_root));
         QVERIFY(git({"commit", "-m", "more"}, m_root));
         QCOMPARE(baselineNow(*session, "bible/world.md"), std::optional<QString>("The harbour.\n"));
-        QSignalSpy epoch(session.get(), &ProjectSession::baselineEpochChanged);
-        session->resetBaselines();
+        QSignalSpy epoch(&session->files(), &ProjectFiles::baselineEpochChanged);
+        session->files().resetBaselines();
         QCOMPARE(epoch.count(), 1);
-        QCOMPARE(session->baselineEpoch(), 1);
+        QCOMPARE(session->files().baselineEpoch(), 1);
         QCOMPARE(baselineNow(*session, "bible/world.md"),
                  std::optional<QString>("The harbour at dawn.\n"));
         QCOMPARE(baselineNow(*session, "bible/new.md"), std::optional<QString>("new text"));
@@ -209,41 +211,42 @@ private slots:
     {
         const auto session = load();
         const QString world = "bible/world.md";
-        QSignalSpy changed(session.get(), &ProjectSession::baselineChanged);
-        session->requestBaseline(world);
+        QSignalSpy changed(&session->files(), &ProjectFiles::baselineChanged);
+        session->files().requestBaseline(world);
         QTRY_COMPARE(changed.count(), 1);
         QCOMPARE(changed.takeFirst(), QVariantList{world});
-        QCOMPARE(session->baselines().value(world), std::optional<QString>("The harbour.\n"));
+        QCOMPARE(session->files().baselines().value(world),
+                 std::optional<QString>("The harbour.\n"));
 
         // Cached: asking again reads nothing and tells no one.
-        session->requestBaseline(world);
+        session->files().requestBaseline(world);
         QVERIFY(!changed.wait(100));
 
         // A save resets the baselines; the next request reads the new HEAD.
         session->updateContents(world, "The harbour at dawn.\n");
         QCoro::waitFor(session->saveNow());
-        QVERIFY(session->dirtyPaths().isEmpty());
-        QVERIFY(!session->baselines().contains(world));
-        session->requestBaseline(world);
+        QVERIFY(session->files().dirtyPaths().isEmpty());
+        QVERIFY(!session->files().baselines().contains(world));
+        session->files().requestBaseline(world);
         QTRY_COMPARE(changed.count(), 1);
-        QCOMPARE(session->baselines().value(world),
+        QCOMPARE(session->files().baselines().value(world),
                  std::optional<QString>("The harbour at dawn.\n"));
 
         // A reset while a read is under way: the old read is dropped and a new request reads.
         QVERIFY(write(world, "The harbour at noon.\n"));
         QVERIFY(git({"commit", "-am", "noon"}, m_root));
-        session->resetBaselines();
-        session->requestBaseline(world);
-        session->resetBaselines();
-        session->requestBaseline(world);
-        QTRY_COMPARE(session->baselines().value(world),
+        session->files().resetBaselines();
+        session->files().requestBaseline(world);
+        session->files().resetBaselines();
+        session->files().requestBaseline(world);
+        QTRY_COMPARE(session->files().baselines().value(world),
                      std::optional<QString>("The harbour at noon.\n"));
 
         // A file new since HEAD has no baseline, and that is cached too.
-        session->insertFile(ProjectFile("bible/new.md", std::nullopt, "new"));
-        session->requestBaseline("bible/new.md");
-        QTRY_VERIFY(session->baselines().contains("bible/new.md"));
-        QCOMPARE(session->baselines().value("bible/new.md"), std::nullopt);
+        session->files().insertFile(ProjectFile("bible/new.md", std::nullopt, "new"));
+        session->files().requestBaseline("bible/new.md");
+        QTRY_VERIFY(session->files().baselines().contains("bible/new.md"));
+        QCOMPARE(session->files().baselines().value("bible/new.md"), std::nullopt);
     }
 
     void deletingAFolderMovesItToTheTrash()
@@ -261,10 +264,10 @@ private slots:
         QVERIFY(QFileInfo::exists(trashFolder() + "/files/mara-quinn/photos/portrait.png"));
         QVERIFY(QFileInfo::exists(trashFolder() + "/info/mara-quinn.trashinfo"));
 
-        for (const QString &path : session->files().keys())
+        for (const QString &path : session->files().index().keys())
             QVERIFY2(!path.startsWith("characters/mara-quinn"), qPrintable(path));
         QCOMPARE(session->openTabs(), QStringList{"deliverables/s1e01/script.fountain"});
-        QVERIFY(session->dirtyPaths().isEmpty());
+        QVERIFY(session->files().dirtyPaths().isEmpty());
         QVERIFY(SessionSections::paths(*session, "characters").isEmpty());
         // The clone's other files are untouched.
         QVERIFY(QFileInfo::exists(m_root + "/bible/world.md"));
@@ -273,10 +276,10 @@ private slots:
     void deletingAFileThatOnlyExistsInMemory()
     {
         const auto session = load();
-        session->insertFile(ProjectFile("bible/draft.md", std::nullopt, "draft"));
+        session->files().insertFile(ProjectFile("bible/draft.md", std::nullopt, "draft"));
         session->insertIntoSidebar(ProjectFile("bible/draft.md", std::nullopt, "draft"));
         session->deleteItem("bible/draft.md");
-        QVERIFY(!session->files().contains("bible/draft.md"));
+        QVERIFY(!session->files().index().contains("bible/draft.md"));
         QCOMPARE(SessionSections::paths(*session, "bible"), QStringList{"bible/world.md"});
         QVERIFY(!QFileInfo::exists(trashFolder() + "/files/draft.md"));
     }
@@ -286,7 +289,7 @@ private slots:
         const auto session = load();
         QVERIFY(QDir(m_root).removeRecursively());
         session->deleteItem("bible/world.md");
-        QVERIFY(!session->files().contains("bible/world.md"));
+        QVERIFY(!session->files().index().contains("bible/world.md"));
         QVERIFY(!QFileInfo::exists(trashFolder()));
     }
 
@@ -295,7 +298,7 @@ private slots:
         const auto session = load();
         session->deleteItem("deliverables/s1e01");
         QVERIFY(QFileInfo::exists(m_root + "/deliverables/s1e01/script.fountain"));
-        QVERIFY(session->files().contains("deliverables/s1e01/script.fountain"));
+        QVERIFY(session->files().index().contains("deliverables/s1e01/script.fountain"));
     }
 
     void aTrashThatCannotBeMadeKeepsTheItem()
@@ -316,7 +319,7 @@ private slots:
                                     "folder cannot be created."));
         }
         QCOMPARE(readText(m_root + "/bible/world.md"), QStringLiteral("The harbour.\n"));
-        QVERIFY(session->files().contains("bible/world.md"));
+        QVERIFY(session->files().index().contains("bible/world.md"));
         QCOMPARE(SessionSections::paths(*session, "bible"), QStringList{"bible/world.md"});
     }
 

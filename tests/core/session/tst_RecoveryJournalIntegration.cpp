@@ -170,7 +170,7 @@ void tst_RecoveryJournalIntegration::savesAutosavesAndCloseTakeEntriesAway()
     QVERIFY(repo.takeRemoteAway());
     QVERIFY(SessionOutcome::wait(session->saveNow()) != u"ok"_qs);
     QVERIFY(repo.bringRemoteBack());
-    QVERIFY(session->dirtyPaths().contains(World));
+    QVERIFY(session->files().dirtyPaths().contains(World));
     journal.waitForWrites();
     QVERIFY(!QFileInfo::exists(entryFile(World)));
 
@@ -228,10 +228,10 @@ void tst_RecoveryJournalIntegration::reopenSortsTheEntries()
     session = openClone(repo);
     QVERIFY(session);
     RecoveryJournal &journal = session->recoveryJournal();
-    QCOMPARE(session->files().value(World).contents,
+    QCOMPARE(session->files().index().value(World).contents,
              applied ? Typed : QString::fromUtf8(diskBefore));
     if (applied)
-        QVERIFY(session->dirtyPaths().contains(World));
+        QVERIFY(session->files().dirtyPaths().contains(World));
     QCOMPARE(journal.recoveredCount(), applied ? 1 : 0);
     QCOMPARE(journal.keptFiles().size(), kept ? 1 : 0);
     QCOMPARE(journal.hasNotice(), applied || kept);
@@ -244,7 +244,7 @@ void tst_RecoveryJournalIntegration::reopenSortsTheEntries()
     }
     // Opening writes nothing into the clone.
     QCOMPARE(repo.cloneBytes(World), diskBefore);
-    QVERIFY(!session->files().contains(draft));
+    QVERIFY(!session->files().index().contains(draft));
 }
 
 void tst_RecoveryJournalIntegration::discardPutsBackTheClonesText()
@@ -256,7 +256,7 @@ void tst_RecoveryJournalIntegration::discardPutsBackTheClonesText()
     const QString draft = u"bible/draft.md"_qs;
     session->updateContents(World, Typed);
     const ProjectFile file(draft, std::nullopt, QString());
-    session->insertFile(file);
+    session->files().insertFile(file);
     session->insertIntoSidebar(file);
     session->updateContents(draft, u"# Draft\n"_qs);
     QTRY_VERIFY_WITH_TIMEOUT(entryOf(World) && entryOf(draft), 1000);
@@ -266,14 +266,14 @@ void tst_RecoveryJournalIntegration::discardPutsBackTheClonesText()
     QVERIFY(session);
     RecoveryJournal &journal = session->recoveryJournal();
     QCOMPARE(journal.recoveredCount(), 2);
-    QCOMPARE(session->files().value(draft).contents, u"# Draft\n"_qs);
+    QCOMPARE(session->files().index().value(draft).contents, u"# Draft\n"_qs);
     QSignalSpy told(&journal, &RecoveryJournal::recoveredChanged);
 
     journal.discardRecovered();
     QCOMPARE(told.count(), 1);
-    QCOMPARE(session->files().value(World).contents, u"# World\n\nA harbour town.\n"_qs);
-    QVERIFY(!session->files().contains(draft));
-    QVERIFY(session->dirtyPaths().isEmpty());
+    QCOMPARE(session->files().index().value(World).contents, u"# World\n\nA harbour town.\n"_qs);
+    QVERIFY(!session->files().index().contains(draft));
+    QVERIFY(session->files().dirtyPaths().isEmpty());
     QVERIFY(!journal.hasNotice());
     journal.waitForWrites();
     QVERIFY(!QFileInfo::exists(entryFile(World)));

@@ -13,14 +13,13 @@
 #include "core/agent/AgentMessage.h"
 #include "core/base/InputLimits.h"
 #include "core/base/ProjectError.h"
-#include "core/session/ProjectSessionAccess.h"
 #include "core/session/SessionSaver.h"
 
 namespace {
 
 QString lastAssistantText(const ProjectSession &session)
 {
-    const AgentConversation *conversation = session.activeConversation();
+    const AgentConversation *conversation = session.agentPane().activeConversation();
     if (!conversation || conversation->messages().isEmpty())
         return {};
     const AgentMessage &last = conversation->messages().last();
@@ -119,16 +118,16 @@ void tst_SessionSaver::committingSave()
 
     for (const QString &path : edited)
         session->updateContents(path, path + u" edited\n"_qs);
-    const int epoch = session->baselineEpoch();
+    const int epoch = session->files().baselineEpoch();
     QCOMPARE(SessionOutcome::wait(session->saveNow(given)), u"ok"_qs);
 
     QCOMPARE(repo.remoteLog().value(0), message);
     QCOMPARE(repo.remoteLog().size(), 2);
     for (const QString &path : edited)
         QCOMPARE(repo.remoteText(path), (path + u" edited"_qs));
-    QVERIFY(session->dirtyPaths().isEmpty());
-    QVERIFY(!session->isSaving());
-    QCOMPARE(session->baselineEpoch(), epoch + 1);
+    QVERIFY(session->files().dirtyPaths().isEmpty());
+    QVERIFY(!session->saver().isSaving());
+    QCOMPARE(session->files().baselineEpoch(), epoch + 1);
     QVERIFY(before != edited.first() + u" edited\n"_qs);
     QCOMPARE(baselineNow(*session, edited.first()), edited.first() + u" edited\n"_qs);
 }
@@ -139,18 +138,18 @@ void tst_SessionSaver::nothingToCommitClearsTheSnapshot()
     QVERIFY(repo.isValid());
     auto session = repo.open();
     const QString path = u"bible/world.md"_qs;
-    const QString original = session->files().value(path).contents;
+    const QString original = session->files().index().value(path).contents;
     session->updateContents(path, u"changed\n"_qs);
     session->updateContents(path, original); // undone: dirty, but git sees nothing
     QVERIFY(baselineNow(*session, path).has_value());
-    const int epoch = session->baselineEpoch();
+    const int epoch = session->files().baselineEpoch();
     const QString head = SessionRepo::commitOf(repo.clone() + u"/.git"_qs, u"HEAD"_qs);
 
     QCOMPARE(SessionOutcome::wait(session->saveNow()), u"ok"_qs);
 
-    QVERIFY(session->dirtyPaths().isEmpty());
-    QCOMPARE(session->baselineEpoch(), epoch);
-    QVERIFY(session->baselines().contains(path));
+    QVERIFY(session->files().dirtyPaths().isEmpty());
+    QCOMPARE(session->files().baselineEpoch(), epoch);
+    QVERIFY(session->files().baselines().contains(path));
     QCOMPARE(SessionRepo::commitOf(repo.clone() + u"/.git"_qs, u"HEAD"_qs), head);
     QCOMPARE(repo.remoteLog(), QStringList{u"seed"_qs});
 }
@@ -163,7 +162,7 @@ void tst_SessionSaver::deletionIsCommittedByTheNextSave()
     session->updateContents(u"bible/tone.md"_qs, u"# Tone\n\nQuiet.\n"_qs);
     session->deleteItem(u"bible/world.md"_qs);
     QVERIFY(!QFile::exists(repo.clone() + u"/bible/world.md"_qs));
-    QCOMPARE(session->dirtyPaths(), QSet<QString>{u"bible/tone.md"_qs});
+    QCOMPARE(session->files().dirtyPaths(), QSet<QString>{u"bible/tone.md"_qs});
 
     QCOMPARE(SessionOutcome::wait(session->saveNow()), u"ok"_qs);
     QCOMPARE(repo.remoteLog().value(0), u"save: 2 files"_qs);
@@ -171,7 +170,7 @@ void tst_SessionSaver::deletionIsCommittedByTheNextSave()
 
     // Without anything dirty, a deletion alone is still committed.
     session->deleteItem(u"bible/tone.md"_qs);
-    QVERIFY(session->dirtyPaths().isEmpty());
+    QVERIFY(session->files().dirtyPaths().isEmpty());
     QCOMPARE(SessionOutcome::wait(session->saveNow()), u"ok"_qs);
     QCOMPARE(repo.remoteLog().value(0), u"save: tone.md"_qs);
     QVERIFY(repo.remoteText(u"bible/tone.md"_qs).isNull());
@@ -183,19 +182,19 @@ void tst_SessionSaver::secondSaveWhileOneRuns()
     QVERIFY(repo.isValid());
     auto session = repo.open();
     session->updateContents(u"bible/world.md"_qs, u"first\n"_qs);
-    const qsizetype messages = session->activeConversation()->messages().size();
+    const qsizetype messages = session->agentPane().activeConversation()->messages().size();
 
     QCoro::Task<void> running = session->saveNow();
-    QVERIFY(session->isSaving());
+    QVERIFY(session->saver().isSaving());
     QCOMPARE(SessionOutcome::wait(session->saveNow()), u"A save is already in progress."_qs);
     // The refusal is the project's own rule, not a failure of git.
     QVERIFY(QCoro::waitFor(failsWithProjectError(session->saveNow())));
     session->save(); // does nothing while a save runs: no second save, no message
     QCOMPARE(SessionOutcome::wait(std::move(running)), u"ok"_qs);
 
-    QVERIFY(!session->isSaving());
+    QVERIFY(!session->saver().isSaving());
     QCOMPARE(repo.remoteLog().size(), 2);
-    QCOMPARE(session->activeConversation()->messages().size(), messages);
+    QCOMPARE(session->agentPane().activeConversation()->messages().size(), messages);
 }
 
 void tst_SessionSaver::editDuringSaveStaysDirty()
@@ -211,11 +210,11 @@ void tst_SessionSaver::editDuringSaveStaysDirty()
     QCOMPARE(SessionOutcome::wait(std::move(running)), u"ok"_qs);
 
     QCOMPARE(repo.remoteText(u"bible/world.md"_qs), u"saved text"_qs);
-    QCOMPARE(session->dirtyPaths(), QSet<QString>{u"bible/world.md"_qs});
+    QCOMPARE(session->files().dirtyPaths(), QSet<QString>{u"bible/world.md"_qs});
 
     QCOMPARE(SessionOutcome::wait(session->saveNow()), u"ok"_qs);
     QCOMPARE(repo.remoteText(u"bible/world.md"_qs), u"typed during the save"_qs);
-    QVERIFY(session->dirtyPaths().isEmpty());
+    QVERIFY(session->files().dirtyPaths().isEmpty());
 }
 
 void tst_SessionSaver::pushFailureKeepsTheCommitLocal()
@@ -224,17 +223,17 @@ void tst_SessionSaver::pushFailureKeepsTheCommitLocal()
     QVERIFY(repo.isValid());
     auto session = repo.open();
     session->updateContents(u"bible/world.md"_qs, u"offline edit\n"_qs);
-    const int epoch = session->baselineEpoch();
+    const int epoch = session->files().baselineEpoch();
     QVERIFY(repo.takeRemoteAway());
 
     // Through save(), the failure lands in the chat and nowhere else.
     session->save();
-    QTRY_VERIFY(!session->isSaving());
+    QTRY_VERIFY(!session->saver().isSaving());
     const QString shown = lastAssistantText(*session);
     QVERIFY2(shown.startsWith(u"Save failed: git push HEAD:refs/heads/main: "_qs),
              qPrintable(shown));
-    QCOMPARE(session->dirtyPaths(), QSet<QString>{u"bible/world.md"_qs});
-    QCOMPARE(session->baselineEpoch(), epoch);
+    QCOMPARE(session->files().dirtyPaths(), QSet<QString>{u"bible/world.md"_qs});
+    QCOMPARE(session->files().baselineEpoch(), epoch);
     QCOMPARE(repo.localLog().value(0), u"save: world.md"_qs);
 
     // saveNow throws the same error.
@@ -250,7 +249,7 @@ void tst_SessionSaver::pushFailureKeepsTheCommitLocal()
     QCOMPARE(repo.remoteLog(), (QStringList{u"save: tone.md"_qs, u"save: world.md"_qs,
                                             u"save: world.md"_qs, u"seed"_qs}));
     QCOMPARE(repo.remoteText(u"bible/world.md"_qs), u"offline edit, again"_qs);
-    QVERIFY(session->dirtyPaths().isEmpty());
+    QVERIFY(session->files().dirtyPaths().isEmpty());
 }
 
 // A save that committed but could not push leaves the edits dirty; saving again once the remote
@@ -266,14 +265,14 @@ void tst_SessionSaver::nextSaveWithoutEditsPushesWhatWasLeftBehind()
     session->updateContents(world, u"offline edit\n"_qs);
     QVERIFY(repo.takeRemoteAway());
     QVERIFY(!SessionOutcome::wait(session->saveNow()).startsWith(u"ok"_qs));
-    const int epoch = session->baselineEpoch();
+    const int epoch = session->files().baselineEpoch();
 
     QVERIFY(repo.bringRemoteBack());
     QCOMPARE(SessionOutcome::wait(session->saveNow()), u"ok"_qs);
     QCOMPARE(repo.remoteLog(), (QStringList{u"save: world.md"_qs, u"seed"_qs}));
-    QVERIFY(session->dirtyPaths().isEmpty());
+    QVERIFY(session->files().dirtyPaths().isEmpty());
     QCOMPARE(baselineNow(*session, world).value_or(QString()), u"offline edit\n"_qs);
-    QVERIFY(session->baselineEpoch() != epoch);
+    QVERIFY(session->files().baselineEpoch() != epoch);
 
     // Up to date: a further save neither commits nor fails.
     QCOMPARE(SessionOutcome::wait(session->saveNow()), u"ok"_qs);
@@ -287,16 +286,16 @@ void tst_SessionSaver::writeFailureCommitsNothing()
     auto session = repo.open();
     // A file stands where the new file's folder would go.
     const QString blocked = u"bible/world.md/inner.md"_qs;
-    session->insertFile(ProjectFile(blocked, {}, u"cannot be written\n"_qs));
-    ProjectSessionAccess::insertDirtyPath(*session, blocked);
+    session->files().insertFile(ProjectFile(blocked, {}, u"cannot be written\n"_qs));
+    session->files().markDirty(blocked);
     session->updateContents(u"bible/tone.md"_qs, u"tone\n"_qs);
-    const QSet<QString> dirty = session->dirtyPaths();
+    const QSet<QString> dirty = session->files().dirtyPaths();
 
     session->save();
-    QTRY_VERIFY(!session->isSaving());
+    QTRY_VERIFY(!session->saver().isSaving());
     QCOMPARE(lastAssistantText(*session),
              u"Save failed: Could not create the folder for "_qs + blocked);
-    QCOMPARE(session->dirtyPaths(), dirty);
+    QCOMPARE(session->files().dirtyPaths(), dirty);
     QCOMPARE(repo.localLog(), QStringList{u"seed"_qs});
 }
 
@@ -309,15 +308,15 @@ void tst_SessionSaver::saveWithoutClone()
                            {});
     session.updateContents(u"notes.md"_qs, u"new\n"_qs);
     session.updateContents(u"ghost.md"_qs, u"never a node\n"_qs);
-    ProjectSessionAccess::setBaseline(session, u"ghost.md"_qs, u"stale"_qs);
-    QCOMPARE(session.baseline(u"notes.md"_qs), u"old\n"_qs);
+    session.files().setBaseline(u"ghost.md"_qs, u"stale"_qs);
+    QCOMPARE(session.files().baseline(u"notes.md"_qs), u"old\n"_qs);
 
     QCOMPARE(SessionOutcome::wait(session.saveNow()), u"ok"_qs);
-    QCOMPARE(session.baselineEpoch(), 1);
-    QVERIFY(session.dirtyPaths().isEmpty());
-    QCOMPARE(session.baselines().value(u"notes.md"_qs), u"new\n"_qs);
-    QVERIFY(!session.baselines().contains(u"ghost.md"_qs));
-    QVERIFY(!session.isSaving());
+    QCOMPARE(session.files().baselineEpoch(), 1);
+    QVERIFY(session.files().dirtyPaths().isEmpty());
+    QCOMPARE(session.files().baselines().value(u"notes.md"_qs), u"new\n"_qs);
+    QVERIFY(!session.files().baselines().contains(u"ghost.md"_qs));
+    QVERIFY(!session.saver().isSaving());
 }
 
 void tst_SessionSaver::autosaveWritesWithoutCommitting()
@@ -327,13 +326,13 @@ void tst_SessionSaver::autosaveWritesWithoutCommitting()
     auto session = repo.open();
     session->updateContents(u"bible/world.md"_qs, u"autosaved\n"_qs);
     session->updateContents(u"bible/new/idea.md"_qs, u"no node, not written\n"_qs);
-    const int epoch = session->baselineEpoch();
+    const int epoch = session->files().baselineEpoch();
 
     session->autosaveToDisk();
     QCOMPARE(repo.cloneBytes(u"bible/world.md"_qs), QByteArray("autosaved\n"));
     QVERIFY(!QFile::exists(repo.clone() + u"/bible/new/idea.md"_qs));
-    QCOMPARE(session->dirtyPaths().size(), 2);
-    QCOMPARE(session->baselineEpoch(), epoch);
+    QCOMPARE(session->files().dirtyPaths().size(), 2);
+    QCOMPARE(session->files().baselineEpoch(), epoch);
     QCOMPARE(repo.localLog(), QStringList{u"seed"_qs});
 
     // Writing the same text again at the next save commits it.
@@ -351,7 +350,7 @@ void tst_SessionSaver::autosaveAfterTheCloneWasDeleted()
 
     session->autosaveToDisk();
     QVERIFY(!QFileInfo::exists(repo.clone()));
-    QCOMPARE(session->dirtyPaths(), QSet<QString>{u"bible/world.md"_qs});
+    QCOMPARE(session->files().dirtyPaths(), QSet<QString>{u"bible/world.md"_qs});
 }
 
 void tst_SessionSaver::closingTheSessionAutosaves()
@@ -395,8 +394,8 @@ void tst_SessionSaver::refusedPathsAreNeverWritten()
     if (path.startsWith(u"ABS/"_qs))
         path = repo.scratch(path.mid(4));
     auto session = repo.open();
-    session->insertFile(ProjectFile(path, {}, u"must not land\n"_qs));
-    ProjectSessionAccess::insertDirtyPath(*session, path);
+    session->files().insertFile(ProjectFile(path, {}, u"must not land\n"_qs));
+    session->files().markDirty(path);
     session->updateContents(u"bible/world.md"_qs, u"fine\n"_qs);
 
     session->autosaveToDisk();
@@ -406,8 +405,8 @@ void tst_SessionSaver::refusedPathsAreNeverWritten()
 
     // The safe edit went through; the refused one stays dirty and in memory.
     QCOMPARE(repo.remoteText(u"bible/world.md"_qs), u"fine"_qs);
-    QCOMPARE(session->dirtyPaths(), QSet<QString>{path});
-    QCOMPARE(session->files().value(path).contents, u"must not land\n"_qs);
+    QCOMPARE(session->files().dirtyPaths(), QSet<QString>{path});
+    QCOMPARE(session->files().index().value(path).contents, u"must not land\n"_qs);
 }
 
 // A file over the size limit is never held whole, so whatever marks it dirty, no save may write
@@ -422,7 +421,7 @@ void tst_SessionSaver::tooLargeFileIsNeverWrittenBack()
     QVERIFY(QFile(repo.clone() + u'/' + path).resize(size));
     auto session = repo.open();
     session->updateContents(path, u"typed over\n"_qs);
-    ProjectSessionAccess::insertDirtyPath(*session, path);
+    session->files().markDirty(path);
 
     session->autosaveToDisk();
     QCOMPARE(SessionOutcome::wait(session->saveNow()), u"ok"_qs);

@@ -69,7 +69,7 @@ QStringList shipRow(const QString &database, const QString &project, const QStri
 
 QString lastAssistantText(const ProjectSession &session)
 {
-    const AgentConversation *conversation = session.activeConversation();
+    const AgentConversation *conversation = session.agentPane().activeConversation();
     if (!conversation || conversation->messages().isEmpty())
         return {};
     return conversation->messages().last().text;
@@ -79,7 +79,7 @@ QString lastAssistantText(const ProjectSession &session)
 QString firstFileIn(const ProjectSession &session, const QString &folder)
 {
     QStringList paths;
-    for (auto it = session.files().cbegin(); it != session.files().cend(); ++it) {
+    for (auto it = session.files().index().cbegin(); it != session.files().index().cend(); ++it) {
         if (it.key().startsWith(folder) && !it->isGroup() && !it->isBinary)
             paths.append(it.key());
     }
@@ -97,12 +97,12 @@ struct FirstDeliverable {
 FirstDeliverable firstDeliverableOf(const ProjectSession &session)
 {
     const ShowManifest manifest =
-        ShowYaml::parse(session.files().value(u"slatebox.yaml"_qs).contents);
+        ShowYaml::parse(session.files().index().value(u"slatebox.yaml"_qs).contents);
     if (manifest.deliverables.isEmpty())
         return {};
     const QString slug = manifest.deliverables.first().slug;
     const QString folder = u"deliverables/"_qs + slug;
-    return {slug, folder, session.files().value(folder + u"/shots.yaml"_qs).contents};
+    return {slug, folder, session.files().index().value(folder + u"/shots.yaml"_qs).contents};
 }
 
 } // namespace
@@ -209,7 +209,7 @@ void tst_SessionServerIntegration::saveShipReviseAndPin()
     QVERIFY(take.outputCas);
     session->pin(take.inputHash, *take.outputCas);
     QCOMPARE(session->pinnedCas(take.inputHash), take.outputCas);
-    const QString lock = session->files().value(u"slatebox.lock"_qs).contents;
+    const QString lock = session->files().index().value(u"slatebox.lock"_qs).contents;
 
     // Ship: tag on the service's repository, and the record with the shots and the lock.
     const QDateTime air(QDate(2026, 3, 1), QTime(23, 30), QTimeZone(-5 * 3600));
@@ -244,7 +244,7 @@ void tst_SessionServerIntegration::refusedPushLosesNoEdit()
     useToken(u"not-the-token"_qs);
     session->updateContents(first, u"saved while the token was refused\n"_qs);
     session->save();
-    QTRY_VERIFY(!session->isSaving());
+    QTRY_VERIFY(!session->saver().isSaving());
     const QString shown = lastAssistantText(*session);
     QVERIFY2(shown.startsWith(u"Save failed: git push HEAD:refs/heads/main: "_qs),
              qPrintable(shown));
@@ -259,8 +259,9 @@ void tst_SessionServerIntegration::refusedPushLosesNoEdit()
     useToken(token);
     session.reset(QCoro::waitFor(ProjectOpener::open(root, {u"alice"_qs, u"ferry"_qs})));
     QVERIFY(session);
-    QCOMPARE(session->files().value(first).contents, u"saved while the token was refused\n"_qs);
-    QCOMPARE(session->files().value(second).contents, u"typed after the failure\n"_qs);
+    QCOMPARE(session->files().index().value(first).contents,
+             u"saved while the token was refused\n"_qs);
+    QCOMPARE(session->files().index().value(second).contents, u"typed after the failure\n"_qs);
     QCOMPARE(SessionOutcome::wait(session->saveNow()), u"ok"_qs);
     const QStringList log = SessionRepo::log(bare(u"ferry"_qs));
     QCOMPARE(log.size(), 3);
@@ -282,7 +283,7 @@ void tst_SessionServerIntegration::windowClosedDuringAShipStillRecordsIt()
     QVERIFY(!slug.isEmpty());
 
     QCoro::Task<void> shipping = session->ship(folder);
-    QVERIFY(session->isSaving());
+    QVERIFY(session->saver().isSaving());
     session.reset();
     QCOMPARE(SessionOutcome::wait(std::move(shipping)), u"ok"_qs);
 

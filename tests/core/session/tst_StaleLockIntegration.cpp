@@ -63,7 +63,7 @@ void tst_StaleLockIntegration::aLiveLockIsKept()
     session->updateContents(u"bible/world.md"_qs, u"While another writer works.\n"_qs);
     const QString outcome = SessionOutcome::wait(session->saveNow());
     QVERIFY2(outcome.contains(u"the index is locked"_qs), qPrintable(outcome));
-    QVERIFY(session->dirtyPaths().contains(u"bible/world.md"_qs));
+    QVERIFY(session->files().dirtyPaths().contains(u"bible/world.md"_qs));
 }
 
 QTEST_GUILESS_MAIN(tst_StaleLockIntegration)

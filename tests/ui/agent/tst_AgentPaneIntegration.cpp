@@ -97,7 +97,7 @@ std::unique_ptr<ProjectSession> tst_AgentPaneIntegration::openNewProject(const Q
         GitClient::clone(created.value(u"cloneUrl"_s).toString(), clone);
     }
     auto session = std::unique_ptr<ProjectSession>(ProjectLoader::load(clone, org, slug));
-    session->setAgentMode(AgentMode::Agent);
+    session->agentPane().setMode(AgentMode::Agent);
     return session;
 }
 
@@ -156,7 +156,7 @@ void tst_AgentPaneIntegration::scriptedTurnThroughThePane()
     QVERIFY2(text.indexOf(u"Calm the overview"_s) < note, qPrintable(text));
 
     // The edit reached the session and opened nothing.
-    QCOMPARE(session->files().value(overview).contents, u"# Overview\n\nCalm.\n"_s);
+    QCOMPARE(session->files().index().value(overview).contents, u"# Overview\n\nCalm.\n"_s);
     QCOMPARE(session->openTabs(), tabsBefore);
 
     // The usage fills the ring: the turn's tokens over the model's window.

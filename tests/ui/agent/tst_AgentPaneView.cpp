@@ -21,7 +21,6 @@
 #include "core/agent/AgentMessage.h"
 #include "core/project/ProjectFile.h"
 #include "core/session/ProjectSession.h"
-#include "core/session/ProjectSessionAccess.h"
 #include "ui/agent/AgentPaneView.h"
 #include "ui/agent/ComposerTextEdit.h"
 #include "ui/agent/ComposerView.h"
@@ -95,7 +94,10 @@ private slots:
 private:
     AgentPaneView &showPane();
     ConversationTab *tab(const QUuid &id) const { return m_pane->tabStrip()->tabFor(id); }
-    AgentConversation *conversation(int index) const { return m_session->conversations()[index]; }
+    AgentConversation *conversation(int index) const
+    {
+        return m_session->agentPane().conversations()[index];
+    }
 
     std::unique_ptr<ProjectSession> m_session;
     std::unique_ptr<AgentPaneView> m_pane;
@@ -134,14 +136,14 @@ AgentPaneView &tst_AgentPaneView::showPane()
 // Tab A runs a turn while B is shown: B can be typed into and closed, but nothing is sent.
 void tst_AgentPaneView::aTurnInAnotherTabBlocksOnlySending()
 {
-    AgentConversation *a = m_session->activeConversation();
+    AgentConversation *a = m_session->agentPane().activeConversation();
     a->appendMessage(AgentMessage::user(u"Rewrite the pilot"_s));
     AgentConversation *b = m_session->newConversation();
     b->appendMessage(AgentMessage::user(u"What is the tone?"_s));
     b->setComposer(u"And the ending?"_s);
-    ProjectSessionAccess::setAgentBusy(*m_session, true);
-    ProjectSessionAccess::setBusyConversationId(*m_session, a->id());
-    ProjectSessionAccess::setAgentActivity(*m_session, u"Thinking"_s);
+    m_session->agentPane().setBusy(true);
+    m_session->agentPane().setBusyConversationId(a->id());
+    m_session->agentPane().setActivity(u"Thinking"_s);
     AgentPaneView &pane = showPane();
 
     QVERIFY(shown(&pane, u"agent-busy-elsewhere"_s));
@@ -164,7 +166,7 @@ void tst_AgentPaneView::aTurnInAnotherTabBlocksOnlySending()
                           u"Close Others"_s, u"Close All"_s}));
 
     // Back on A: the stop button and the activity line; still no Edit links.
-    m_session->setActiveConversationId(a->id());
+    m_session->agentPane().setActiveConversationId(a->id());
     QTRY_VERIFY(shown(&pane, u"agent-stop"_s));
     QVERIFY(!shown(&pane, u"agent-busy-elsewhere"_s));
     QVERIFY(!shown(&pane, u"agent-send"_s));
@@ -174,13 +176,13 @@ void tst_AgentPaneView::aTurnInAnotherTabBlocksOnlySending()
 void tst_AgentPaneView::tabMenuEnablement()
 {
     AgentPaneView &pane = showPane();
-    const QUuid only = m_session->activeConversationId();
+    const QUuid only = m_session->agentPane().activeConversationId();
     std::unique_ptr<QMenu> menu(pane.tabStrip()->contextMenuFor(only));
     QCOMPARE(menuItems(menu.get()),
              (QStringList{u"Rename…"_s, u"Regenerate (off)"_s, u"--"_s, u"Close"_s,
                           u"Close Others (off)"_s, u"Close All"_s}));
 
-    m_session->activeConversation()->appendMessage(AgentMessage::user(u"Hello"_s));
+    m_session->agentPane().activeConversation()->appendMessage(AgentMessage::user(u"Hello"_s));
     m_session->newConversation();
     menu.reset(pane.tabStrip()->contextMenuFor(only));
     QCOMPARE(menuItems(menu.get()), (QStringList{u"Rename…"_s, u"Regenerate"_s, u"--"_s, u"Close"_s,
@@ -190,11 +192,11 @@ void tst_AgentPaneView::tabMenuEnablement()
 void tst_AgentPaneView::closeAllLeavesOneFreshTab()
 {
     AgentPaneView &pane = showPane();
-    m_session->activeConversation()->appendMessage(AgentMessage::user(u"Hello"_s));
+    m_session->agentPane().activeConversation()->appendMessage(AgentMessage::user(u"Hello"_s));
     m_session->newConversation();
     std::unique_ptr<QMenu> menu(pane.tabStrip()->contextMenuFor(conversation(0)->id()));
     menu->actions().last()->trigger();
-    QCOMPARE(m_session->conversations().size(), 1);
+    QCOMPARE(m_session->agentPane().conversations().size(), 1);
     QVERIFY(conversation(0)->messages().isEmpty());
     QCOMPARE(pane.tabStrip()->tabs().size(), 1);
     QCOMPARE(pane.tabStrip()->tabs().front()->conversationId(), conversation(0)->id());
@@ -204,13 +206,13 @@ void tst_AgentPaneView::closeAllLeavesOneFreshTab()
 // that ends elsewhere leaves nothing behind to move later.
 void tst_AgentPaneView::draggingReordersLive()
 {
-    const QUuid a = m_session->activeConversationId();
+    const QUuid a = m_session->agentPane().activeConversationId();
     const QUuid b = m_session->newConversation()->id();
     const QUuid c = m_session->newConversation()->id();
     AgentPaneView &pane = showPane();
     const auto order = [this] {
         QList<QUuid> ids;
-        for (const AgentConversation *each : m_session->conversations())
+        for (const AgentConversation *each : m_session->agentPane().conversations())
             ids << each->id();
         return ids;
     };
@@ -246,7 +248,7 @@ void tst_AgentPaneView::draggingReordersLive()
 // nothing.
 void tst_AgentPaneView::tabAndTextDragsStayApart()
 {
-    const QUuid a = m_session->activeConversationId();
+    const QUuid a = m_session->agentPane().activeConversationId();
     const QUuid b = m_session->newConversation()->id();
     AgentPaneView &pane = showPane();
     ComposerTextEdit *field = pane.composer()->field();
@@ -259,7 +261,7 @@ void tst_AgentPaneView::tabAndTextDragsStayApart()
     const std::unique_ptr<QMimeData> tabData(tab(b)->makeDragData());
     QVERIFY(!dragOnto(field->viewport(), tabData.get(), Qt::CopyAction));
     QCOMPARE(field->toPlainText(), u"Draft"_s);
-    QVERIFY(m_session->activeConversation()->pendingAttachments().isEmpty());
+    QVERIFY(m_session->agentPane().activeConversation()->pendingAttachments().isEmpty());
 }
 
 void tst_AgentPaneView::renameInPlace_data()
@@ -287,7 +289,7 @@ void tst_AgentPaneView::renameInPlace()
     QFETCH(Qt::Key, key);
     QFETCH(QString, expectedDraft);
     QFETCH(QString, expectedTitle);
-    AgentConversation *chat = m_session->activeConversation();
+    AgentConversation *chat = m_session->agentPane().activeConversation();
     chat->appendMessage(AgentMessage::user(u"What is the tone?"_s));
     if (!customTitle.isEmpty())
         chat->setCustomTitle(customTitle);
@@ -329,7 +331,7 @@ void tst_AgentPaneView::tabAnswersClicksAndKeys()
     QFETCH(int, key);
     QFETCH(bool, chosen);
     QFETCH(bool, renaming);
-    const QUuid first = m_session->activeConversationId();
+    const QUuid first = m_session->agentPane().activeConversationId();
     const QUuid second = m_session->newConversation()->id();
     AgentPaneView &pane = showPane();
     ConversationTab *firstTab = tab(first);
@@ -337,7 +339,7 @@ void tst_AgentPaneView::tabAnswersClicksAndKeys()
         QTest::mouseClick(firstTab, Qt::LeftButton, {}, QPoint(12, firstTab->height() / 2));
     else
         pressKey(firstTab, Qt::Key(key));
-    QCOMPARE(m_session->activeConversationId(), chosen ? first : second);
+    QCOMPARE(m_session->agentPane().activeConversationId(), chosen ? first : second);
     QCOMPARE(pane.tabStrip()->renamingTabId(), renaming ? std::make_optional(first) : std::nullopt);
     QCOMPARE(firstTab->isRenaming(), renaming);
 }
@@ -348,7 +350,7 @@ void tst_AgentPaneView::slashSuggestionsComplete()
     for (const QString &path : {u".slatebox/skills/logline.md"_s, u".slatebox/skills/beats.md"_s})
         files.insert(path,
                      ProjectFile(path, std::nullopt, u"---\ndescription: A skill\n---\nBody\n"_s));
-    ProjectSessionAccess::setFiles(*m_session, files);
+    m_session->files().setIndex(files);
     AgentPaneView &pane = showPane();
     ComposerTextEdit *field = pane.composer()->field();
     auto *list = pane.findChild<SlashSuggestionList *>(u"agent-slash-suggestions"_s);
@@ -360,7 +362,7 @@ void tst_AgentPaneView::slashSuggestionsComplete()
     auto *row = list->findChild<QAbstractButton *>(u"agent-slash-logline"_s);
     QVERIFY(row);
     row->click();
-    QCOMPARE(m_session->activeConversation()->composer(), u"/logline "_s);
+    QCOMPARE(m_session->agentPane().activeConversation()->composer(), u"/logline "_s);
     QCOMPARE(field->toPlainText(), u"/logline "_s);
     QVERIFY(!list->isVisible());
 }
@@ -392,7 +394,7 @@ void tst_AgentPaneView::composerKeys()
     field->setFocus();
     QTest::keyClicks(field, text);
     pressKey(field, Qt::Key_Return, modifiers);
-    AgentConversation *chat = m_session->activeConversation();
+    AgentConversation *chat = m_session->agentPane().activeConversation();
     QCOMPARE(chat->messages().isEmpty(), !sent);
     if (sent)
         QCOMPARE(chat->messages().front().text, text);
@@ -402,7 +404,7 @@ void tst_AgentPaneView::composerKeys()
 
 void tst_AgentPaneView::escapeLeavesEditing()
 {
-    AgentConversation *chat = m_session->activeConversation();
+    AgentConversation *chat = m_session->agentPane().activeConversation();
     AgentMessage question = AgentMessage::user(u"First try"_s);
     chat->appendMessage(question);
     chat->appendMessage(AgentMessage::assistant(u"Answer"_s));
@@ -431,8 +433,9 @@ void tst_AgentPaneView::attachingPhotos()
     pane.setFilePicker([&](QWidget *) { return QStringList{photo, notAnImage}; });
 
     pane.findChild<QAbstractButton *>(u"agent-attach"_s)->click();
-    QTRY_VERIFY(!m_session->activeConversation()->pendingAttachments().isEmpty());
-    const QList<ChatAttachment> pending = m_session->activeConversation()->pendingAttachments();
+    QTRY_VERIFY(!m_session->agentPane().activeConversation()->pendingAttachments().isEmpty());
+    const QList<ChatAttachment> pending =
+        m_session->agentPane().activeConversation()->pendingAttachments();
     QCOMPARE(pending.size(), 1);
     QCOMPARE(pending[0].name, u"mara.jpg"_s);
     QCOMPARE(pending[0].mediaType, u"image/jpeg"_s);
@@ -445,7 +448,7 @@ void tst_AgentPaneView::attachingPhotos()
         pane.findChild<QWidget *>(u"agent-attachments"_s)->findChild<QAbstractButton *>();
     QVERIFY(remove);
     remove->click();
-    QVERIFY(m_session->activeConversation()->pendingAttachments().isEmpty());
+    QVERIFY(m_session->agentPane().activeConversation()->pendingAttachments().isEmpty());
     QTRY_VERIFY(!shown(&pane, u"agent-attachments"_s));
 }
 
@@ -461,8 +464,9 @@ void tst_AgentPaneView::pastedImagesBecomeAttachments()
     ComposerTextEdit *field = pane.composer()->field();
     field->setFocus();
     field->paste();
-    QTRY_VERIFY(!m_session->activeConversation()->pendingAttachments().isEmpty());
-    const QList<ChatAttachment> pending = m_session->activeConversation()->pendingAttachments();
+    QTRY_VERIFY(!m_session->agentPane().activeConversation()->pendingAttachments().isEmpty());
+    const QList<ChatAttachment> pending =
+        m_session->agentPane().activeConversation()->pendingAttachments();
     QCOMPARE(pending.size(), 1);
     QCOMPARE(pending[0].mediaType, u"image/jpeg"_s);
     QVERIFY(field->toPlainText().isEmpty());
@@ -486,7 +490,7 @@ void tst_AgentPaneView::ringShowsADotWithoutUsage()
 // Each tab keeps its own view, scroll position and all; closing a tab drops its view.
 void tst_AgentPaneView::eachTabKeepsItsTranscript()
 {
-    AgentConversation *a = m_session->activeConversation();
+    AgentConversation *a = m_session->agentPane().activeConversation();
     for (int i = 0; i < 40; ++i)
         a->appendMessage(AgentMessage::assistant(u"Reply %1 with some words in it."_s.arg(i)));
     AgentPaneView &pane = showPane();
@@ -499,7 +503,7 @@ void tst_AgentPaneView::eachTabKeepsItsTranscript()
     TranscriptTextView *viewB = pane.transcripts()->currentView();
     QVERIFY(viewB != viewA);
     QCOMPARE(viewB->conversation(), b);
-    m_session->setActiveConversationId(a->id());
+    m_session->agentPane().setActiveConversationId(a->id());
     QCOMPARE(pane.transcripts()->currentView(), viewA);
     QCOMPARE(viewA->verticalScrollBar()->value(), 40);
 
@@ -511,13 +515,13 @@ void tst_AgentPaneView::eachTabKeepsItsTranscript()
 // A reply's link to a file of the clone opens it as a tab; one out of the clone changes nothing.
 void tst_AgentPaneView::linksToProjectFilesOpenThem()
 {
-    m_session->insertFile(ProjectFile(u"bible/world.md"_s, std::nullopt, u"world"_s));
-    m_session->insertFile(ProjectFile(u"script.fountain"_s, std::nullopt, u"script"_s));
-    m_session->activeConversation()->appendMessage(AgentMessage::assistant(
+    m_session->files().insertFile(ProjectFile(u"bible/world.md"_s, std::nullopt, u"world"_s));
+    m_session->files().insertFile(ProjectFile(u"script.fountain"_s, std::nullopt, u"script"_s));
+    m_session->agentPane().activeConversation()->appendMessage(AgentMessage::assistant(
         u"See [the world](/clones/harbour/bible/world.md), [the script](script.fountain) "
         u"and [elsewhere](/clones/other/script.fountain)."_s));
     AgentPaneView &pane = showPane();
-    ProjectSessionAccess::setLocalURL(*m_session, u"/clones/harbour"_s);
+    m_session->setLocalURL(u"/clones/harbour"_s);
     TranscriptTextView *view = pane.transcripts()->currentView();
     view->flush();
     const auto click = [view](const QString &href) {
@@ -534,7 +538,7 @@ void tst_AgentPaneView::linksToProjectFilesOpenThem()
 
 void tst_AgentPaneView::screenshots()
 {
-    AgentConversation *chat = m_session->activeConversation();
+    AgentConversation *chat = m_session->agentPane().activeConversation();
     chat->setCustomTitle(u"Tone pass"_s);
     chat->appendMessage(AgentMessage::user(u"Compare the three cuts"_s));
     chat->appendMessage(AgentMessage::assistant(
@@ -543,7 +547,7 @@ void tst_AgentPaneView::screenshots()
         "Cut **C** keeps the harbour scene."_s));
     AgentConversation *other = m_session->newConversation();
     other->setCustomTitle(u"Casting"_s);
-    m_session->setActiveConversationId(chat->id());
+    m_session->agentPane().setActiveConversationId(chat->id());
     AgentPaneView &pane = showPane();
     pane.transcripts()->currentView()->flush();
     Screenshots::save(&pane, u"agent-pane-table"_s);
@@ -564,15 +568,15 @@ void tst_AgentPaneView::screenshots()
     chat->setPendingAttachments({});
     chat->setComposer({});
     chat->appendMessage(AgentMessage::user(u"Now tighten act two"_s));
-    ProjectSessionAccess::setAgentBusy(*m_session, true);
-    ProjectSessionAccess::setBusyConversationId(*m_session, chat->id());
+    m_session->agentPane().setBusy(true);
+    m_session->agentPane().setBusyConversationId(chat->id());
     m_session->agentPane().setReasoning(u"The second act drags in the market scene; "
                                         "cutting the repeated beat saves twenty seconds."_s);
     QTest::qWait(40);
     pane.transcripts()->currentView()->flush();
     Screenshots::save(&pane, u"agent-pane-streaming"_s);
 
-    ProjectSessionAccess::setAgentBusy(*m_session, false);
+    m_session->agentPane().setBusy(false);
     m_session->agentPane().setReasoning(std::nullopt);
     m_session->closeAllConversations();
     QTest::qWait(40);

@@ -207,7 +207,7 @@ void tst_AppCommands::projectCommandsFollowTheFocusedWindow()
     // The agent toggle names what it will do and flips the pane.
     QCOMPARE(action(Command::ToggleAgent)->text(), u"Hide Agent"_qs);
     action(Command::ToggleAgent)->trigger();
-    QVERIFY(!session->agentVisible());
+    QVERIFY(!session->agentPane().isVisible());
     QCOMPARE(action(Command::ToggleAgent)->text(), u"Show Agent"_qs);
 
     // Without an active tab there is nothing to show, open or delete.
@@ -238,7 +238,7 @@ void tst_AppCommands::deleteFailureIsShownNotThrown()
     QVERIFY(box->isVisible());
     QCOMPARE(box->text(), u"The Trash refused the item."_qs);
     // Nothing changed: the file is still there and still open.
-    QVERIFY(window->session()->files().contains(path));
+    QVERIFY(window->session()->files().index().contains(path));
     QCOMPARE(window->session()->activeTab(), std::optional<QString>(path));
     box->close();
 }

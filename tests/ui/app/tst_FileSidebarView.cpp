@@ -162,7 +162,7 @@ QMessageBox *tst_FileSidebarView::deleteConfirmation() const
 
 void tst_FileSidebarView::marksShipped()
 {
-    const QString manifest = session().files().value(u"slatebox.yaml"_qs).contents;
+    const QString manifest = session().files().index().value(u"slatebox.yaml"_qs).contents;
     session().updateContents(u"slatebox.yaml"_qs, manifest + u"    status: shipped\n"_qs);
     QVERIFY(session().isShipped(pilotFolder));
 }
@@ -483,7 +483,7 @@ void tst_FileSidebarView::deletedDirtyFileReachesTheTrashWithItsLatestText()
 
     QCOMPARE(trash->texts().value(onDisk), u"# Mara Quinn\n\nKeeps the lighthouse.\n"_qs);
     QVERIFY(!model().indexOfPath(characterBio).isValid());
-    QVERIFY(!session().dirtyPaths().contains(characterBio));
+    QVERIFY(!session().files().dirtyPaths().contains(characterBio));
 }
 
 void tst_FileSidebarView::screenshots()

@@ -208,7 +208,7 @@ void tst_ProjectNotifications::goToBackground(ProjectWindowRoot &window)
 void tst_ProjectNotifications::runTurn(ProjectSession &session)
 {
     QSignalSpy ended(&session.agentTurn(), &AgentTurn::turnEnded);
-    session.activeConversation()->setComposer(u"Tighten the opening"_s);
+    session.agentPane().activeConversation()->setComposer(u"Tighten the opening"_s);
     session.agentTurn().sendComposer();
     // With the clone's history already read, the turn can end before sendComposer returns.
     QVERIFY(!ended.isEmpty() || ended.wait(30000));
@@ -234,11 +234,11 @@ void tst_ProjectNotifications::aTurnsEndIsToldOnceAndOpensItsConversation()
 
     // Meanwhile another tab is in front and the pane is hidden: the click brings both back.
     session->newConversation();
-    session->setAgentVisible(false);
+    session->agentPane().setVisible(false);
     m_notifications->click(told.id);
     QTRY_VERIFY(window->isActiveWindow());
-    QCOMPARE(session->activeConversationId(), planning->id());
-    QVERIFY(session->agentVisible());
+    QCOMPARE(session->agentPane().activeConversationId(), planning->id());
+    QVERIFY(session->agentPane().isVisible());
 }
 
 void tst_ProjectNotifications::nothingIsToldWhileActiveOrSwitchedOff()
@@ -272,14 +272,14 @@ void tst_ProjectNotifications::aFailedSaveIsToldAndOpensTheFile()
     ProjectSession *session = window->session();
     QVERIFY(session);
     QString path;
-    for (auto it = session->files().cbegin(); it != session->files().cend(); ++it) {
+    for (auto it = session->files().index().cbegin(); it != session->files().index().cend(); ++it) {
         if (it.key().endsWith(u".md"_s) && !it->isGroup() && (path.isEmpty() || it.key() < path))
             path = it.key();
     }
     QVERIFY(!path.isEmpty());
     session->updateContents(path, u"# Changed\n"_s);
     session->open(u"slatebox.yaml"_s);
-    SessionSaver(*session).save();
+    session->saver().save();
     QTRY_VERIFY_WITH_TIMEOUT(m_notifications->received().size() == 1, 15000);
     const NotificationServer::Received told = m_notifications->received().first();
     QCOMPARE(told.summary, u"Save failed"_s);

@@ -317,7 +317,7 @@ void tst_ProjectWindow::agentToggleHidesAndRestoresPane()
 {
     auto window = openAndWait(m_harbour);
     ProjectSession *session = window->session();
-    QVERIFY(session && session->agentVisible());
+    QVERIFY(session && session->agentPane().isVisible());
     auto *toggle = window->findChild<QToolButton *>(u"agent-toggle"_qs);
     auto *agent = window->findChild<AgentPaneView *>(u"agent-pane"_qs);
     auto *editor = window->findChild<EditorPaneView *>(u"editor-pane"_qs);
@@ -330,7 +330,7 @@ void tst_ProjectWindow::agentToggleHidesAndRestoresPane()
 
     // Hidden: the editor takes the whole detail column.
     QTest::mouseClick(toggle, Qt::LeftButton);
-    QVERIFY(!session->agentVisible());
+    QVERIFY(!session->agentPane().isVisible());
     QVERIFY(!agent->isVisible());
     QVERIFY(!toggle->isChecked());
     QCOMPARE(toggle->toolTip(), u"Show agent pane"_qs);
@@ -338,7 +338,7 @@ void tst_ProjectWindow::agentToggleHidesAndRestoresPane()
 
     // Another window stored a width meanwhile: showing the pane again starts from it, clamped.
     SettingsStore::current()->setValue(u"agentPaneWidth"_qs, 900);
-    session->setAgentVisible(true); // as the "Show Agent" menu command does
+    session->agentPane().setVisible(true); // as the "Show Agent" menu command does
     QVERIFY(agent->isVisible());
     QVERIFY(toggle->isChecked());
     QCOMPARE(toggle->toolTip(), u"Hide agent pane"_qs);
@@ -415,7 +415,7 @@ void tst_ProjectWindow::uncommittedWorkOpensMarked()
     auto window = openAndWait(ref);
     ProjectSession *session = window->session();
     QVERIFY(session);
-    QCOMPARE(session->dirtyPaths(), QSet<QString>{bible});
+    QCOMPARE(session->files().dirtyPaths(), QSet<QString>{bible});
     auto *sidebar = window->findChild<FileSidebarView *>(u"file-sidebar"_qs);
     QVERIFY(
         sidebar->sidebarModel().indexOfPath(bible).data(FileSidebarModel::ModifiedRole).toBool());
@@ -473,9 +473,9 @@ tst_ProjectWindow::typeKillAndReopen(const ProjectRef &ref, QStringList &typed,
     const QString script = *session->activeTab();
     const QString draft = u"bible/draft.md"_qs;
     typed = {script, draft};
-    session->updateContents(script, session->files().value(script).contents + u"QUAY\n"_qs);
+    session->updateContents(script, session->files().index().value(script).contents + u"QUAY\n"_qs);
     const ProjectFile file(draft, std::nullopt, QString());
-    session->insertFile(file);
+    session->files().insertFile(file);
     session->insertIntoSidebar(file);
     session->updateContents(draft, u"# Draft\n"_qs);
     // Typed well over a second before the "kill".
@@ -507,9 +507,9 @@ void tst_ProjectWindow::killedTypingComesBackWithABanner()
     const QString &draft = typed[1];
 
     // Back as unsaved edits: the texts, the dirty marks, the sidebar's "M".
-    QVERIFY(session->files().value(script).contents.endsWith(u"QUAY\n"_qs));
-    QCOMPARE(session->files().value(draft).contents, u"# Draft\n"_qs);
-    QCOMPARE(session->dirtyPaths(), QSet<QString>(typed.cbegin(), typed.cend()));
+    QVERIFY(session->files().index().value(script).contents.endsWith(u"QUAY\n"_qs));
+    QCOMPARE(session->files().index().value(draft).contents, u"# Draft\n"_qs);
+    QCOMPARE(session->files().dirtyPaths(), QSet<QString>(typed.cbegin(), typed.cend()));
     auto *sidebar = window->findChild<FileSidebarView *>(u"file-sidebar"_qs);
     QVERIFY(sidebar);
     for (const QString &path : typed) {
@@ -545,17 +545,17 @@ void tst_ProjectWindow::discardPutsBackTheClonesText()
     QVERIFY(discard && discard->isVisible());
 
     QTest::mouseClick(discard, Qt::LeftButton);
-    QCOMPARE(session->files().value(script).contents,
+    QCOMPARE(session->files().index().value(script).contents,
              QString::fromUtf8(fileBytes(ref.localURL() + u'/' + script)));
-    QVERIFY(!session->files().contains(draft));
-    QVERIFY(session->dirtyPaths().isEmpty());
+    QVERIFY(!session->files().index().contains(draft));
+    QVERIFY(session->files().dirtyPaths().isEmpty());
     QVERIFY(!window->findChild<QWidget *>(u"recovery-banner"_qs)->isVisible());
 
     // Nothing comes back on the next open.
     window.reset();
     window = openAndWait(ref);
     QVERIFY(window->session());
-    QVERIFY(window->session()->dirtyPaths().isEmpty());
+    QVERIFY(window->session()->files().dirtyPaths().isEmpty());
     QVERIFY(!window->findChild<QWidget *>(u"recovery-banner"_qs)->isVisible());
 }
 
@@ -572,8 +572,8 @@ void tst_ProjectWindow::entriesThatNoLongerFitAreOfferedNotApplied()
     });
     QVERIFY(window && window->session());
     ProjectSession *session = window->session();
-    QCOMPARE(session->files().value(typed[0]).contents, u"INT. ELSEWHERE - DAY\n"_qs);
-    QCOMPARE(session->files().value(typed[1]).contents, u"# Draft\n"_qs);
+    QCOMPARE(session->files().index().value(typed[0]).contents, u"INT. ELSEWHERE - DAY\n"_qs);
+    QCOMPARE(session->files().index().value(typed[1]).contents, u"# Draft\n"_qs);
 
     auto *message = window->findChild<PlainLabel *>(u"recovery-message"_qs);
     QVERIFY(message && message->isVisible());
@@ -634,13 +634,14 @@ void tst_ProjectWindow::saveCommitsAndCloseKeepsEdits()
     text->setFocus();
     text->moveCursor(QTextCursor::Start);
     QTest::keyClicks(text, u"Dawn. "_qs);
-    QVERIFY(session->dirtyPaths().contains(path));
+    QVERIFY(session->files().dirtyPaths().contains(path));
     QTRY_VERIFY(marked());
-    const QString typed = session->files().value(path).contents;
+    const QString typed = session->files().index().value(path).contents;
     QVERIFY(typed.startsWith(u"Dawn. "_qs));
 
     QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
-    QTRY_VERIFY_WITH_TIMEOUT(!session->isSaving() && session->dirtyPaths().isEmpty(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !session->saver().isSaving() && session->files().dirtyPaths().isEmpty(), 15000);
     QTRY_VERIFY(!marked());
     QTemporaryDir fresh;
     QVERIFY(fresh.isValid());
@@ -661,17 +662,17 @@ void tst_ProjectWindow::saveCommitsAndCloseKeepsEdits()
     QNetworkAccessManager network;
     ServiceRequest::send(network, m_server.baseUrl(), token, "POST", u"/v1/test/agent-turn"_qs,
                          {{u"steps"_qs, steps}});
-    session->setAgentMode(AgentMode::Agent);
-    session->activeConversation()->setComposer(u"End it at dusk"_qs);
+    session->agentPane().setMode(AgentMode::Agent);
+    session->agentPane().activeConversation()->setComposer(u"End it at dusk"_qs);
     session->sendComposer();
-    QTRY_VERIFY_WITH_TIMEOUT(!session->agentBusy() && editor->text() == edited, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!session->agentPane().isBusy() && editor->text() == edited, 15000);
     QCOMPARE(text->toPlainText(), edited);
     QCOMPARE(text->textCursor().position(), 3);
     QCOMPARE(session->openTabs(), QStringList{path});
 
     // Edits left unsaved at close reach the clone on disk, not the service.
     QTest::keyClicks(text, u"Gulls. "_qs);
-    const QString unsaved = session->files().value(path).contents;
+    const QString unsaved = session->files().index().value(path).contents;
     QVERIFY(unsaved.contains(u"Gulls. "_qs));
     QSignalSpy closed(window, &ProjectWindowRoot::closed);
     QVERIFY(window->close());
@@ -696,7 +697,7 @@ void tst_ProjectWindow::screenshotsOfEachContent()
     // One line modified, two added and one removed since the last commit.
     const QString bible = u"bible/overview.md"_qs;
     session->open(bible);
-    QString text = session->files().value(bible).contents;
+    QString text = session->files().index().value(bible).contents;
     text.replace(u"Quiet, salt-worn"_qs, u"Quiet and salt-worn"_qs);
     text.replace(u"## World\n"_qs, u"## World\n\nThe ferry runs twice a day.\n"_qs);
     text.remove(u"## Logline\n\n"_qs);
@@ -730,7 +731,7 @@ void tst_ProjectWindow::screenshotsOfEachContent()
     QTRY_VERIFY(!viewer->image().isNull());
     Screenshots::save(window.get(), u"project-window-image"_qs);
 
-    const QStringList paths = session->files().keys();
+    const QStringList paths = session->files().index().keys();
     const auto script = std::find_if(paths.cbegin(), paths.cend(), [](const QString &path) {
         return path.endsWith(u"/script.fountain"_qs);
     });

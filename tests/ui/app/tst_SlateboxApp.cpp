@@ -149,7 +149,8 @@ void tst_SlateboxApp::deletingAnOpenProjectLeavesNoChatsFile()
         QVERIFY(loaded.wait(10000));
     ProjectSession *session = window->session();
     QVERIFY(session);
-    session->activeConversation()->appendMessage(AgentMessage::user(u"Keep the fog low."_qs));
+    session->agentPane().activeConversation()->appendMessage(
+        AgentMessage::user(u"Keep the fog low."_qs));
     session->persistChatNow();
     const QString chats = ChatStore::chatFile(ref.org, ref.slug);
     QVERIFY(QFileInfo::exists(chats));

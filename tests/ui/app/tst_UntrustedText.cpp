@@ -345,7 +345,7 @@ QStringList tst_UntrustedText::shownBy(Path path, int input)
     switch (path) {
     case Path::ConversationTab: {
         const auto session = openSession(input);
-        AgentConversation *chat = session->activeConversation();
+        AgentConversation *chat = session->agentPane().activeConversation();
         chat->setGeneratedTitle(text);
         AgentPaneView pane(*session);
         pane.resize(900, 600);

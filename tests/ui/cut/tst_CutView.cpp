@@ -174,7 +174,8 @@ void tst_CutView::aRenderedShotShowsAsProxy()
     const QString shots = [this] {
         auto window = openCut();
         CutView *cut = cutOf(*window);
-        return cut ? window->session()->files().value(cut->shotsPath()).contents : QString();
+        return cut ? window->session()->files().index().value(cut->shotsPath()).contents
+                   : QString();
     }();
     QVERIFY(!shots.isEmpty());
     auto probe = openCut();
@@ -247,7 +248,7 @@ void tst_CutView::anOutlineWithoutShotsShowsTheEmptyState()
     auto window = openCut();
     CutView *cut = cutOf(*window);
     QVERIFY(cut);
-    const QString shots = window->session()->files().value(cut->shotsPath()).contents;
+    const QString shots = window->session()->files().index().value(cut->shotsPath()).contents;
     cut->selectShot(cut->timeline().entries().first().id());
     QVERIFY(cut->inspector());
     window->session()->updateContents(cut->shotsPath(), QString());
@@ -322,14 +323,16 @@ void tst_CutView::pinTurnsTheCardAndWritesTheLockFile()
     QVERIFY(inspector->isPinned(pinned));
     QCOMPARE(cut->cardFor(shot)->status(), ShotDisplayStatus::Pinned);
     ProjectSession *session = window->session();
-    QVERIFY(session->dirtyPaths().contains(u"slatebox.lock"_qs));
-    QVERIFY(session->files().value(u"slatebox.lock"_qs).contents.contains(*pinned.outputCas));
+    QVERIFY(session->files().dirtyPaths().contains(u"slatebox.lock"_qs));
+    QVERIFY(
+        session->files().index().value(u"slatebox.lock"_qs).contents.contains(*pinned.outputCas));
     QTRY_VERIFY(inspector->findChild<QToolButton *>(u"cut-unpin"_qs));
     Screenshots::save(window.get(), u"cut-inspector-pinned"_qs);
 
     QTest::mouseClick(inspector->findChild<QToolButton *>(u"cut-unpin"_qs), Qt::LeftButton);
     QCOMPARE(cut->cardFor(shot)->status(), ShotDisplayStatus::Proxy);
-    QVERIFY(!session->files().value(u"slatebox.lock"_qs).contents.contains(*pinned.outputCas));
+    QVERIFY(
+        !session->files().index().value(u"slatebox.lock"_qs).contents.contains(*pinned.outputCas));
 }
 
 void tst_CutView::aShippedDeliverableLocksRollAndPin()
@@ -338,7 +341,7 @@ void tst_CutView::aShippedDeliverableLocksRollAndPin()
     CutView *cut = cutOf(*window);
     QVERIFY(cut);
     ProjectSession *session = window->session();
-    const QString original = session->files().value(u"slatebox.yaml"_qs).contents;
+    const QString original = session->files().index().value(u"slatebox.yaml"_qs).contents;
     QString manifest = original;
     const qsizetype kind = manifest.indexOf(u"\n    kind: "_qs);
     QVERIFY(kind > 0);
@@ -367,7 +370,7 @@ void tst_CutView::playbackCutsToTheNextShotsVideo()
     const QString second = [this] {
         auto window = openCut();
         CutView *cut = cutOf(*window);
-        const QString shots = window->session()->files().value(cut->shotsPath()).contents;
+        const QString shots = window->session()->files().index().value(cut->shotsPath()).contents;
         const QString id = cut->timeline().entries().at(1).id();
         return renderShot(m_ref, shots, id) ? id : QString();
     }();
@@ -415,14 +418,14 @@ void tst_CutView::theVideoModelPickerRewritesTheOutline()
     QVERIFY(picker);
     QCOMPARE(picker->toolTip(),
              u"Video model for this deliverable — switching re-renders every shot"_qs);
-    const QString before = session->files().value(cut->shotsPath()).contents;
+    const QString before = session->files().index().value(cut->shotsPath()).contents;
     const int other = picker->currentIndex() == 0 ? 1 : 0;
     const QString raw = picker->itemData(other).toString();
     picker->setCurrentIndex(other);
     emit picker->activated(other);
-    const QString after = session->files().value(cut->shotsPath()).contents;
+    const QString after = session->files().index().value(cut->shotsPath()).contents;
     QVERIFY2(after.contains(u"video_model: "_qs + raw), qPrintable(after));
-    QVERIFY(session->dirtyPaths().contains(cut->shotsPath()));
+    QVERIFY(session->files().dirtyPaths().contains(cut->shotsPath()));
     QTRY_COMPARE(cut->findChild<QComboBox *>(u"cut-video-model"_qs)->currentData().toString(), raw);
     session->updateContents(cut->shotsPath(), before);
 }
@@ -432,7 +435,7 @@ void tst_CutView::theRenderGatePricesTheCut()
     auto window = openCut();
     CutView *cut = cutOf(*window);
     QVERIFY(cut);
-    const QString shots = window->session()->files().value(cut->shotsPath()).contents;
+    const QString shots = window->session()->files().index().value(cut->shotsPath()).contents;
     const CutDryRun expected =
         QCoro::waitFor(SlateboxAPI::current().cutDryRun(shots, std::nullopt));
     QVERIFY(expected.dirtyCount > 0);

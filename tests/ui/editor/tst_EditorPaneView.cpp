@@ -225,7 +225,7 @@ private slots:
         pane.resize(900, 600);
         pane.show();
         QVERIFY(QTest::qWaitForWindowExposed(&pane));
-        const QString worldText = session->files().value(world).contents;
+        const QString worldText = session->files().index().value(world).contents;
         EditorTab *toneTab = pane.tabStrip()->tabFor(tone);
         EditorTab *worldTab = pane.tabStrip()->tabFor(world);
 
@@ -237,8 +237,8 @@ private slots:
         const std::unique_ptr<QMimeData> tabData(toneTab->makeDragData());
         QVERIFY(
             !dragOnto(pane.findChild<CodeTextView *>()->viewport(), tabData.get(), Qt::MoveAction));
-        QCOMPARE(session->files().value(world).contents, worldText);
-        QVERIFY(!session->dirtyPaths().contains(world));
+        QCOMPARE(session->files().index().value(world).contents, worldText);
+        QVERIFY(!session->files().dirtyPaths().contains(world));
 
         // Over another tab of the strip, the same data moves the tab there.
         emit toneTab->dragStarted();
@@ -363,8 +363,8 @@ private slots:
         preview->verticalScrollBar()->setValue(300);
 
         // An edit from elsewhere re-renders in place and keeps the reader where they were.
-        const QString edited = session->files()[notes].contents + u"\nAn agent's line.\n"_s;
-        session->setFileContents(notes, edited);
+        const QString edited = session->files().index()[notes].contents + u"\nAn agent's line.\n"_s;
+        session->files().setFileContents(notes, edited);
         QCOMPARE(pane.content()->findChild<MarkdownPreview *>(u"markdown-preview"_s), preview);
         QCOMPARE(preview->rendered(), std::optional(edited));
         QCOMPARE(preview->verticalScrollBar()->value(), 300);

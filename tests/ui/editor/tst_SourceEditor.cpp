@@ -89,8 +89,9 @@ private slots:
         // Typing reaches the session and marks the line against the committed text.
         placeCaret(editor, 9);
         QTest::keyClicks(editor.textView(), u"Quiet. "_s);
-        QCOMPARE(session->files().value(world).contents, u"# World\n\nQuiet. A harbour town.\n"_s);
-        QVERIFY(session->dirtyPaths().contains(world));
+        QCOMPARE(session->files().index().value(world).contents,
+                 u"# World\n\nQuiet. A harbour town.\n"_s);
+        QVERIFY(session->files().dirtyPaths().contains(world));
         QTRY_VERIFY(!editor.gutter()->isDiffPending());
         QCOMPARE(editor.gutter()->diff().marks,
                  (QHash<qsizetype, LineDiff::Mark>{{3, LineDiff::Mark::Modified}}));
@@ -147,8 +148,8 @@ private slots:
         // Opening, and binding again, write nothing back.
         editor.bind(session.get(), path);
         editor.bind(session.get(), path);
-        QCOMPARE(session->files().value(path).contents, QString::fromUtf8(file));
-        QVERIFY(session->dirtyPaths().isEmpty());
+        QCOMPARE(session->files().index().value(path).contents, QString::fromUtf8(file));
+        QVERIFY(session->files().dirtyPaths().isEmpty());
         QCOMPARE(editor.text(), QString::fromUtf8(file));
 
         placeCaret(editor, position);
@@ -156,7 +157,7 @@ private slots:
             QTest::keyClick(editor.textView(), Qt::Key_Return);
         else
             QTest::keyClicks(editor.textView(), typed);
-        QCOMPARE(session->files().value(path).contents, expected);
+        QCOMPARE(session->files().index().value(path).contents, expected);
         QCOMPARE(editor.text(), expected);
 
         // The gutter compares against the committed text with the same line breaks.
