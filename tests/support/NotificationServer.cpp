@@ -54,7 +54,7 @@ void NotificationServer::CloseNotification(uint id)
 
 QStringList NotificationServer::GetCapabilities()
 {
-    return {u"actions"_s, u"body"_s, u"body-markup"_s};
+    return m_capabilities;
 }
 
 QString NotificationServer::GetServerInformation(QString &vendor, QString &version,

@@ -39,6 +39,8 @@ public:
     // Ids shown now: answered and neither replaced nor closed.
     QList<uint> shownIds() const;
 
+    // What GetCapabilities answers; by default a server that reads bodies as markup.
+    void setCapabilities(const QStringList &capabilities) { m_capabilities = capabilities; }
     void click(uint id, const QString &action = QStringLiteral("default"));
     void close(uint id);
     // Writes what was received, as text; false when the file cannot be written.
@@ -63,4 +65,6 @@ private:
     uint m_lastId = 0;
     QList<Received> m_received;
     QList<uint> m_shown;
+    QStringList m_capabilities{QStringLiteral("actions"), QStringLiteral("body"),
+                               QStringLiteral("body-markup")};
 };

@@ -56,6 +56,28 @@ DesktopNotifications::DesktopNotifications(const QDBusConnection &bus, const QSt
                   SLOT(onActionInvoked(uint, QString)));
     m_bus.connect(Service, Path, Service, u"NotificationClosed"_s, this,
                   SLOT(onNotificationClosed(uint, uint)));
+    askCapabilities();
+}
+
+void DesktopNotifications::askCapabilities()
+{
+    const QDBusMessage call =
+        QDBusMessage::createMethodCall(Service, Path, Service, u"GetCapabilities"_s);
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher *finished) {
+                const QDBusPendingReply<QStringList> reply = *finished;
+                if (!reply.isError())
+                    m_readsMarkup = reply.value().contains(u"body-markup"_s);
+                finished->deleteLater();
+            });
+}
+
+QString DesktopNotifications::bodyFor(const QString &text) const
+{
+    if (m_readsMarkup == false)
+        return bounded(text, InputLimits::notificationBodyChars);
+    return escapedBody(text);
 }
 
 QString DesktopNotifications::escapedBody(const QString &text)
@@ -93,7 +115,7 @@ void DesktopNotifications::send(const DesktopNotification &notification)
     const QVariantMap hints{{u"desktop-entry"_s, m_desktopEntry}};
     call << AppName << m_ids.value(notification.tag, 0u) << m_desktopEntry
          << bounded(notification.summary, InputLimits::notificationNameChars)
-         << escapedBody(notification.body) << QStringList{DefaultAction, u"Open"_s} << hints
+         << bodyFor(notification.body) << QStringList{DefaultAction, u"Open"_s} << hints
          << ServerTimeout;
     m_inFlight.insert(notification.tag);
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);

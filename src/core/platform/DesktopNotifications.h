@@ -37,6 +37,9 @@ public:
     // `text` bounded to InputLimits::notificationBodyChars with "…", then with "&", "<" and ">"
     // escaped: a server that reads bodies as markup shows it as written.
     static QString escapedBody(const QString &text);
+    // Whether the server reads bodies as markup ("body-markup" among its capabilities); unknown
+    // until it answered, and bodies are escaped meanwhile.
+    std::optional<bool> readsMarkup() const { return m_readsMarkup; }
 
 private slots:
     void onActionInvoked(uint id, const QString &action);
@@ -46,6 +49,10 @@ private:
     void send(const DesktopNotification &notification);
     void sent(const QString &tag, std::optional<uint> id);
     void remember(const QString &tag, uint id);
+    void askCapabilities();
+    // The body as this server shows it as written: escaped for a server that reads markup, as it
+    // is for one that does not (which would show the escapes).
+    QString bodyFor(const QString &text) const;
 
     QDBusConnection m_bus;
     QString m_desktopEntry;
@@ -55,4 +62,5 @@ private:
     // it replaces, so two quick ones of a tag never show as two.
     QSet<QString> m_inFlight;
     QHash<QString, DesktopNotification> m_waiting;
+    std::optional<bool> m_readsMarkup;
 };

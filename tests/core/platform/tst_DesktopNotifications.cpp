@@ -107,6 +107,19 @@ private slots:
         QCOMPARE(m_server->received().first().body, arrives);
     }
 
+    // A server that does not read markup would show the escapes: it gets the text as written.
+    void aServerWithoutMarkupGetsTheTextAsWritten()
+    {
+        m_server->setCapabilities({u"actions"_s, u"body"_s});
+        DesktopNotifications client(m_bus.connection(u"plain-client"_s),
+                                    DesktopNotifications::DefaultDesktopEntry);
+        QTRY_VERIFY(client.readsMarkup().has_value());
+        QVERIFY(!*client.readsMarkup());
+        client.notify({u"tag"_s, u"Render failed"_s, u"Tom & Jerry <b>Pilot</b>"_s});
+        QTRY_COMPARE(m_server->received().size(), 1);
+        QCOMPARE(m_server->received().first().body, u"Tom & Jerry <b>Pilot</b>"_s);
+    }
+
     void aClickComesBackAsItsTag()
     {
         QSignalSpy activated(m_client.get(), &DesktopNotifier::activated);
