@@ -1,8 +1,9 @@
 // The save benchmark's "ours": what saving does with a clone, in one process.
 //   slatebox-bench-save clone URL FOLDER   clones the project (setup, not timed)
 //   slatebox-bench-save save FOLDER        addAll, statusPaths, commit, push HEAD to main
-// The device token comes from SLATEBOX_BENCH_TOKEN through an in-memory keychain; with
-// SLATEBOX_BENCH_STEPS set, the time of each step goes to standard error.
+// The device token comes from SLATEBOX_BENCH_TOKEN, issued by the server at SLATEBOX_BENCH_ISSUER,
+// through an in-memory keychain; with SLATEBOX_BENCH_STEPS set, the time of each step goes to
+// standard error.
 
 #include <cstdio>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QStringList>
+#include <QUrl>
 
 #include "core/base/GitError.h"
 #include "core/git/GitClient.h"
@@ -21,7 +23,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     KeychainStore::setSecretStore(std::make_shared<MemorySecretStore>());
-    KeychainStore::saveDeviceToken(qEnvironmentVariable("SLATEBOX_BENCH_TOKEN"));
+    // The token goes only to the origin that issued it: the bench's own server.
+    KeychainStore::saveDeviceToken(qEnvironmentVariable("SLATEBOX_BENCH_TOKEN"),
+                                   QUrl(qEnvironmentVariable("SLATEBOX_BENCH_ISSUER")));
     try {
         if (args.size() == 3 && args[0] == u"clone") {
             GitClient::clone(args[1], args[2]);
