@@ -58,8 +58,9 @@ qint64 AgentContext::contextTokensUsed() const
 
 std::optional<qint64> AgentContext::contextWindowTokens() const
 {
-    return ContextEstimate::contextWindowTokens(
-        lastUsage(m_session), m_session.agentPane().isAutomatic(), m_session.agentPane().modelId());
+    return ContextEstimate::contextWindowTokens(lastUsage(m_session),
+                                                m_session.agentPane().agentAuto(),
+                                                m_session.agentPane().agentModelId());
 }
 
 double AgentContext::contextUsage() const

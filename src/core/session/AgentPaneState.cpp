@@ -20,23 +20,23 @@ void assign(AgentPaneState *state, T &field, const T &value, Signal changed)
 
 AgentPaneState::AgentPaneState(AgentMode mode, QObject *parent)
     : QObject(parent)
-    , m_mode(mode)
+    , m_agentMode(mode)
 {
 }
 
-void AgentPaneState::setMode(AgentMode mode)
+void AgentPaneState::setAgentMode(AgentMode mode)
 {
-    assign(this, m_mode, mode, &AgentPaneState::modeChanged);
+    assign(this, m_agentMode, mode, &AgentPaneState::agentModeChanged);
 }
 
-void AgentPaneState::setAutomatic(bool automatic)
+void AgentPaneState::setAgentAuto(bool automatic)
 {
-    assign(this, m_automatic, automatic, &AgentPaneState::automaticChanged);
+    assign(this, m_agentAuto, automatic, &AgentPaneState::agentAutoChanged);
 }
 
-void AgentPaneState::setModelId(const QString &modelId)
+void AgentPaneState::setAgentModelId(const QString &modelId)
 {
-    assign(this, m_modelId, modelId, &AgentPaneState::modelIdChanged);
+    assign(this, m_agentModelId, modelId, &AgentPaneState::agentModelIdChanged);
 }
 
 void AgentPaneState::setConversations(const QList<AgentConversation *> &conversations)
@@ -67,14 +67,14 @@ AgentConversation *AgentPaneState::activeConversation() const
     return m_conversations.isEmpty() ? nullptr : m_conversations.first();
 }
 
-void AgentPaneState::setVisible(bool visible)
+void AgentPaneState::setAgentVisible(bool visible)
 {
-    assign(this, m_visible, visible, &AgentPaneState::visibleChanged);
+    assign(this, m_agentVisible, visible, &AgentPaneState::agentVisibleChanged);
 }
 
-void AgentPaneState::setBusy(bool busy)
+void AgentPaneState::setAgentBusy(bool busy)
 {
-    assign(this, m_busy, busy, &AgentPaneState::busyChanged);
+    assign(this, m_agentBusy, busy, &AgentPaneState::agentBusyChanged);
 }
 
 void AgentPaneState::setBusyConversationId(const std::optional<QUuid> &id)
@@ -82,26 +82,26 @@ void AgentPaneState::setBusyConversationId(const std::optional<QUuid> &id)
     assign(this, m_busyConversationId, id, &AgentPaneState::busyConversationIdChanged);
 }
 
-void AgentPaneState::setActivity(const std::optional<QString> &activity)
+void AgentPaneState::setAgentActivity(const std::optional<QString> &activity)
 {
-    assign(this, m_activity, activity, &AgentPaneState::activityChanged);
+    assign(this, m_agentActivity, activity, &AgentPaneState::agentActivityChanged);
 }
 
-void AgentPaneState::setReasoning(const std::optional<QString> &reasoning)
+void AgentPaneState::setAgentReasoning(const std::optional<QString> &reasoning)
 {
-    assign(this, m_reasoning, reasoning, &AgentPaneState::reasoningChanged);
+    assign(this, m_agentReasoning, reasoning, &AgentPaneState::agentReasoningChanged);
 }
 
-void AgentPaneState::appendReasoning(QStringView text)
+void AgentPaneState::appendAgentReasoning(QStringView text)
 {
-    if (text.isEmpty() && m_reasoning)
+    if (text.isEmpty() && m_agentReasoning)
         return;
-    if (!m_reasoning)
-        m_reasoning.emplace();
-    m_reasoning->append(text);
-    emit reasoningChanged();
+    if (!m_agentReasoning)
+        m_agentReasoning.emplace();
+    m_agentReasoning->append(text);
+    emit agentReasoningChanged();
     if (!text.isEmpty())
-        emit reasoningAppended(text.toString());
+        emit agentReasoningAppended(text.toString());
 }
 
 void AgentPaneState::setLiveThinkingCollapsed(bool collapsed)

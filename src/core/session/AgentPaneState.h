@@ -25,21 +25,22 @@ class AgentPaneState final : public QObject {
     Q_DISABLE_COPY_MOVE(AgentPaneState)
     Q_MOC_INCLUDE("core/agent/AgentConversation.h")
 
-    Q_PROPERTY(AgentMode mode READ mode WRITE setMode NOTIFY modeChanged)
-    Q_PROPERTY(bool automatic READ isAutomatic WRITE setAutomatic NOTIFY automaticChanged)
-    Q_PROPERTY(QString modelId READ modelId WRITE setModelId NOTIFY modelIdChanged)
+    Q_PROPERTY(AgentMode agentMode READ agentMode WRITE setAgentMode NOTIFY agentModeChanged)
+    Q_PROPERTY(bool agentAuto READ agentAuto WRITE setAgentAuto NOTIFY agentAutoChanged)
+    Q_PROPERTY(
+        QString agentModelId READ agentModelId WRITE setAgentModelId NOTIFY agentModelIdChanged)
     Q_PROPERTY(QList<AgentConversation *> conversations READ conversations WRITE setConversations
                    NOTIFY conversationsChanged)
     Q_PROPERTY(QUuid activeConversationId READ activeConversationId WRITE setActiveConversationId
                    NOTIFY activeConversationIdChanged)
-    Q_PROPERTY(bool visible READ isVisible WRITE setVisible NOTIFY visibleChanged)
-    Q_PROPERTY(bool busy READ isBusy WRITE setBusy NOTIFY busyChanged)
+    Q_PROPERTY(bool agentVisible READ agentVisible WRITE setAgentVisible NOTIFY agentVisibleChanged)
+    Q_PROPERTY(bool agentBusy READ agentBusy WRITE setAgentBusy NOTIFY agentBusyChanged)
     Q_PROPERTY(std::optional<QUuid> busyConversationId READ busyConversationId WRITE
                    setBusyConversationId NOTIFY busyConversationIdChanged)
-    Q_PROPERTY(
-        std::optional<QString> activity READ activity WRITE setActivity NOTIFY activityChanged)
-    Q_PROPERTY(
-        std::optional<QString> reasoning READ reasoning WRITE setReasoning NOTIFY reasoningChanged)
+    Q_PROPERTY(std::optional<QString> agentActivity READ agentActivity WRITE setAgentActivity NOTIFY
+                   agentActivityChanged)
+    Q_PROPERTY(std::optional<QString> agentReasoning READ agentReasoning WRITE setAgentReasoning
+                   NOTIFY agentReasoningChanged)
     Q_PROPERTY(bool liveThinkingCollapsed READ liveThinkingCollapsed WRITE setLiveThinkingCollapsed
                    NOTIFY liveThinkingCollapsedChanged)
     Q_PROPERTY(QSet<QString> expandedThoughts READ expandedThoughts WRITE setExpandedThoughts NOTIFY
@@ -50,12 +51,12 @@ public:
 
     explicit AgentPaneState(AgentMode mode, QObject *parent);
 
-    AgentMode mode() const { return m_mode; }
-    void setMode(AgentMode mode);
-    bool isAutomatic() const { return m_automatic; }
-    void setAutomatic(bool automatic);
-    const QString &modelId() const { return m_modelId; }
-    void setModelId(const QString &modelId);
+    AgentMode agentMode() const { return m_agentMode; }
+    void setAgentMode(AgentMode mode);
+    bool agentAuto() const { return m_agentAuto; }
+    void setAgentAuto(bool automatic);
+    const QString &agentModelId() const { return m_agentModelId; }
+    void setAgentModelId(const QString &modelId);
 
     // The tabs of the pane, in order. The state owns them.
     const QList<AgentConversation *> &conversations() const { return m_conversations; }
@@ -66,51 +67,51 @@ public:
     // The conversation with `activeConversationId`, or the first one when none matches.
     AgentConversation *activeConversation() const;
 
-    bool isVisible() const { return m_visible; }
-    void setVisible(bool visible);
-    bool isBusy() const { return m_busy; }
-    void setBusy(bool busy);
+    bool agentVisible() const { return m_agentVisible; }
+    void setAgentVisible(bool visible);
+    bool agentBusy() const { return m_agentBusy; }
+    void setAgentBusy(bool busy);
     const std::optional<QUuid> &busyConversationId() const { return m_busyConversationId; }
     void setBusyConversationId(const std::optional<QUuid> &id);
-    const std::optional<QString> &activity() const { return m_activity; }
-    void setActivity(const std::optional<QString> &activity);
-    const std::optional<QString> &reasoning() const { return m_reasoning; }
-    void setReasoning(const std::optional<QString> &reasoning);
+    const std::optional<QString> &agentActivity() const { return m_agentActivity; }
+    void setAgentActivity(const std::optional<QString> &activity);
+    const std::optional<QString> &agentReasoning() const { return m_agentReasoning; }
+    void setAgentReasoning(const std::optional<QString> &reasoning);
     // Appends one streamed piece in place (present and empty when it was absent), so a long
     // reasoning grows in amortised constant time per piece instead of being copied whole.
-    void appendReasoning(QStringView text);
+    void appendAgentReasoning(QStringView text);
     bool liveThinkingCollapsed() const { return m_liveThinkingCollapsed; }
     void setLiveThinkingCollapsed(bool collapsed);
     const QSet<QString> &expandedThoughts() const { return m_expandedThoughts; }
     void setExpandedThoughts(const QSet<QString> &keys);
 
 signals:
-    void modeChanged();
-    void automaticChanged();
-    void modelIdChanged();
+    void agentModeChanged();
+    void agentAutoChanged();
+    void agentModelIdChanged();
     void conversationsChanged();
     void activeConversationIdChanged();
-    void visibleChanged();
-    void busyChanged();
+    void agentVisibleChanged();
+    void agentBusyChanged();
     void busyConversationIdChanged();
-    void activityChanged();
-    void reasoningChanged();
-    // The live reasoning grew by `delta`: the streamed counterpart of `reasoningChanged`.
-    void reasoningAppended(const QString &delta);
+    void agentActivityChanged();
+    void agentReasoningChanged();
+    // The live reasoning grew by `delta`: the streamed counterpart of `agentReasoningChanged`.
+    void agentReasoningAppended(const QString &delta);
     void liveThinkingCollapsedChanged();
     void expandedThoughtsChanged();
 
 private:
-    AgentMode m_mode;
-    bool m_automatic = true;
-    QString m_modelId = DefaultModelId;
+    AgentMode m_agentMode;
+    bool m_agentAuto = true;
+    QString m_agentModelId = DefaultModelId;
     QList<AgentConversation *> m_conversations;
     QUuid m_activeConversationId;
-    bool m_visible = true;
-    bool m_busy = false;
+    bool m_agentVisible = true;
+    bool m_agentBusy = false;
     std::optional<QUuid> m_busyConversationId;
-    std::optional<QString> m_activity;
-    std::optional<QString> m_reasoning;
+    std::optional<QString> m_agentActivity;
+    std::optional<QString> m_agentReasoning;
     bool m_liveThinkingCollapsed = false;
     QSet<QString> m_expandedThoughts;
 };

@@ -79,7 +79,7 @@ void AgentTurn::sendComposer()
     if (!conversation)
         return;
     const QString text = conversation->composer().trimmed();
-    if (text.isEmpty() || m_pane.isBusy())
+    if (text.isEmpty() || m_pane.agentBusy())
         return;
 
     if (const std::optional<QUuid> editing = conversation->editingMessageId()) {
@@ -100,14 +100,14 @@ void AgentTurn::sendComposer()
     conversation->setPendingAttachments({});
     m_session.persistChatNow();
 
-    m_pane.setBusy(true);
+    m_pane.setAgentBusy(true);
     m_pane.setBusyConversationId(conversation->id());
-    m_pane.setActivity(AgentNotes::PlanningActivity.toString());
+    m_pane.setAgentActivity(AgentNotes::PlanningActivity.toString());
 
     Request request;
     request.history = HistoryPayload::historyPayload(conversation->messages(), HistoryBudget);
-    request.model = m_pane.isAutomatic() ? u"auto"_qs : m_pane.modelId();
-    request.mode = AgentModes::rawValue(m_pane.mode());
+    request.model = m_pane.agentAuto() ? u"auto"_qs : m_pane.agentModelId();
+    request.mode = AgentModes::rawValue(m_pane.agentMode());
     request.files = ProjectSnapshot::projectSnapshot(m_files.index());
     request.activeFile = m_session.activeTab();
     request.layout = ProjectSnapshot::layoutSnapshot(*conversation, m_files.index());
@@ -212,7 +212,7 @@ void AgentTurn::apply(const AgentChatEvent &event)
         break;
     case Kind::Status:
         closeThinkingPhase();
-        m_pane.setActivity(AgentNotes::toolActivity(event.name));
+        m_pane.setAgentActivity(AgentNotes::toolActivity(event.name));
         break;
     case Kind::Tool:
         closeThinkingPhase();
@@ -222,7 +222,7 @@ void AgentTurn::apply(const AgentChatEvent &event)
                 message.toolCalls = QList<AgentToolCall>();
             message.toolCalls->append(AgentToolCall{event.name, event.args, event.result});
         });
-        m_pane.setActivity(AgentNotes::PlanningActivity.toString());
+        m_pane.setAgentActivity(AgentNotes::PlanningActivity.toString());
         break;
     case Kind::Edit:
         if (!applyAgentEdit(event.path, event.contents))
@@ -252,8 +252,8 @@ void AgentTurn::appendDelta(const QString &text)
 {
     closeThinkingPhase();
     m_conversation->appendToMessageText(m_replyIndex, text);
-    if (m_pane.activity())
-        m_pane.setActivity(std::nullopt);
+    if (m_pane.agentActivity())
+        m_pane.setAgentActivity(std::nullopt);
 }
 
 void AgentTurn::appendReasoning(const QString &text)
@@ -262,8 +262,8 @@ void AgentTurn::appendReasoning(const QString &text)
         m_thinkingStart = now();
         m_pane.setLiveThinkingCollapsed(false);
     }
-    m_pane.setActivity(AgentNotes::ThinkingActivity.toString());
-    m_pane.appendReasoning(text);
+    m_pane.setAgentActivity(AgentNotes::ThinkingActivity.toString());
+    m_pane.appendAgentReasoning(text);
 }
 
 void AgentTurn::closeThinkingPhase()
@@ -272,8 +272,8 @@ void AgentTurn::closeThinkingPhase()
         return;
     const auto start = *m_thinkingStart;
     m_thinkingStart.reset();
-    const QString reasoning = m_pane.reasoning().value_or(QString());
-    m_pane.setReasoning(std::nullopt);
+    const QString reasoning = m_pane.agentReasoning().value_or(QString());
+    m_pane.setAgentReasoning(std::nullopt);
     m_pane.setLiveThinkingCollapsed(false);
     if (!m_conversation)
         return;
@@ -309,10 +309,10 @@ void AgentTurn::endTurn(const AgentNotes::TurnEnd &end)
             AgentNotes::markTurnEnd(message.text, end);
         });
     }
-    m_pane.setBusy(false);
+    m_pane.setAgentBusy(false);
     m_pane.setBusyConversationId(std::nullopt);
-    m_pane.setActivity(std::nullopt);
-    m_pane.setReasoning(std::nullopt);
+    m_pane.setAgentActivity(std::nullopt);
+    m_pane.setAgentReasoning(std::nullopt);
     m_handle.reset();
     m_conversation = nullptr;
     m_replyIndex = -1;
@@ -418,7 +418,7 @@ bool AgentTurn::applyAgentDelete(const QString &path)
 void AgentTurn::beginEditing(const QUuid &messageId)
 {
     AgentConversation *conversation = m_pane.activeConversation();
-    if (!conversation || m_pane.isBusy())
+    if (!conversation || m_pane.agentBusy())
         return;
     const qsizetype index = conversation->indexOfMessage(messageId);
     if (index < 0 || !conversation->messages().at(index).isUser())

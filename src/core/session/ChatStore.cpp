@@ -196,9 +196,9 @@ QString ChatStore::prefsKey(const QString &org, const QString &slug)
 void ChatStore::persistAgentPrefs()
 {
     QVariantMap prefs;
-    prefs.insert(modeKey, AgentModes::rawValue(m_pane.mode()));
-    prefs.insert(autoKey, m_pane.isAutomatic());
-    prefs.insert(modelKey, m_pane.modelId());
+    prefs.insert(modeKey, AgentModes::rawValue(m_pane.agentMode()));
+    prefs.insert(autoKey, m_pane.agentAuto());
+    prefs.insert(modelKey, m_pane.agentModelId());
     SettingsStore::current()->setValue(prefsKey(m_session.org(), m_session.slug()), prefs);
 }
 
@@ -212,14 +212,14 @@ void ChatStore::restoreAgentPrefs()
     const QVariant mode = prefs.value(modeKey);
     if (mode.typeId() == QMetaType::QString) {
         if (const auto parsed = AgentModes::fromRaw(mode.toString()))
-            m_pane.setMode(*parsed);
+            m_pane.setAgentMode(*parsed);
     }
     const QVariant automatic = prefs.value(autoKey);
     if (automatic.typeId() == QMetaType::Bool)
-        m_pane.setAutomatic(automatic.toBool());
+        m_pane.setAgentAuto(automatic.toBool());
     const QVariant model = prefs.value(modelKey);
     if (model.typeId() == QMetaType::QString && AgentModel::named(model.toString()))
-        m_pane.setModelId(model.toString());
+        m_pane.setAgentModelId(model.toString());
 }
 
 void ChatStore::attach(AgentConversation &conversation) const

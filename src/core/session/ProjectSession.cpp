@@ -174,9 +174,9 @@ void ProjectSession::persistAgentPaneChanges()
     const AgentPaneState *pane = m_agentPane;
     // The preferences and the chats file follow the state, whoever changed it.
     const auto persistPrefs = [this] { chatStore().persistAgentPrefs(); };
-    connect(pane, &AgentPaneState::modeChanged, this, persistPrefs);
-    connect(pane, &AgentPaneState::automaticChanged, this, persistPrefs);
-    connect(pane, &AgentPaneState::modelIdChanged, this, persistPrefs);
+    connect(pane, &AgentPaneState::agentModeChanged, this, persistPrefs);
+    connect(pane, &AgentPaneState::agentAutoChanged, this, persistPrefs);
+    connect(pane, &AgentPaneState::agentModelIdChanged, this, persistPrefs);
     connect(pane, &AgentPaneState::activeConversationIdChanged, this,
             &ProjectSession::scheduleChatPersist);
 }

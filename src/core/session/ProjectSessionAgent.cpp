@@ -101,7 +101,7 @@ AgentConversation *ProjectSession::newConversation()
 
 void ProjectSession::closeConversation(const QUuid &id)
 {
-    if (m_agentPane->isBusy() && m_agentPane->busyConversationId() == id)
+    if (m_agentPane->agentBusy() && m_agentPane->busyConversationId() == id)
         return;
     const qsizetype index = indexOf(m_agentPane->conversations(), id);
     if (index < 0)
@@ -124,7 +124,7 @@ void ProjectSession::closeOtherConversations(const QUuid &id)
     QList<AgentConversation *> remaining;
     for (AgentConversation *conversation : m_agentPane->conversations()) {
         const bool running =
-            m_agentPane->isBusy() && m_agentPane->busyConversationId() == conversation->id();
+            m_agentPane->agentBusy() && m_agentPane->busyConversationId() == conversation->id();
         if (conversation->id() == id || running)
             remaining.append(conversation);
     }
@@ -145,7 +145,7 @@ void ProjectSession::closeAllConversations()
 {
     QList<AgentConversation *> remaining;
     for (AgentConversation *conversation : m_agentPane->conversations()) {
-        if (m_agentPane->isBusy() && m_agentPane->busyConversationId() == conversation->id())
+        if (m_agentPane->agentBusy() && m_agentPane->busyConversationId() == conversation->id())
             remaining.append(conversation);
     }
     if (remaining.isEmpty()) {

@@ -93,14 +93,14 @@ AgentPaneView::AgentPaneView(ProjectSession &session, QWidget *parent)
             &AgentPaneView::showActiveConversation);
     const AgentPaneState *pane = &session.agentPane();
     for (auto notice :
-         {&AgentPaneState::busyChanged, &AgentPaneState::busyConversationIdChanged,
-          &AgentPaneState::activityChanged, &AgentPaneState::reasoningChanged,
+         {&AgentPaneState::agentBusyChanged, &AgentPaneState::busyConversationIdChanged,
+          &AgentPaneState::agentActivityChanged, &AgentPaneState::agentReasoningChanged,
           &AgentPaneState::liveThinkingCollapsedChanged, &AgentPaneState::expandedThoughtsChanged})
         connect(pane, notice, this, turnInputsChanged);
     for (auto notice :
          {&AgentPaneState::activeConversationIdChanged, &AgentPaneState::conversationsChanged,
-          &AgentPaneState::automaticChanged, &AgentPaneState::modelIdChanged,
-          &AgentPaneState::modeChanged, &AgentPaneState::busyChanged})
+          &AgentPaneState::agentAutoChanged, &AgentPaneState::agentModelIdChanged,
+          &AgentPaneState::agentModeChanged, &AgentPaneState::agentBusyChanged})
         connect(pane, notice, this, contextChanged);
     connect(&session.files(), &ProjectFiles::filesChanged, this, contextChanged);
     connect(m_composer->field(), &ComposerTextEdit::edited, this, contextChanged);
@@ -144,11 +144,11 @@ void AgentPaneView::showTurnInputs()
 {
     m_turnInputsTimer.stop();
     const bool busyHere =
-        m_session.agentPane().isBusy() &&
+        m_session.agentPane().agentBusy() &&
         m_session.agentPane().busyConversationId() == m_session.agentPane().activeConversationId();
-    m_transcripts->setEditable(!m_session.agentPane().isBusy());
-    m_transcripts->setActivity(busyHere ? m_session.agentPane().activity() : std::nullopt);
-    m_transcripts->setReasoning(busyHere ? m_session.agentPane().reasoning() : std::nullopt);
+    m_transcripts->setEditable(!m_session.agentPane().agentBusy());
+    m_transcripts->setActivity(busyHere ? m_session.agentPane().agentActivity() : std::nullopt);
+    m_transcripts->setReasoning(busyHere ? m_session.agentPane().agentReasoning() : std::nullopt);
     m_transcripts->setThinkingCollapsed(m_session.agentPane().liveThinkingCollapsed());
     m_transcripts->setExpandedThoughts(m_session.agentPane().expandedThoughts());
 }

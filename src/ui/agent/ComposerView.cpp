@@ -97,12 +97,13 @@ ComposerView::ComposerView(ProjectSession &session, QWidget *parent)
             &ComposerView::bindConversation);
     connect(&session.agentPane(), &AgentPaneState::conversationsChanged, this,
             &ComposerView::bindConversation);
-    connect(&session.agentPane(), &AgentPaneState::busyChanged, this, &ComposerView::refresh);
+    connect(&session.agentPane(), &AgentPaneState::agentBusyChanged, this, &ComposerView::refresh);
     connect(&session.agentPane(), &AgentPaneState::busyConversationIdChanged, this,
             &ComposerView::refresh);
-    connect(&session.agentPane(), &AgentPaneState::modeChanged, this, &ComposerView::refresh);
-    connect(&session.agentPane(), &AgentPaneState::automaticChanged, this, &ComposerView::refresh);
-    connect(&session.agentPane(), &AgentPaneState::modelIdChanged, this, &ComposerView::refresh);
+    connect(&session.agentPane(), &AgentPaneState::agentModeChanged, this, &ComposerView::refresh);
+    connect(&session.agentPane(), &AgentPaneState::agentAutoChanged, this, &ComposerView::refresh);
+    connect(&session.agentPane(), &AgentPaneState::agentModelIdChanged, this,
+            &ComposerView::refresh);
     bindConversation();
 }
 
@@ -156,13 +157,13 @@ QWidget *ComposerView::makeControlRow()
 
     m_mode = new ModeSelect(controls);
     connect(m_mode, &ModeSelect::modeChosen, this,
-            [this](AgentMode mode) { m_session.agentPane().setMode(mode); });
+            [this](AgentMode mode) { m_session.agentPane().setAgentMode(mode); });
     row->addWidget(m_mode);
     m_model = new ModelSelect(controls);
     connect(m_model, &ModelSelect::autoChosen, this,
-            [this](bool on) { m_session.agentPane().setAutomatic(on); });
+            [this](bool on) { m_session.agentPane().setAgentAuto(on); });
     connect(m_model, &ModelSelect::modelIdChosen, this,
-            [this](const QString &id) { m_session.agentPane().setModelId(id); });
+            [this](const QString &id) { m_session.agentPane().setAgentModelId(id); });
     row->addWidget(m_model);
     row->addStretch(1);
 
@@ -253,13 +254,13 @@ void ComposerView::refresh()
 {
     const QString composer = m_conversation ? m_conversation->composer() : QString();
     m_field->showText(composer);
-    m_field->setPlaceholderText(AgentModes::promptPlaceholder(m_session.agentPane().mode()));
+    m_field->setPlaceholderText(AgentModes::promptPlaceholder(m_session.agentPane().agentMode()));
     m_suggestions->setCommands(m_session.composerSlashSuggestions());
     m_busyBanner->setVisible(busyElsewhere());
     m_editingBanner->setVisible(m_conversation && m_conversation->editingMessageId());
-    m_mode->setMode(m_session.agentPane().mode());
-    m_model->setAuto(m_session.agentPane().isAutomatic());
-    m_model->setModelId(m_session.agentPane().modelId());
+    m_mode->setMode(m_session.agentPane().agentMode());
+    m_model->setAuto(m_session.agentPane().agentAuto());
+    m_model->setModelId(m_session.agentPane().agentModelId());
     m_send->setVisible(!busyHere());
     m_send->setEnabled(canSend());
     m_stop->setVisible(busyHere());
@@ -267,19 +268,19 @@ void ComposerView::refresh()
 
 bool ComposerView::busyHere() const
 {
-    return m_session.agentPane().isBusy() && m_session.agentPane().busyConversationId() ==
-                                                 m_session.agentPane().activeConversationId();
+    return m_session.agentPane().agentBusy() && m_session.agentPane().busyConversationId() ==
+                                                    m_session.agentPane().activeConversationId();
 }
 
 bool ComposerView::busyElsewhere() const
 {
-    return m_session.agentPane().isBusy() && m_session.agentPane().busyConversationId() !=
-                                                 m_session.agentPane().activeConversationId();
+    return m_session.agentPane().agentBusy() && m_session.agentPane().busyConversationId() !=
+                                                    m_session.agentPane().activeConversationId();
 }
 
 bool ComposerView::canSend() const
 {
-    return !m_session.agentPane().isBusy() && m_conversation &&
+    return !m_session.agentPane().agentBusy() && m_conversation &&
            !m_conversation->composer().trimmed().isEmpty();
 }
 

@@ -46,7 +46,7 @@ ConversationTabStrip::ConversationTabStrip(ProjectSession &session, QWidget *par
         refresh();
         scrollToTab(tabFor(m_session.agentPane().activeConversationId()));
     });
-    connect(&session.agentPane(), &AgentPaneState::busyChanged, this,
+    connect(&session.agentPane(), &AgentPaneState::agentBusyChanged, this,
             &ConversationTabStrip::refresh);
     connect(&session.agentPane(), &AgentPaneState::busyConversationIdChanged, this,
             &ConversationTabStrip::refresh);
@@ -178,5 +178,5 @@ void ConversationTabStrip::cancelRename()
 
 bool ConversationTabStrip::isBusy(const QUuid &id) const
 {
-    return m_session.agentPane().isBusy() && m_session.agentPane().busyConversationId() == id;
+    return m_session.agentPane().agentBusy() && m_session.agentPane().busyConversationId() == id;
 }

@@ -155,7 +155,7 @@ void AppCommands::connectActions()
 
     connect(action(C::ToggleAgent), &QAction::triggered, this, [this] {
         if (m_session)
-            m_session->agentPane().setVisible(!m_session->agentPane().isVisible());
+            m_session->agentPane().setAgentVisible(!m_session->agentPane().agentVisible());
     });
 
     connect(&m_account, &AccountSession::userChanged, this, &AppCommands::updateAccountCommands);
@@ -257,7 +257,7 @@ void AppCommands::setFocusedSession(ProjectSession *session)
         m_sessionConnections << connect(&session->saver(), &SessionSaver::isSavingChanged, this,
                                         update)
                              << connect(session, &ProjectSession::activeTabChanged, this, update)
-                             << connect(&session->agentPane(), &AgentPaneState::visibleChanged,
+                             << connect(&session->agentPane(), &AgentPaneState::agentVisibleChanged,
                                         this, update)
                              << connect(session, &QObject::destroyed, this, update);
     }
@@ -286,9 +286,10 @@ void AppCommands::updateProjectCommands()
 {
     using C = Command;
     const ProjectSession *session = m_session.data();
-    const ProjectCommandState state = ProjectCommandState::of(
-        session != nullptr, session && session->saver().isSaving(),
-        session && session->activeTab().has_value(), session && session->agentPane().isVisible());
+    const ProjectCommandState state =
+        ProjectCommandState::of(session != nullptr, session && session->saver().isSaving(),
+                                session && session->activeTab().has_value(),
+                                session && session->agentPane().agentVisible());
     action(C::Save)->setEnabled(state.canSave);
     for (C command : {C::ShowInFileManager, C::Open, C::Delete})
         action(command)->setEnabled(state.hasActiveItem);

@@ -140,7 +140,7 @@ void ProjectNotifications::open(const NotificationTarget &target)
             session->open(target.path);
         break;
     case NotificationTarget::Kind::Conversation:
-        session->agentPane().setVisible(true);
+        session->agentPane().setAgentVisible(true);
         session->agentPane().setActiveConversationId(target.conversationId);
         break;
     }

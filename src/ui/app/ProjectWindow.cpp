@@ -74,11 +74,11 @@ ProjectWindow::ProjectWindow(ProjectSession &session, QWidget *parent, ServiceCl
     layout->addWidget(m_recovery);
     layout->addWidget(m_columns, 1);
 
-    connect(&session.agentPane(), &AgentPaneState::visibleChanged, this,
+    connect(&session.agentPane(), &AgentPaneState::agentVisibleChanged, this,
             &ProjectWindow::showAgentVisibility);
     connect(&session, &ProjectSession::windowSubtitleChanged, this,
             [this] { m_subtitle->setText(m_session.windowSubtitle()); });
-    m_agent->setVisible(session.agentPane().isVisible());
+    m_agent->setVisible(session.agentPane().agentVisible());
     restoreAgentWidth();
     showAgentVisibility();
 }
@@ -108,8 +108,9 @@ QWidget *ProjectWindow::createToolBar()
     m_agentToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_agentToggle->setCheckable(true);
     m_agentToggle->setAutoRaise(true);
-    connect(m_agentToggle, &QToolButton::clicked, this,
-            [this] { m_session.agentPane().setVisible(!m_session.agentPane().isVisible()); });
+    connect(m_agentToggle, &QToolButton::clicked, this, [this] {
+        m_session.agentPane().setAgentVisible(!m_session.agentPane().agentVisible());
+    });
     drawToggleIcon();
     bar->addWidget(m_agentToggle);
     return bar;
@@ -117,7 +118,7 @@ QWidget *ProjectWindow::createToolBar()
 
 void ProjectWindow::showAgentVisibility()
 {
-    const bool visible = m_session.agentPane().isVisible();
+    const bool visible = m_session.agentPane().agentVisible();
     m_agentToggle->setChecked(visible);
     const QString help = visible ? u"Hide agent pane"_qs : u"Show agent pane"_qs;
     m_agentToggle->setToolTip(help);

@@ -93,7 +93,7 @@ void tst_PlatformSeams::memoryStoreReplacesTheUserSettings()
     SettingsStore::setCurrent(memory);
 
     QCOMPARE(APIEnvironment::configured().baseURL, QUrl(u"http://127.0.0.1:9/"_qs));
-    open()->agentPane().setMode(AgentMode::Agent);
+    open()->agentPane().setAgentMode(AgentMode::Agent);
     const QString prefsKey = ChatStore::prefsKey(org, slug);
     QCOMPARE(memory->value(prefsKey).toMap().value(u"mode"_qs), QVariant(u"agent"_qs));
     QVERIFY(!QSettings().contains(prefsKey));

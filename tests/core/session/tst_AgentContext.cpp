@@ -33,8 +33,8 @@ std::unique_ptr<ProjectSession> makeSession()
     auto session =
         std::make_unique<ProjectSession>(u"Night Shift"_qs, u"night-shift"_qs, u"kestrel"_qs,
                                          ProjectType::Series, sections(), QStringList{});
-    session->agentPane().setAutomatic(true);
-    session->agentPane().setModelId(u"grok-4.6"_qs);
+    session->agentPane().setAgentAuto(true);
+    session->agentPane().setAgentModelId(u"grok-4.6"_qs);
     return session;
 }
 
@@ -100,9 +100,9 @@ void tst_AgentContext::windowFollowsTheModelChoice()
 {
     const auto session = makeSession();
     const AgentContext context(*session);
-    session->agentPane().setAutomatic(false);
+    session->agentPane().setAgentAuto(false);
     QCOMPARE(context.contextWindowTokens(), 2000000);
-    session->agentPane().setModelId(u"claude-opus-5"_qs);
+    session->agentPane().setAgentModelId(u"claude-opus-5"_qs);
     QCOMPARE(context.contextWindowTokens(), 500000);
     session->agentPane().activeConversation()->setLastUsage(
         AgentTurnUsage{1000, 10, u"claude-opus-5"_qs, std::nullopt, std::nullopt});

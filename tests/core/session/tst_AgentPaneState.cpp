@@ -10,33 +10,32 @@
 class TestAgentPaneState : public QObject {
     Q_OBJECT
 
+    // Every property of the pane, with a value other than its initial one.
+    static void addPaneRows()
+    {
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<QVariant>("value");
+        const auto row = [](const char *name, const QVariant &value) {
+            QTest::newRow(name) << QByteArray(name) << value;
+        };
+        row("agentMode", QVariant::fromValue(AgentMode::Agent));
+        row("agentAuto", QVariant(false));
+        row("agentModelId", QVariant("claude-opus-5"));
+        row("activeConversationId", QVariant::fromValue(QUuid::createUuid()));
+        row("agentVisible", QVariant(false));
+        row("agentBusy", QVariant(true));
+        row("busyConversationId", QVariant::fromValue(std::optional<QUuid>(QUuid::createUuid())));
+        row("agentActivity", QVariant::fromValue(std::optional<QString>("Reading")));
+        row("agentReasoning", QVariant::fromValue(std::optional<QString>("Hm")));
+        row("liveThinkingCollapsed", QVariant(true));
+        row("expandedThoughts", QVariant::fromValue(QSet<QString>{"k"}));
+    }
+
 private slots:
     // Sessions restore the agent preferences stored for their project.
     void init() { QSettings().clear(); }
 
-    void propertiesNotifyOnceAndNotOnEqualValues_data()
-    {
-        QTest::addColumn<QByteArray>("property");
-        QTest::addColumn<QVariant>("value");
-        QTest::newRow("mode") << QByteArray("mode") << QVariant::fromValue(AgentMode::Agent);
-        QTest::newRow("automatic") << QByteArray("automatic") << QVariant(false);
-        QTest::newRow("modelId") << QByteArray("modelId") << QVariant("claude-opus-5");
-        QTest::newRow("activeConversationId")
-            << QByteArray("activeConversationId") << QVariant::fromValue(QUuid::createUuid());
-        QTest::newRow("visible") << QByteArray("visible") << QVariant(false);
-        QTest::newRow("busy") << QByteArray("busy") << QVariant(true);
-        QTest::newRow("busyConversationId")
-            << QByteArray("busyConversationId")
-            << QVariant::fromValue(std::optional<QUuid>(QUuid::createUuid()));
-        QTest::newRow("activity") << QByteArray("activity")
-                                  << QVariant::fromValue(std::optional<QString>("Reading"));
-        QTest::newRow("reasoning")
-            << QByteArray("reasoning") << QVariant::fromValue(std::optional<QString>("Hm"));
-        QTest::newRow("liveThinkingCollapsed")
-            << QByteArray("liveThinkingCollapsed") << QVariant(true);
-        QTest::newRow("expandedThoughts")
-            << QByteArray("expandedThoughts") << QVariant::fromValue(QSet<QString>{"k"});
-    }
+    void propertiesNotifyOnceAndNotOnEqualValues_data() { addPaneRows(); }
 
     void propertiesNotifyOnceAndNotOnEqualValues()
     {
@@ -56,51 +55,20 @@ private slots:
         QCOMPARE(metaProperty.read(&pane), value);
     }
 
-    // The pane's state has one owner: views read and hear it on the pane, and the session
-    // keeps no copy under the old names that could drift from it.
-    void sessionLeavesThePanesStateToThePane_data()
-    {
-        QTest::addColumn<QByteArray>("paneProperty");
-        QTest::addColumn<QByteArray>("sessionProperty");
-        QTest::addColumn<QVariant>("value");
-        QTest::newRow("mode") << QByteArray("mode") << QByteArray("agentMode")
-                              << QVariant::fromValue(AgentMode::Agent);
-        QTest::newRow("automatic")
-            << QByteArray("automatic") << QByteArray("agentAuto") << QVariant(false);
-        QTest::newRow("modelId") << QByteArray("modelId") << QByteArray("agentModelId")
-                                 << QVariant("claude-opus-5");
-        QTest::newRow("activeConversationId")
-            << QByteArray("activeConversationId") << QByteArray("activeConversationId")
-            << QVariant::fromValue(QUuid::createUuid());
-        QTest::newRow("visible") << QByteArray("visible") << QByteArray("agentVisible")
-                                 << QVariant(false);
-        QTest::newRow("busy") << QByteArray("busy") << QByteArray("agentBusy") << QVariant(true);
-        QTest::newRow("busyConversationId")
-            << QByteArray("busyConversationId") << QByteArray("busyConversationId")
-            << QVariant::fromValue(std::optional<QUuid>(QUuid::createUuid()));
-        QTest::newRow("activity") << QByteArray("activity") << QByteArray("agentActivity")
-                                  << QVariant::fromValue(std::optional<QString>("Reading"));
-        QTest::newRow("reasoning") << QByteArray("reasoning") << QByteArray("agentReasoning")
-                                   << QVariant::fromValue(std::optional<QString>("Hm"));
-        QTest::newRow("liveThinkingCollapsed")
-            << QByteArray("liveThinkingCollapsed") << QByteArray("liveThinkingCollapsed")
-            << QVariant(true);
-        QTest::newRow("expandedThoughts")
-            << QByteArray("expandedThoughts") << QByteArray("expandedThoughts")
-            << QVariant::fromValue(QSet<QString>{"k"});
-    }
+    // The pane's state has one owner: views read and hear it on the pane under the session's
+    // agent names, and the session keeps no copy of its own that could drift from it.
+    void sessionLeavesThePanesStateToThePane_data() { addPaneRows(); }
 
     void sessionLeavesThePanesStateToThePane()
     {
-        QFETCH(QByteArray, paneProperty);
-        QFETCH(QByteArray, sessionProperty);
+        QFETCH(QByteArray, property);
         QFETCH(QVariant, value);
         ProjectSession session("Harbour Lights", "harbour", "kestrel", ProjectType::Series, {}, {});
         AgentPaneState &pane = session.agentPane();
         const QMetaProperty onPane =
-            pane.metaObject()->property(pane.metaObject()->indexOfProperty(paneProperty));
+            pane.metaObject()->property(pane.metaObject()->indexOfProperty(property));
         QVERIFY(onPane.isValid());
-        QCOMPARE(session.metaObject()->indexOfProperty(sessionProperty), -1);
+        QCOMPARE(session.metaObject()->indexOfProperty(property), -1);
         QSignalSpy told(&pane, onPane.notifySignal());
         QVERIFY(onPane.write(&pane, value));
         QCOMPARE(told.count(), 1);
@@ -110,14 +78,14 @@ private slots:
     void streamedReasoningIsRetoldPieceByPiece()
     {
         ProjectSession session("Harbour Lights", "harbour", "kestrel", ProjectType::Series, {}, {});
-        QSignalSpy pieces(&session.agentPane(), &AgentPaneState::reasoningAppended);
-        QSignalSpy whole(&session.agentPane(), &AgentPaneState::reasoningChanged);
-        session.agentPane().appendReasoning(u"Weigh");
-        session.agentPane().appendReasoning(u"ing");
+        QSignalSpy pieces(&session.agentPane(), &AgentPaneState::agentReasoningAppended);
+        QSignalSpy whole(&session.agentPane(), &AgentPaneState::agentReasoningChanged);
+        session.agentPane().appendAgentReasoning(u"Weigh");
+        session.agentPane().appendAgentReasoning(u"ing");
         QCOMPARE(pieces.count(), 2);
         QCOMPARE(pieces.at(1).first().toString(), QStringLiteral("ing"));
         QCOMPARE(whole.count(), 2);
-        QCOMPARE(session.agentPane().reasoning(), std::optional<QString>("Weighing"));
+        QCOMPARE(session.agentPane().agentReasoning(), std::optional<QString>("Weighing"));
     }
 
     // The conversations belong to the pane, which belongs to the session: one left out of the

@@ -222,7 +222,7 @@ void tst_AgentTurn::runTurn(const Script &script, const QString &text)
     QCOMPARE(active().messages().size(), before + 2);
     // A turn whose history and stream answer at once may already have ended.
     QVERIFY(!ended.isEmpty() || ended.wait(5000));
-    QVERIFY(!m_session->agentPane().isBusy());
+    QVERIFY(!m_session->agentPane().agentBusy());
 }
 
 void tst_AgentTurn::blankComposerSendsNothing_data()
@@ -243,7 +243,7 @@ void tst_AgentTurn::blankComposerSendsNothing()
         active().setPendingAttachments(
             {ChatAttachment{QUuid::createUuid(), u"a.png"_qs, u"image/png"_qs, u"AA=="_qs}});
     m_session->sendComposer();
-    QVERIFY(!m_session->agentPane().isBusy());
+    QVERIFY(!m_session->agentPane().agentBusy());
     QVERIFY(active().messages().isEmpty());
     QCOMPARE(active().composer(), composer);
     QCOMPARE(active().pendingAttachments().size(), attachment ? 1 : 0);
@@ -270,8 +270,8 @@ void tst_AgentTurn::sendingWhileAnotherTabRunsDoesNothing()
 void tst_AgentTurn::everyEventInOrder()
 {
     QList<std::optional<QString>> activities;
-    connect(&m_session->agentPane(), &AgentPaneState::activityChanged, this,
-            [&] { activities.append(m_session->agentPane().activity()); });
+    connect(&m_session->agentPane(), &AgentPaneState::agentActivityChanged, this,
+            [&] { activities.append(m_session->agentPane().agentActivity()); });
     AgentTurnUsage usage;
     usage.inputTokens = 900;
     usage.outputTokens = 12;
@@ -302,7 +302,7 @@ void tst_AgentTurn::everyEventInOrder()
     QCOMPARE(active().lastUsage(), usage);
     QCOMPARE(active().generatedTitle(), u"Notes pass"_qs);
     QVERIFY(!active().isAwaitingGeneratedTitle());
-    QCOMPARE(m_session->agentPane().reasoning(), std::nullopt);
+    QCOMPARE(m_session->agentPane().agentReasoning(), std::nullopt);
     QVERIFY(!m_session->agentTurn().isRunning());
 
     QCOMPARE(m_session->files().index().value(u"notes/new.md"_qs).contents, u"new\n"_qs);
@@ -354,8 +354,8 @@ void tst_AgentTurn::toolNoteAfterText()
 void tst_AgentTurn::statusThenDeltaClearsActivity()
 {
     QList<std::optional<QString>> activities;
-    connect(&m_session->agentPane(), &AgentPaneState::activityChanged, this,
-            [&] { activities.append(m_session->agentPane().activity()); });
+    connect(&m_session->agentPane(), &AgentPaneState::agentActivityChanged, this,
+            [&] { activities.append(m_session->agentPane().agentActivity()); });
     runTurn(Script{{at(Event::status(u"delete_file"_qs)), at(Event::delta(u"ok"_qs))}});
     QCOMPARE(activities, (QList<std::optional<QString>>{u"Planning next moves"_qs,
                                                         u"Deleting a file"_qs, std::nullopt}));
@@ -374,14 +374,14 @@ void tst_AgentTurn::stopWhileReasoning()
     QSignalSpy ended(&m_session->agentTurn(), &AgentTurn::turnEnded);
     active().setComposer(u"Think hard"_qs);
     m_session->sendComposer();
-    QTRY_COMPARE(m_session->agentPane().reasoning(), u"pondering"_qs);
+    QTRY_COMPARE(m_session->agentPane().agentReasoning(), u"pondering"_qs);
     *m_clock += 2s;
     m_session->stopAgent();
     QVERIFY(ended.wait(5000));
     QCOMPARE(reply().thoughts, QStringList{u"pondering"_qs});
     QCOMPARE(reply().text, u"\u00B7 Thought for 2s\n\n\n(stopped)"_qs);
-    QCOMPARE(m_session->agentPane().reasoning(), std::nullopt);
-    QCOMPARE(m_session->agentPane().activity(), std::nullopt);
+    QCOMPARE(m_session->agentPane().agentReasoning(), std::nullopt);
+    QCOMPARE(m_session->agentPane().agentActivity(), std::nullopt);
 }
 
 void tst_AgentTurn::stopBeforeTheStreamBegins()
@@ -670,8 +670,8 @@ void tst_AgentTurn::reasoningGrowsInPlace()
     // Each time the live reasoning lands in a buffer other than the one it was in.
     int moves = 0;
     const QChar *buffer = nullptr;
-    connect(&m_session->agentPane(), &AgentPaneState::reasoningChanged, this, [&] {
-        const std::optional<QString> &reasoning = m_session->agentPane().reasoning();
+    connect(&m_session->agentPane(), &AgentPaneState::agentReasoningChanged, this, [&] {
+        const std::optional<QString> &reasoning = m_session->agentPane().agentReasoning();
         if (reasoning && reasoning->constData() != buffer) {
             ++moves;
             buffer = reasoning->constData();
@@ -723,7 +723,7 @@ void tst_AgentTurn::closingTheSessionMidTurnStopsQuietly()
     m_script.finished = streamFinished;
     active().setComposer(u"Go"_qs);
     m_session->sendComposer();
-    QTRY_COMPARE(m_session->agentPane().reasoning(), u"pondering"_qs);
+    QTRY_COMPARE(m_session->agentPane().agentReasoning(), u"pondering"_qs);
     const QString file = *m_session->chatStore().chatFileURL();
 
     m_session.reset();

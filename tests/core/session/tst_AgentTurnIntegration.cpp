@@ -141,7 +141,7 @@ std::unique_ptr<ProjectSession> tst_AgentTurnIntegration::openNewProject()
         GitClient::clone(created.value(u"cloneUrl"_qs).toString(), clonePath());
     }
     auto session = reopen();
-    session->agentPane().setMode(AgentMode::Agent);
+    session->agentPane().setAgentMode(AgentMode::Agent);
     return session;
 }
 
@@ -239,8 +239,8 @@ void tst_AgentTurnIntegration::demoTurnInAgentMode()
     QVERIFY(conversation.generatedTitle() && !conversation.generatedTitle()->isEmpty());
     QVERIFY(QFile::exists(clonePath(u"characters/agent-sketch.png"_qs)));
     QVERIFY(session->files().index().contains(u"characters/agent-sketch.png"_qs));
-    QVERIFY(!session->agentPane().isBusy());
-    QCOMPARE(session->agentPane().activity(), std::nullopt);
+    QVERIFY(!session->agentPane().agentBusy());
+    QCOMPARE(session->agentPane().agentActivity(), std::nullopt);
 }
 
 void tst_AgentTurnIntegration::faults_data()
@@ -290,7 +290,7 @@ void tst_AgentTurnIntegration::faults()
     } else {
         QCOMPARE(text, reply);
     }
-    QVERIFY(!session->agentPane().isBusy());
+    QVERIFY(!session->agentPane().agentBusy());
     QCOMPARE(QFile::exists(clonePath(u"bible/kept.md"_qs)), keepsEdit);
     QCOMPARE(session->files().index().contains(u"bible/kept.md"_qs), keepsEdit);
     const auto saved = SavedChats::decode(readFile(*session->chatStore().chatFileURL()));
@@ -319,7 +319,7 @@ void tst_AgentTurnIntegration::stopMidStream()
     QCOMPARE(session->agentPane().activeConversation()->messages().last().text,
              u"Half\n\n(stopped)"_qs);
     QCOMPARE(readFile(clonePath(u"bible/kept.md"_qs)), QByteArray("kept\n"));
-    QVERIFY(!session->agentPane().isBusy());
+    QVERIFY(!session->agentPane().agentBusy());
     QVERIFY(!session->agentTurn().isRunning());
 }
 

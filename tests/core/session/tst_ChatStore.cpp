@@ -401,9 +401,9 @@ void tst_ChatStore::prefs()
     if (stored.isValid())
         QSettings().setValue(ChatStore::prefsKey(org, slug), stored);
     auto session = open();
-    QCOMPARE(session->agentPane().mode(), mode);
-    QCOMPARE(session->agentPane().isAutomatic(), automatic);
-    QCOMPARE(session->agentPane().modelId(), model);
+    QCOMPARE(session->agentPane().agentMode(), mode);
+    QCOMPARE(session->agentPane().agentAuto(), automatic);
+    QCOMPARE(session->agentPane().agentModelId(), model);
 }
 
 void tst_ChatStore::prefsFollowEveryAssignment()
@@ -411,19 +411,19 @@ void tst_ChatStore::prefsFollowEveryAssignment()
     QCOMPARE(ChatStore::prefsKey(org, slug), u"agentPrefs.alice/harbour"_qs);
     {
         auto session = open();
-        session->agentPane().setMode(AgentMode::Agent);
+        session->agentPane().setAgentMode(AgentMode::Agent);
         // The preferences follow the pane's state, whoever changes it.
-        session->agentPane().setModelId(u"claude-sonnet-5"_qs);
-        session->agentPane().setAutomatic(false);
+        session->agentPane().setAgentModelId(u"claude-sonnet-5"_qs);
+        session->agentPane().setAgentAuto(false);
     }
     const QVariantMap stored = QSettings().value(ChatStore::prefsKey(org, slug)).toMap();
     QCOMPARE(stored, (QVariantMap{{u"mode"_qs, u"agent"_qs},
                                   {u"auto"_qs, false},
                                   {u"model"_qs, u"claude-sonnet-5"_qs}}));
     auto session = open();
-    QCOMPARE(session->agentPane().mode(), AgentMode::Agent);
-    QCOMPARE(session->agentPane().isAutomatic(), false);
-    QCOMPARE(session->agentPane().modelId(), u"claude-sonnet-5"_qs);
+    QCOMPARE(session->agentPane().agentMode(), AgentMode::Agent);
+    QCOMPARE(session->agentPane().agentAuto(), false);
+    QCOMPARE(session->agentPane().agentModelId(), u"claude-sonnet-5"_qs);
 }
 
 void tst_ChatStore::sessionWithoutCloneNeverReadsOrWrites()

@@ -101,7 +101,7 @@ void tst_ConversationTabs::closingTheActiveTabActivatesTheLast()
 void tst_ConversationTabs::theRunningConversationCannotBeClosed()
 {
     makeThree();
-    m_session->agentPane().setBusy(true);
+    m_session->agentPane().setAgentBusy(true);
     m_session->agentPane().setBusyConversationId(m_b);
     m_session->closeConversation(m_b);
     QCOMPARE(ids(*m_session), (QList<QUuid>{m_a, m_b, m_c}));
@@ -113,13 +113,13 @@ void tst_ConversationTabs::closeAllWhileATurnRuns()
 {
     makeThree();
     m_session->agentPane().setActiveConversationId(m_a);
-    m_session->agentPane().setBusy(true);
+    m_session->agentPane().setAgentBusy(true);
     m_session->agentPane().setBusyConversationId(m_b);
     m_session->closeAllConversations();
     QCOMPARE(ids(*m_session), QList<QUuid>{m_b});
     QCOMPARE(m_session->agentPane().activeConversationId(), m_b);
 
-    m_session->agentPane().setBusy(false);
+    m_session->agentPane().setAgentBusy(false);
     m_session->agentPane().setBusyConversationId(std::nullopt);
     m_session->closeAllConversations();
     QCOMPARE(m_session->agentPane().conversations().size(), 1);

@@ -118,17 +118,17 @@ private slots:
         QVERIFY(session->files().dirtyPaths().isEmpty());
         QCOMPARE(session->files().baselineEpoch(), 0);
 
-        QCOMPARE(session->agentPane().mode(), AgentMode::Ask);
-        QVERIFY(session->agentPane().isAutomatic());
-        QCOMPARE(session->agentPane().modelId(), QStringLiteral("grok-4.6"));
+        QCOMPARE(session->agentPane().agentMode(), AgentMode::Ask);
+        QVERIFY(session->agentPane().agentAuto());
+        QCOMPARE(session->agentPane().agentModelId(), QStringLiteral("grok-4.6"));
         QCOMPARE(session->agentPane().conversations().size(), 1);
         QCOMPARE(session->agentPane().activeConversationId(),
                  session->agentPane().conversations().first()->id());
         QCOMPARE(session->agentPane().activeConversation(),
                  session->agentPane().conversations().first());
         QVERIFY(session->agentPane().conversations().first()->messages().isEmpty());
-        QVERIFY(session->agentPane().isVisible());
-        QVERIFY(!session->agentPane().isBusy());
+        QVERIFY(session->agentPane().agentVisible());
+        QVERIFY(!session->agentPane().agentBusy());
         QVERIFY(session->chatStore().lastWrite() < QDateTime::currentDateTimeUtc().addYears(-100));
 
         const auto empty = makeSession();
@@ -515,11 +515,12 @@ private slots:
     void reasoningArrivesAsPieces()
     {
         const auto session = makeSession();
-        QSignalSpy pieces(&session->agentPane(), &AgentPaneState::reasoningAppended);
-        session->agentPane().appendReasoning(u"Weigh");
-        session->agentPane().appendReasoning(u"");
-        session->agentPane().appendReasoning(u"ing the pier");
-        QCOMPARE(session->agentPane().reasoning(), std::optional<QString>("Weighing the pier"));
+        QSignalSpy pieces(&session->agentPane(), &AgentPaneState::agentReasoningAppended);
+        session->agentPane().appendAgentReasoning(u"Weigh");
+        session->agentPane().appendAgentReasoning(u"");
+        session->agentPane().appendAgentReasoning(u"ing the pier");
+        QCOMPARE(session->agentPane().agentReasoning(),
+                 std::optional<QString>("Weighing the pier"));
         QCOMPARE(pieces.count(), 2);
         QCOMPARE(pieces.at(0), QVariantList{"Weigh"});
         QCOMPARE(pieces.at(1), QVariantList{"ing the pier"});
@@ -733,20 +734,21 @@ private slots:
         QTest::newRow("activeTab") << session << QByteArray("activeTab")
                                    << QVariant::fromValue(std::optional<QString>("x"));
         QTest::newRow("agentMode")
-            << pane << QByteArray("mode") << QVariant::fromValue(AgentMode::Agent);
-        QTest::newRow("agentAuto") << pane << QByteArray("automatic") << QVariant(false);
-        QTest::newRow("agentModelId") << pane << QByteArray("modelId") << QVariant("claude-opus-5");
+            << pane << QByteArray("agentMode") << QVariant::fromValue(AgentMode::Agent);
+        QTest::newRow("agentAuto") << pane << QByteArray("agentAuto") << QVariant(false);
+        QTest::newRow("agentModelId")
+            << pane << QByteArray("agentModelId") << QVariant("claude-opus-5");
         QTest::newRow("activeConversationId") << pane << QByteArray("activeConversationId")
                                               << QVariant::fromValue(QUuid::createUuid());
-        QTest::newRow("agentVisible") << pane << QByteArray("visible") << QVariant(false);
-        QTest::newRow("agentBusy") << pane << QByteArray("busy") << QVariant(true);
+        QTest::newRow("agentVisible") << pane << QByteArray("agentVisible") << QVariant(false);
+        QTest::newRow("agentBusy") << pane << QByteArray("agentBusy") << QVariant(true);
         QTest::newRow("busyConversationId")
             << pane << QByteArray("busyConversationId")
             << QVariant::fromValue(std::optional<QUuid>(QUuid::createUuid()));
-        QTest::newRow("agentActivity") << pane << QByteArray("activity")
+        QTest::newRow("agentActivity") << pane << QByteArray("agentActivity")
                                        << QVariant::fromValue(std::optional<QString>("Reading"));
-        QTest::newRow("agentReasoning")
-            << pane << QByteArray("reasoning") << QVariant::fromValue(std::optional<QString>("Hm"));
+        QTest::newRow("agentReasoning") << pane << QByteArray("agentReasoning")
+                                        << QVariant::fromValue(std::optional<QString>("Hm"));
         QTest::newRow("liveThinkingCollapsed")
             << pane << QByteArray("liveThinkingCollapsed") << QVariant(true);
         QTest::newRow("expandedThoughts")

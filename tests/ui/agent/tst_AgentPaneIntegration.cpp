@@ -97,7 +97,7 @@ std::unique_ptr<ProjectSession> tst_AgentPaneIntegration::openNewProject(const Q
         GitClient::clone(created.value(u"cloneUrl"_s).toString(), clone);
     }
     auto session = std::unique_ptr<ProjectSession>(ProjectLoader::load(clone, org, slug));
-    session->agentPane().setMode(AgentMode::Agent);
+    session->agentPane().setAgentMode(AgentMode::Agent);
     return session;
 }
 

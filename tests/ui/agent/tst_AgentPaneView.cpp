@@ -141,9 +141,9 @@ void tst_AgentPaneView::aTurnInAnotherTabBlocksOnlySending()
     AgentConversation *b = m_session->newConversation();
     b->appendMessage(AgentMessage::user(u"What is the tone?"_s));
     b->setComposer(u"And the ending?"_s);
-    m_session->agentPane().setBusy(true);
+    m_session->agentPane().setAgentBusy(true);
     m_session->agentPane().setBusyConversationId(a->id());
-    m_session->agentPane().setActivity(u"Thinking"_s);
+    m_session->agentPane().setAgentActivity(u"Thinking"_s);
     AgentPaneView &pane = showPane();
 
     QVERIFY(shown(&pane, u"agent-busy-elsewhere"_s));
@@ -568,16 +568,16 @@ void tst_AgentPaneView::screenshots()
     chat->setPendingAttachments({});
     chat->setComposer({});
     chat->appendMessage(AgentMessage::user(u"Now tighten act two"_s));
-    m_session->agentPane().setBusy(true);
+    m_session->agentPane().setAgentBusy(true);
     m_session->agentPane().setBusyConversationId(chat->id());
-    m_session->agentPane().setReasoning(u"The second act drags in the market scene; "
-                                        "cutting the repeated beat saves twenty seconds."_s);
+    m_session->agentPane().setAgentReasoning(u"The second act drags in the market scene; "
+                                             "cutting the repeated beat saves twenty seconds."_s);
     QTest::qWait(40);
     pane.transcripts()->currentView()->flush();
     Screenshots::save(&pane, u"agent-pane-streaming"_s);
 
-    m_session->agentPane().setBusy(false);
-    m_session->agentPane().setReasoning(std::nullopt);
+    m_session->agentPane().setAgentBusy(false);
+    m_session->agentPane().setAgentReasoning(std::nullopt);
     m_session->closeAllConversations();
     QTest::qWait(40);
     Screenshots::save(&pane, u"agent-pane-idle"_s);

@@ -207,7 +207,7 @@ void tst_AppCommands::projectCommandsFollowTheFocusedWindow()
     // The agent toggle names what it will do and flips the pane.
     QCOMPARE(action(Command::ToggleAgent)->text(), u"Hide Agent"_qs);
     action(Command::ToggleAgent)->trigger();
-    QVERIFY(!session->agentPane().isVisible());
+    QVERIFY(!session->agentPane().agentVisible());
     QCOMPARE(action(Command::ToggleAgent)->text(), u"Show Agent"_qs);
 
     // Without an active tab there is nothing to show, open or delete.

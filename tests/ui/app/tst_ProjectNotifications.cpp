@@ -234,11 +234,11 @@ void tst_ProjectNotifications::aTurnsEndIsToldOnceAndOpensItsConversation()
 
     // Meanwhile another tab is in front and the pane is hidden: the click brings both back.
     session->newConversation();
-    session->agentPane().setVisible(false);
+    session->agentPane().setAgentVisible(false);
     m_notifications->click(told.id);
     QTRY_VERIFY(window->isActiveWindow());
     QCOMPARE(session->agentPane().activeConversationId(), planning->id());
-    QVERIFY(session->agentPane().isVisible());
+    QVERIFY(session->agentPane().agentVisible());
 }
 
 void tst_ProjectNotifications::nothingIsToldWhileActiveOrSwitchedOff()

@@ -317,7 +317,7 @@ void tst_ProjectWindow::agentToggleHidesAndRestoresPane()
 {
     auto window = openAndWait(m_harbour);
     ProjectSession *session = window->session();
-    QVERIFY(session && session->agentPane().isVisible());
+    QVERIFY(session && session->agentPane().agentVisible());
     auto *toggle = window->findChild<QToolButton *>(u"agent-toggle"_qs);
     auto *agent = window->findChild<AgentPaneView *>(u"agent-pane"_qs);
     auto *editor = window->findChild<EditorPaneView *>(u"editor-pane"_qs);
@@ -330,7 +330,7 @@ void tst_ProjectWindow::agentToggleHidesAndRestoresPane()
 
     // Hidden: the editor takes the whole detail column.
     QTest::mouseClick(toggle, Qt::LeftButton);
-    QVERIFY(!session->agentPane().isVisible());
+    QVERIFY(!session->agentPane().agentVisible());
     QVERIFY(!agent->isVisible());
     QVERIFY(!toggle->isChecked());
     QCOMPARE(toggle->toolTip(), u"Show agent pane"_qs);
@@ -338,7 +338,7 @@ void tst_ProjectWindow::agentToggleHidesAndRestoresPane()
 
     // Another window stored a width meanwhile: showing the pane again starts from it, clamped.
     SettingsStore::current()->setValue(u"agentPaneWidth"_qs, 900);
-    session->agentPane().setVisible(true); // as the "Show Agent" menu command does
+    session->agentPane().setAgentVisible(true); // as the "Show Agent" menu command does
     QVERIFY(agent->isVisible());
     QVERIFY(toggle->isChecked());
     QCOMPARE(toggle->toolTip(), u"Hide agent pane"_qs);
@@ -662,10 +662,10 @@ void tst_ProjectWindow::saveCommitsAndCloseKeepsEdits()
     QNetworkAccessManager network;
     ServiceRequest::send(network, m_server.baseUrl(), token, "POST", u"/v1/test/agent-turn"_qs,
                          {{u"steps"_qs, steps}});
-    session->agentPane().setMode(AgentMode::Agent);
+    session->agentPane().setAgentMode(AgentMode::Agent);
     session->agentPane().activeConversation()->setComposer(u"End it at dusk"_qs);
     session->sendComposer();
-    QTRY_VERIFY_WITH_TIMEOUT(!session->agentPane().isBusy() && editor->text() == edited, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!session->agentPane().agentBusy() && editor->text() == edited, 15000);
     QCOMPARE(text->toPlainText(), edited);
     QCOMPARE(text->textCursor().position(), 3);
     QCOMPARE(session->openTabs(), QStringList{path});
