@@ -4,11 +4,11 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-#include "core/session/CutSession.h"
 #include "core/cut/CutVideoModel.h"
 #include "core/cut/GateTexts.h"
 #include "core/cut/ShotsOutline.h"
 #include "core/project/ProjectTree.h"
+#include "core/session/CutSession.h"
 #include "core/session/ProjectSession.h"
 #include "ui/cut/ShippedBadge.h"
 

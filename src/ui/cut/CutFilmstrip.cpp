@@ -3,9 +3,9 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "core/session/CutSession.h"
 #include "core/cut/SceneGroup.h"
 #include "core/project/ProjectTree.h"
+#include "core/session/CutSession.h"
 #include "core/session/ProjectSession.h"
 #include "ui/cut/CutFonts.h"
 #include "ui/cut/CutThumbnails.h"

@@ -5,9 +5,9 @@
 #include <qcoro/qcorosignal.h>
 
 #include "core/cut/CutPlayback.h"
-#include "core/session/CutSession.h"
 #include "core/cut/CutTakes.h"
 #include "core/service/MediaCache.h"
+#include "core/session/CutSession.h"
 #include "core/tasks/OwnedTask.h"
 #include "ui/cut/MediaShotPlayer.h"
 

@@ -11,10 +11,10 @@
 
 #include "core/base/Take.h"
 #include "core/cut/CutPlayback.h"
-#include "core/session/CutSession.h"
 #include "core/cut/CutTimeline.h"
 #include "core/cut/PlayheadClock.h"
 #include "core/cut/ShotPlayerCache.h"
+#include "core/session/CutSession.h"
 #include "ui/cut/CutFilmstrip.h"
 
 class CutDeliverableControls;

@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 
 #include "core/cut/CutPlayback.h"
-#include "core/session/CutSession.h"
 #include "core/cut/TakeTexts.h"
 #include "core/service/MediaCache.h"
+#include "core/session/CutSession.h"
 #include "ui/cut/CutFonts.h"
 #include "ui/cut/TakeVideoPlayer.h"
 #include "ui/widgets/ErrorCallout.h"
