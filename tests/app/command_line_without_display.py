@@ -8,26 +8,15 @@ import shutil
 import subprocess
 import sys
 
+from scratch_environment import scratch_environment
+
 USAGE_ERROR = 2
 
 
 def environment(scratch):
-    home = os.path.join(scratch, "home")
-    runtime = os.path.join(scratch, "run")
-    os.makedirs(runtime, mode=0o700, exist_ok=True)
     # No DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM: a window could not open anywhere, so an
     # app that tried would fail rather than print.
-    return {
-        "PATH": os.environ["PATH"],
-        "LANG": "C.UTF-8",
-        "HOME": home,
-        "XDG_CONFIG_HOME": os.path.join(home, ".config"),
-        "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
-        "XDG_CACHE_HOME": os.path.join(home, ".cache"),
-        "XDG_RUNTIME_DIR": runtime,
-        "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(runtime, "no-bus"),
-        "SLATEBOX_API_BASE_URL": "http://127.0.0.1:9",
-    }
+    return scratch_environment(scratch)
 
 
 def run(binary, scratch, *arguments):

@@ -16,6 +16,8 @@ import subprocess
 import sys
 import time
 
+from scratch_environment import scratch_environment
+
 SKIPPED = 77
 
 
@@ -25,23 +27,9 @@ def core_pattern():
 
 
 def environment(scratch, token, allow_dumps):
-    home = os.path.join(scratch, "home")
-    runtime = os.path.join(scratch, "run")
-    os.makedirs(runtime, mode=0o700, exist_ok=True)
-    env = {
-        "PATH": os.environ["PATH"],
-        "LANG": "C.UTF-8",
-        "HOME": home,
-        "XDG_CONFIG_HOME": os.path.join(home, ".config"),
-        "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
-        "XDG_CACHE_HOME": os.path.join(home, ".cache"),
-        "XDG_RUNTIME_DIR": runtime,
-        "QT_QPA_PLATFORM": "offscreen",
-        "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(runtime, "no-bus"),
-        # Nothing listens there: the app's calls fail at once and stay on this machine.
-        "SLATEBOX_API_BASE_URL": "http://127.0.0.1:9",
-        "SLATEBOX_DEMO_TOKEN": token,
-    }
+    env = scratch_environment(scratch)
+    env["QT_QPA_PLATFORM"] = "offscreen"
+    env["SLATEBOX_DEMO_TOKEN"] = token
     if allow_dumps:
         env["SLATEBOX_ALLOW_CORE_DUMPS"] = "1"
     return env
