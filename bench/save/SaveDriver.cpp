@@ -41,8 +41,8 @@ int main(int argc, char **argv)
             };
             GitClient::addAll(args[1]);
             step("addAll");
-            const QSet<QString> changed = GitClient::statusPaths(args[1]);
-            step("statusPaths");
+            const QSet<QString> changed = GitClient::stagedPaths(args[1]);
+            step("stagedPaths");
             GitClient::commit(QStringLiteral("x"), args[1]);
             step("commit");
             GitClient::push(QStringLiteral("HEAD:refs/heads/main"), args[1]);

@@ -74,6 +74,36 @@ Commit headParent(git_repository *repository)
     return Commit(raw);
 }
 
+// The paths git status reports for `show` and `flags`: staged first, else unstaged. Empty on any
+// failure, never throws.
+QSet<QString> changedPaths(const QString &clonePath, git_status_show_t show, unsigned int flags)
+{
+    QSet<QString> paths;
+    try {
+        GitLibrary::startOperation();
+        const GitRepository repository(clonePath);
+        git_status_options options;
+        git_status_options_init(&options, GIT_STATUS_OPTIONS_VERSION);
+        options.show = show;
+        options.flags = flags;
+        git_status_list *raw = nullptr;
+        check(git_status_list_new(&raw, repository.get(), &options), QStringLiteral("status"));
+        const StatusList list(raw);
+        const size_t count = git_status_list_entrycount(list.get());
+        for (size_t i = 0; i < count; ++i) {
+            const git_status_entry *entry = git_status_byindex(list.get(), i);
+            const git_diff_delta *delta =
+                entry->head_to_index ? entry->head_to_index : entry->index_to_workdir;
+            if (delta && delta->new_file.path) {
+                paths.insert(QString::fromUtf8(delta->new_file.path));
+            }
+        }
+    } catch (const GitError &) {
+        return {};
+    }
+    return paths;
+}
+
 } // namespace
 
 namespace GitClient {
@@ -95,30 +125,14 @@ void addAll(const QString &clonePath)
 
 QSet<QString> statusPaths(const QString &clonePath)
 {
-    QSet<QString> paths;
-    try {
-        GitLibrary::startOperation();
-        const GitRepository repository(clonePath);
-        git_status_options options;
-        git_status_options_init(&options, GIT_STATUS_OPTIONS_VERSION);
-        options.show = GIT_STATUS_SHOW_INDEX_AND_WORKDIR;
-        options.flags = GIT_STATUS_OPT_INCLUDE_UNTRACKED | GIT_STATUS_OPT_RECURSE_UNTRACKED_DIRS;
-        git_status_list *raw = nullptr;
-        check(git_status_list_new(&raw, repository.get(), &options), QStringLiteral("status"));
-        const StatusList list(raw);
-        const size_t count = git_status_list_entrycount(list.get());
-        for (size_t i = 0; i < count; ++i) {
-            const git_status_entry *entry = git_status_byindex(list.get(), i);
-            const git_diff_delta *delta =
-                entry->head_to_index ? entry->head_to_index : entry->index_to_workdir;
-            if (delta && delta->new_file.path) {
-                paths.insert(QString::fromUtf8(delta->new_file.path));
-            }
-        }
-    } catch (const GitError &) {
-        return {};
-    }
-    return paths;
+    return changedPaths(clonePath, GIT_STATUS_SHOW_INDEX_AND_WORKDIR,
+                        GIT_STATUS_OPT_INCLUDE_UNTRACKED | GIT_STATUS_OPT_RECURSE_UNTRACKED_DIRS);
+}
+
+QSet<QString> stagedPaths(const QString &clonePath)
+{
+    // Comparing HEAD's tree with the index alone reads no file of the working tree.
+    return changedPaths(clonePath, GIT_STATUS_SHOW_INDEX_ONLY, 0);
 }
 
 void commit(const QString &message, const QString &clonePath)

@@ -21,6 +21,9 @@ bool fastForwardFromOrigin(const QString &clonePath);
 void addAll(const QString &clonePath);
 // The paths with changes (staged first, else unstaged); empty on any failure, never throws.
 QSet<QString> statusPaths(const QString &clonePath);
+// The paths whose staged content differs from HEAD's: what the next commit records, deleted ones
+// included. Empty on any failure, never throws.
+QSet<QString> stagedPaths(const QString &clonePath);
 // Commits the index on HEAD, as the repository's identity or else the fallback identity.
 void commit(const QString &message, const QString &clonePath);
 // Pushes one refspec ("HEAD:refs/heads/main") to "origin".

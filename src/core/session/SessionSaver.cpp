@@ -203,7 +203,7 @@ SaveResult SessionSaver::commitAndPushAll(const QString &root,
 {
     GitClient::addAll(root);
     SaveResult result;
-    result.committed = GitClient::statusPaths(root);
+    result.committed = GitClient::stagedPaths(root);
     if (!result.committed.isEmpty())
         GitClient::commit(message.value_or(saveMessage(result.committed)), root);
     // Read before the push, so that it is this save's commit even if HEAD moves meanwhile.
