@@ -7,7 +7,9 @@
 #include <QStyle>
 
 #include "core/app/FileRowRules.h"
+#include "core/editor/FileTypeStyle.h"
 #include "ui/app/FileSidebarModel.h"
+#include "ui/editor/FileTypeIcon.h"
 #include "ui/widgets/AppPalette.h"
 
 namespace {
@@ -17,7 +19,7 @@ constexpr int horizontalPadding = 6;
 constexpr int spacing = 4;
 constexpr int lockWidth = 9;
 constexpr qreal cornerRadius = 5;
-// Folder and lock icons fade this far while their window is in the background.
+// Row icons and the lock fade this far while their window is in the background.
 constexpr qreal inactiveOpacity = 0.45;
 
 bool isInactiveWindow(const QStyleOptionViewItem &option)
@@ -140,11 +142,9 @@ int FileRowDelegate::paintBadge(QPainter *painter, const QStyleOptionViewItem &o
 void FileRowDelegate::paintLabel(QPainter *painter, const QStyleOptionViewItem &option,
                                  const QModelIndex &index, QRect rect) const
 {
-    const bool isGroup = index.data(FileSidebarModel::IsGroupRole).toBool();
-    const QIcon &icon = rowIcon(styleOf(option), isGroup);
     const QRect iconRect(rect.left(), rect.center().y() - iconSize / 2 + 1, iconSize, iconSize);
-    painter->setOpacity(isGroup && isInactiveWindow(option) ? inactiveOpacity : 1.0);
-    icon.paint(painter, iconRect);
+    painter->setOpacity(isInactiveWindow(option) ? inactiveOpacity : 1.0);
+    paintIcon(painter, option, index, iconRect);
     painter->setOpacity(1.0);
     rect.setLeft(iconRect.right() + 1 + spacing + 2);
 
@@ -169,15 +169,26 @@ void FileRowDelegate::paintLabel(QPainter *painter, const QStyleOptionViewItem &
     paintLock(painter, QRect(lockLeft, rect.center().y() - 5, lockWidth, 11), option.palette);
 }
 
-const QIcon &FileRowDelegate::rowIcon(const QStyle *style, bool isGroup) const
+void FileRowDelegate::paintIcon(QPainter *painter, const QStyleOptionViewItem &option,
+                                const QModelIndex &index, const QRect &rect) const
 {
-    if (style != m_iconStyle || QIcon::themeName() != m_iconTheme || m_fileIcon.isNull()) {
+    const QString symbol = index.data(FileSidebarModel::FileTypeSymbolRole).toString();
+    if (symbol.isEmpty()) {
+        folderIcon(styleOf(option)).paint(painter, rect);
+        return;
+    }
+    const auto colour = FileTypeColour(index.data(FileSidebarModel::FileTypeColourRole).toInt());
+    FileTypeIcon::paint(*painter, FileTypeStyle{symbol, colour}, rect, option.palette);
+}
+
+const QIcon &FileRowDelegate::folderIcon(const QStyle *style) const
+{
+    if (style != m_iconStyle || QIcon::themeName() != m_iconTheme || m_folderIcon.isNull()) {
         m_iconStyle = style;
         m_iconTheme = QIcon::themeName();
-        m_groupIcon = style->standardIcon(QStyle::SP_DirIcon);
-        m_fileIcon = style->standardIcon(QStyle::SP_FileIcon);
+        m_folderIcon = style->standardIcon(QStyle::SP_DirIcon);
     }
-    return isGroup ? m_groupIcon : m_fileIcon;
+    return m_folderIcon;
 }
 
 void FileRowDelegate::paintLock(QPainter *painter, const QRect &rect, const QPalette &palette)

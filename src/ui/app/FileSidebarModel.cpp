@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/app/FileRowRules.h"
+#include "core/editor/FileTypeStyle.h"
 #include "core/project/ProjectTree.h"
 #include "core/session/ProjectSession.h"
 
@@ -189,9 +190,22 @@ QVariant FileSidebarModel::fileData(const ProjectFile &file, int role) const
         return FileRowRules::showsShippedLock(file, m_session->isShipped(file.path));
     case OpensOnClickRole:
         return FileRowRules::opensOnClick(file, ProjectTree::isDeliverableFolder(file.path));
+    case FileTypeSymbolRole:
+    case FileTypeColourRole:
+        return fileTypeData(file, role);
     default:
         return {};
     }
+}
+
+QVariant FileSidebarModel::fileTypeData(const ProjectFile &file, int role) const
+{
+    // A group shows a folder; a childless deliverable folder is a file row and shows a cut.
+    if (file.isGroup())
+        return {};
+    const FileTypeStyle style =
+        FileTypeStyle::forPath(file.path, ProjectTree::isDeliverableFolder(file.path));
+    return role == FileTypeSymbolRole ? QVariant(style.symbol) : QVariant(int(style.colour));
 }
 
 bool FileSidebarModel::isModified(const ProjectFile &file) const

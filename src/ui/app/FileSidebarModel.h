@@ -33,6 +33,9 @@ public:
         ActiveRole,      // the node is the session's active tab
         ShippedLockRole, // the yellow lock shows
         OpensOnClickRole,
+        FileTypeSymbolRole, // a file row's file-type symbol name ("film", "doc", …); none for a
+                            // group
+        FileTypeColourRole, // its tint, a FileTypeColour
     };
 
     explicit FileSidebarModel(ProjectSession &session, QObject *parent = nullptr);
@@ -62,6 +65,7 @@ private:
     void followActiveTab();
     QVariant sectionData(const Node &node, int role) const;
     QVariant fileData(const ProjectFile &file, int role) const;
+    QVariant fileTypeData(const ProjectFile &file, int role) const;
     bool isModified(const ProjectFile &file) const;
 
     QPointer<ProjectSession> m_session;

@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int GlyphSize = 13;
+constexpr qreal GlyphWeight = 1.4;
 
 // Each tint has a lighter variant for dark backgrounds, so it reads on both.
 QColor tint(FileTypeColour colour, const QPalette &palette)
@@ -59,7 +60,23 @@ void FileTypeIcon::setProminent(bool prominent)
 
 QColor FileTypeIcon::colour() const
 {
-    return m_prominent ? QColor(Qt::white) : tint(m_style.colour, palette());
+    return colour(m_style, palette(), m_prominent);
+}
+
+QColor FileTypeIcon::colour(const FileTypeStyle &style, const QPalette &palette, bool prominent)
+{
+    return prominent ? QColor(Qt::white) : tint(style.colour, palette);
+}
+
+void FileTypeIcon::paint(QPainter &painter, const FileTypeStyle &style, const QRectF &box,
+                         const QPalette &palette, bool prominent)
+{
+    const std::optional<Symbol> symbol = symbolNamed(style.symbol);
+    if (!symbol)
+        return;
+    QRectF glyph(0, 0, GlyphSize, GlyphSize);
+    glyph.moveCenter(box.center());
+    SymbolIcon::paint(painter, *symbol, glyph, colour(style, palette, prominent), GlyphWeight);
 }
 
 QSize FileTypeIcon::sizeHint() const
@@ -69,12 +86,9 @@ QSize FileTypeIcon::sizeHint() const
 
 void FileTypeIcon::paintEvent(QPaintEvent *)
 {
-    const std::optional<Symbol> symbol = symbolNamed(m_style.symbol);
-    if (!symbol)
-        return;
     QPainter painter(this);
     painter.setOpacity(InactiveWindowDimming::opacity(*this));
-    SymbolIcon::paint(painter, *symbol, QRectF(rect()), colour(), 1.4);
+    paint(painter, m_style, QRectF(rect()), palette(), m_prominent);
 }
 
 void FileTypeIcon::changeEvent(QEvent *event)

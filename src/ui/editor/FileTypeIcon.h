@@ -4,6 +4,8 @@
 
 #include "core/editor/FileTypeStyle.h"
 
+class QPainter;
+
 // The small glyph that marks a file's type, tinted by type (white on a strongly highlighted
 // background) and faded while the window is inactive.
 class FileTypeIcon final : public QWidget {
@@ -19,6 +21,11 @@ public:
     void setProminent(bool prominent);
     QColor colour() const;
     QSize sizeHint() const override;
+
+    // The glyph as the icon draws it, centred in `box`, for views that paint rows themselves.
+    static void paint(QPainter &painter, const FileTypeStyle &style, const QRectF &box,
+                      const QPalette &palette, bool prominent = false);
+    static QColor colour(const FileTypeStyle &style, const QPalette &palette, bool prominent);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

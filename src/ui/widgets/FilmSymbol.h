@@ -20,7 +20,5 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void paintFrame(QPainter &painter, const QRectF &frame) const;
-
     Kind m_kind;
 };

@@ -1,62 +1,79 @@
 #include "ui/widgets/Symbol.h"
 
+#include <iterator>
+
+namespace {
+
+struct NamedSymbol {
+    Symbol symbol;
+    QStringView name;
+};
+
+// In declaration order, so a symbol's entry is at its own index.
+constexpr NamedSymbol names[] = {
+    {Symbol::XMark, u"xmark"},
+    {Symbol::ChevronDown, u"chevron.down"},
+    {Symbol::Photo, u"photo"},
+    {Symbol::BubbleLeft, u"bubble.left"},
+    {Symbol::Infinity, u"infinity"},
+    {Symbol::Paperclip, u"paperclip"},
+    {Symbol::Plus, u"plus"},
+    {Symbol::ArrowUp, u"arrow.up"},
+    {Symbol::StopFill, u"stop.fill"},
+    {Symbol::PencilLine, u"pencil.line"},
+    {Symbol::SidebarTrailing, u"sidebar.trailing"},
+    {Symbol::ExclamationTriangle, u"exclamationmark.triangle"},
+    {Symbol::Doc, u"doc"},
+    {Symbol::DocRichText, u"doc.richtext"},
+    {Symbol::TextJustifyLeft, u"text.justify.left"},
+    {Symbol::ListBulletIndent, u"list.bullet.indent"},
+    {Symbol::LockDoc, u"lock.doc"},
+    {Symbol::Film, u"film"},
+    {Symbol::CircleFill, u"circle.fill"},
+    {Symbol::LockFill, u"lock.fill"},
+    {Symbol::Waveform, u"waveform"},
+    {Symbol::WaveformSlash, u"waveform.slash"},
+    {Symbol::PlayFill, u"play.fill"},
+    {Symbol::PauseFill, u"pause.fill"},
+    {Symbol::PinFill, u"pin.fill"},
+    {Symbol::ArrowTriangleMerge, u"arrow.triangle.merge"},
+    {Symbol::DocOnDoc, u"doc.on.doc"},
+    {Symbol::Checkmark, u"checkmark"},
+};
+
+constexpr bool inDeclarationOrder()
+{
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        if (std::size_t(names[i].symbol) != i)
+            return false;
+    }
+    return std::size(names) == std::size_t(Symbol::Checkmark) + 1;
+}
+static_assert(inDeclarationOrder(), "every symbol needs a name, in declaration order");
+
+} // namespace
+
+const QList<Symbol> &allSymbols()
+{
+    static const QList<Symbol> symbols = [] {
+        QList<Symbol> list;
+        for (const NamedSymbol &entry : names)
+            list.append(entry.symbol);
+        return list;
+    }();
+    return symbols;
+}
+
+QString symbolName(Symbol symbol)
+{
+    return names[std::size_t(symbol)].name.toString();
+}
+
 std::optional<Symbol> symbolNamed(QStringView name)
 {
-    if (name == u"xmark")
-        return Symbol::XMark;
-    if (name == u"chevron.down")
-        return Symbol::ChevronDown;
-    if (name == u"photo")
-        return Symbol::Photo;
-    if (name == u"bubble.left")
-        return Symbol::BubbleLeft;
-    if (name == u"infinity")
-        return Symbol::Infinity;
-    if (name == u"paperclip")
-        return Symbol::Paperclip;
-    if (name == u"plus")
-        return Symbol::Plus;
-    if (name == u"arrow.up")
-        return Symbol::ArrowUp;
-    if (name == u"stop.fill")
-        return Symbol::StopFill;
-    if (name == u"play.fill")
-        return Symbol::PlayFill;
-    if (name == u"pause.fill")
-        return Symbol::PauseFill;
-    if (name == u"pin.fill")
-        return Symbol::PinFill;
-    if (name == u"arrow.triangle.merge")
-        return Symbol::ArrowTriangleMerge;
-    if (name == u"doc.on.doc")
-        return Symbol::DocOnDoc;
-    if (name == u"checkmark")
-        return Symbol::Checkmark;
-    if (name == u"pencil.line")
-        return Symbol::PencilLine;
-    if (name == u"sidebar.trailing")
-        return Symbol::SidebarTrailing;
-    if (name == u"exclamationmark.triangle")
-        return Symbol::ExclamationTriangle;
-    if (name == u"doc")
-        return Symbol::Doc;
-    if (name == u"doc.richtext")
-        return Symbol::DocRichText;
-    if (name == u"text.justify.left")
-        return Symbol::TextJustifyLeft;
-    if (name == u"list.bullet.indent")
-        return Symbol::ListBulletIndent;
-    if (name == u"lock.doc")
-        return Symbol::LockDoc;
-    if (name == u"film")
-        return Symbol::Film;
-    if (name == u"circle.fill")
-        return Symbol::CircleFill;
-    if (name == u"lock.fill")
-        return Symbol::LockFill;
-    if (name == u"waveform")
-        return Symbol::Waveform;
-    if (name == u"waveform.slash")
-        return Symbol::WaveformSlash;
+    for (const NamedSymbol &entry : names) {
+        if (entry.name == name)
+            return entry.symbol;
+    }
     return std::nullopt;
 }

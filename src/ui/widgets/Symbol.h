@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include <QList>
+#include <QString>
 #include <QStringView>
 
 // The small line glyphs the panes draw themselves, so they read the same on every desktop
@@ -37,5 +39,9 @@ enum class Symbol {
     Checkmark,
 };
 
-// The glyph for a symbol name used in core ("bubble.left", "infinity", …), if it is drawn here.
+// Every symbol, in declaration order.
+const QList<Symbol> &allSymbols();
+// The name core uses for a symbol ("bubble.left", "infinity", …); its drawing is named after it.
+QString symbolName(Symbol symbol);
+// The glyph for a symbol name used in core, if it is drawn here.
 std::optional<Symbol> symbolNamed(QStringView name);

@@ -62,6 +62,23 @@ private:
     QHash<QString, QString> m_texts;
 };
 
+// Pixels of the row's leading icon area within a small distance of `colour`.
+int pixelsNear(const QImage &image, const QRect &area, const QColor &colour)
+{
+    int near = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            near += std::abs(pixel.red() - colour.red()) <= 24 &&
+                            std::abs(pixel.green() - colour.green()) <= 24 &&
+                            std::abs(pixel.blue() - colour.blue()) <= 24
+                        ? 1
+                        : 0;
+        }
+    }
+    return near;
+}
+
 QVariant roleOf(const FileSidebarModel &model, const QString &path, int role)
 {
     return model.indexOfPath(path).data(role);
@@ -90,6 +107,8 @@ private slots:
     void deleteKeyAsksFirst();
     void deletedDirtyFileReachesTheTrashWithItsLatestText_data();
     void deletedDirtyFileReachesTheTrashWithItsLatestText();
+    void fileRowsShowTheirFileTypeGlyph_data();
+    void fileRowsShowTheirFileTypeGlyph();
     void screenshots();
 
 private:
@@ -486,9 +505,47 @@ void tst_FileSidebarView::deletedDirtyFileReachesTheTrashWithItsLatestText()
     QVERIFY(!session().files().dirtyPaths().contains(characterBio));
 }
 
+void tst_FileSidebarView::fileRowsShowTheirFileTypeGlyph_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("symbol");
+    QTest::addColumn<QColor>("tint"); // in the light palette
+    QTest::newRow("screenplay") << pilotScript << u"text.justify.left"_qs
+                                << QColor(0x58, 0x56, 0xd6);
+    QTest::newRow("yaml") << u"characters/mara-quinn/voice.yaml"_qs << u"list.bullet.indent"_qs
+                          << QColor(0xe0, 0x82, 0x00);
+    QTest::newRow("markdown") << characterBio << u"doc.richtext"_qs << QColor(0x00, 0x7a, 0xff);
+    QTest::newRow("deliverable without files")
+        << u"deliverables/s1e02"_qs << u"film"_qs << QColor(0xaf, 0x52, 0xde);
+}
+
+void tst_FileSidebarView::fileRowsShowTheirFileTypeGlyph()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, symbol);
+    QFETCH(QColor, tint);
+    session().insertIntoSidebar(ProjectFile(u"deliverables/s1e02"_qs));
+    m_view->expandAll();
+    const QModelIndex row = model().indexOfPath(path);
+    QVERIFY(row.isValid());
+    QCOMPARE(row.data(FileSidebarModel::FileTypeSymbolRole).toString(), symbol);
+    // A group keeps its folder.
+    QVERIFY(model().indexOfPath(pilotFolder).data(FileSidebarModel::FileTypeSymbolRole).isNull());
+
+    m_view->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+    m_view->scrollTo(row);
+    const QImage shown = m_view->viewport()->grab().toImage();
+    const QRect rect = m_view->visualRect(row);
+    const QRect icon(rect.left(), rect.top(), 32, rect.height());
+    QVERIFY2(pixelsNear(shown, icon, tint) >= 6,
+             qPrintable(u"%1 pixels of the tint"_qs.arg(pixelsNear(shown, icon, tint))));
+}
+
 void tst_FileSidebarView::screenshots()
 {
     marksShipped();
+    session().insertIntoSidebar(ProjectFile(u"deliverables/s1e02"_qs));
     m_view->expand(model().indexOfPath(characterFolder));
     m_view->expand(model().indexOfPath(pilotFolder));
     session().updateContents(characterBio, u"# Mara\n"_qs);
