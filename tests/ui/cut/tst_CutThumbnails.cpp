@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -113,6 +114,7 @@ private slots:
     void initTestCase();
     void aPinnedTakeShowsItsOwnPicture();
     void eachClipIsDecodedOnceOffTheUiThread();
+    void aClipWithoutFramesIsSkipped();
 };
 
 void tst_CutThumbnails::initTestCase()
@@ -175,6 +177,26 @@ void tst_CutThumbnails::eachClipIsDecodedOnceOffTheUiThread()
     QTest::qWait(200);
     QCOMPARE(conversions.load(), 2);
     QCOMPARE(onUiThread.load(), 0);
+}
+
+// A cached file that is no video: no picture, nothing left waiting, and the shot next to it still
+// gets its own.
+void tst_CutThumbnails::aClipWithoutFramesIsSkipped()
+{
+    const std::optional<QString> path = MediaCache::filePath(address(u"broken"_qs));
+    QVERIFY(path);
+    QFile broken(*path);
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write(QByteArray(4096, 'x'));
+    broken.close();
+    const auto project = memorySession(outline(2));
+    CutSession cut(*project, deliverable, offline());
+    CutThumbnails thumbnails(cut);
+    cut.setTakes(shotId(0), {take(shotId(0), u"broken"_qs)});
+    cut.setTakes(shotId(1), {take(shotId(1), u"red"_qs)});
+    QTRY_COMPARE_WITH_TIMEOUT(colourOf(thumbnails.thumbnail(shotId(1))), u"red"_qs, FrameTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(thumbnails.isIdle(), FirstFrameGrab::TimeoutMilliseconds + 2000);
+    QVERIFY(thumbnails.thumbnail(shotId(0)).isNull());
 }
 
 QTEST_MAIN(tst_CutThumbnails)
