@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include <QScopeGuard>
+
 #include <qcoro/qcorotimer.h>
 
 #include "core/base/ProjectLayout.h"
@@ -199,34 +201,87 @@ void CutSession::reportEndedRender(const QString &shotId, const Take &take)
 void CutSession::startLoadingTakes()
 {
     m_loading = true;
-    OwnedTask::start(this, loadAllTakes(QPointer(this), shotsText(), m_tickets.take(TakesKey)),
-                     &CutSession::showFailure);
+    m_lookupRun = m_tickets.take(TakesKey);
+    m_lookupShots = shotsText();
+    m_runLookupsOut = 0;
+    m_pendingLookups.clear();
+    for (const CutTimeline::Entry &entry : timeline().entries())
+        m_pendingLookups.append(entry.id());
+    orderPendingLookups();
+    finishLoadingIfDone();
+    while (m_lookupWorkers < LookupsInFlight && !m_pendingLookups.isEmpty()) {
+        ++m_lookupWorkers;
+        OwnedTask::start(this, lookUpPending(QPointer(this)), &CutSession::showFailure);
+    }
 }
 
-// One shot at a time, in order; a failed lookup keeps that shot's earlier takes. A newer outline
-// starts a new run, and this one stops at its next step.
-QCoro::Task<void> CutSession::loadAllTakes(QPointer<CutSession> cut, QString shots,
-                                           AnswerTickets::Ticket ticket)
+void CutSession::setLookupFocus(const QString &shotId)
 {
-    QStringList ids;
-    for (const CutTimeline::Entry &entry : cut->timeline().entries())
-        ids.append(entry.id());
-    const SlateboxAPI api = cut->m_client.api();
-    for (const QString &id : ids) {
+    if (m_lookupFocus == shotId)
+        return;
+    m_lookupFocus = shotId;
+    orderPendingLookups();
+}
+
+// Distance from the focus in playing order; at equal distance the later shot goes first, as
+// that is where playback heads.
+void CutSession::orderPendingLookups()
+{
+    if (m_pendingLookups.size() < 2)
+        return;
+    const QList<CutTimeline::Entry> &entries = timeline().entries();
+    QHash<QString, qsizetype> indexOf;
+    indexOf.reserve(entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        indexOf.insert(entries.at(i).id(), i);
+    const qsizetype focus = m_lookupFocus ? indexOf.value(*m_lookupFocus, 0) : 0;
+    const auto rank = [&indexOf, focus](const QString &shotId) {
+        const qsizetype index = indexOf.value(shotId, 0);
+        return 2 * std::abs(index - focus) - (index > focus ? 1 : 0);
+    };
+    std::stable_sort(m_pendingLookups.begin(), m_pendingLookups.end(),
+                     [&rank](const QString &a, const QString &b) { return rank(a) < rank(b); });
+}
+
+void CutSession::finishLoadingIfDone()
+{
+    if (!m_loading || !m_pendingLookups.isEmpty() || m_runLookupsOut > 0)
+        return;
+    m_loading = false;
+    emit takesLoaded();
+}
+
+// One of the `LookupsInFlight` workers: asks about the next waiting shot until none waits. A
+// failed lookup keeps that shot's earlier takes; an answer about a shot list that changed
+// meanwhile is dropped, and the worker goes on with the new list's shots.
+QCoro::Task<void> CutSession::lookUpPending(QPointer<CutSession> cut)
+{
+    const auto release = qScopeGuard([cut] {
+        if (cut)
+            --cut->m_lookupWorkers;
+    });
+    while (cut && !cut->m_pendingLookups.isEmpty()) {
+        const QString id = cut->m_pendingLookups.takeFirst();
+        const AnswerTickets::Ticket ticket = cut->m_lookupRun;
+        const SlateboxAPI api = cut->m_client.api();
+        ++cut->m_lookupsInFlight;
+        ++cut->m_runLookupsOut;
+        std::optional<TakeLookup> found;
         try {
-            const TakeLookup found = co_await api.lookupTakes(shots, id);
-            if (!cut || !cut->m_tickets.isCurrent(ticket))
-                co_return;
-            cut->setTakes(id, keepingRolled(found.takes, cut->takes(id), cut->m_rolledTakeIds));
-            cut->pollIfRendering(id);
+            found = co_await api.lookupTakes(cut->m_lookupShots, id);
         } catch (const std::exception &) {
-            if (!cut || !cut->m_tickets.isCurrent(ticket))
-                co_return;
         }
-    }
-    if (cut && cut->m_tickets.isCurrent(ticket)) {
-        cut->m_loading = false;
-        emit cut->takesLoaded();
+        if (!cut)
+            co_return;
+        --cut->m_lookupsInFlight;
+        if (!cut->m_tickets.isCurrent(ticket))
+            continue;
+        --cut->m_runLookupsOut;
+        if (found) {
+            cut->setTakes(id, keepingRolled(found->takes, cut->takes(id), cut->m_rolledTakeIds));
+            cut->pollIfRendering(id);
+        }
+        cut->finishLoadingIfDone();
     }
 }
 

@@ -39,6 +39,9 @@ class CutSession final : public QObject {
 
 public:
     static constexpr int PollSeconds = 3;
+    // Take lookups out at once in a run over the whole cut: a long cut fills in about that many
+    // times faster than one by one, and the service is never asked about every shot at once.
+    static constexpr int LookupsInFlight = 6;
 
     CutSession(ProjectSession &project, QString deliverable, ServiceClient client,
                QObject *parent = nullptr);
@@ -66,6 +69,11 @@ public:
     bool isLoadingTakes() const { return m_loading; }
     // Looks the shot's takes up again; takes rolled meanwhile are kept.
     void refreshShot(const QString &shotId);
+    // The shots whose lookups are still waiting go nearest this one first, later shots before
+    // earlier ones at the same distance; without a focus, nearest the first shot.
+    void setLookupFocus(const QString &shotId);
+    // Lookups of the runs over the cut that went out and are not answered yet.
+    int lookupsInFlight() const { return m_lookupsInFlight; }
 
     // ---- Rolls and pins
     bool isRolling(const QString &shotId) const { return m_rolling.contains(shotId); }
@@ -127,8 +135,9 @@ private:
     void reportEndedRender(const QString &shotId, const Take &take);
     void pollIfRendering(const QString &shotId);
     void updateTake(const Take &answer);
-    static QCoro::Task<void> loadAllTakes(QPointer<CutSession> cut, QString shots,
-                                          AnswerTickets::Ticket ticket);
+    void orderPendingLookups();
+    void finishLoadingIfDone();
+    static QCoro::Task<void> lookUpPending(QPointer<CutSession> cut);
     static QCoro::Task<void> lookUpShot(QPointer<CutSession> cut, QString shotId,
                                         AnswerTickets::Ticket ticket);
     static QCoro::Task<void> rollShot(QPointer<CutSession> cut, QString shotId,
@@ -151,6 +160,16 @@ private:
     QSet<QString> m_rolledTakeIds;
     QSet<QString> m_polling;
     bool m_loading = false;
+    // The run of lookups over the cut: the shots still to ask, in the order they go out, the
+    // shot list they are asked about, and how many of them are out. Its workers outlive a run
+    // and go on with the next one, so at most `LookupsInFlight` lookups are ever out.
+    QStringList m_pendingLookups;
+    QString m_lookupShots;
+    std::optional<QString> m_lookupFocus;
+    AnswerTickets::Ticket m_lookupRun;
+    int m_lookupWorkers = 0;
+    int m_lookupsInFlight = 0;
+    int m_runLookupsOut = 0;
     bool m_pricing = false;
     bool m_shipping = false;
     std::optional<QString> m_failure;

@@ -29,7 +29,7 @@ CutFilmstrip::CutFilmstrip(CutSession &cut, const CutThumbnails &thumbnails, QWi
     connect(&cut, &CutSession::outlineChanged, this, &CutFilmstrip::rebuild);
     connect(&cut, &CutSession::shotChanged, this, &CutFilmstrip::refreshStatus);
     connect(&cut, &CutSession::pinsChanged, this, &CutFilmstrip::refreshStatuses);
-    connect(&thumbnails, &CutThumbnails::changed, this, &CutFilmstrip::showThumbnails);
+    connect(&thumbnails, &CutThumbnails::shotReady, this, &CutFilmstrip::showThumbnail);
     rebuild();
 }
 
@@ -126,8 +126,8 @@ void CutFilmstrip::refreshStatuses()
         refreshStatus(it.key());
 }
 
-void CutFilmstrip::showThumbnails()
+void CutFilmstrip::showThumbnail(const QString &shotId)
 {
-    for (auto it = m_cards.cbegin(); it != m_cards.cend(); ++it)
-        it.value()->setThumbnail(m_thumbnails.thumbnail(it.key()));
+    if (ShotCard *card = cardFor(shotId))
+        card->setThumbnail(m_thumbnails.thumbnail(shotId));
 }

@@ -34,7 +34,7 @@ private:
     QWidget *makeInsertCard(const QString &ref, QWidget *parent);
     void refreshStatus(const QString &shotId);
     void refreshStatuses();
-    void showThumbnails();
+    void showThumbnail(const QString &shotId);
 
     CutSession &m_cut;
     const CutThumbnails &m_thumbnails;

@@ -1,28 +1,26 @@
 #include "ui/cut/CutThumbnails.h"
 
-#include <chrono>
-
-#include <qcoro/qcorosignal.h>
+#include <algorithm>
 
 #include "core/cut/CutPlayback.h"
 #include "core/cut/CutTakes.h"
 #include "core/service/MediaCache.h"
 #include "core/session/CutSession.h"
-#include "core/tasks/OwnedTask.h"
-#include "ui/cut/MediaShotPlayer.h"
-
-namespace {
-
-const QString RunKey = u"thumbnails"_qs;
-
-} // namespace
 
 CutThumbnails::CutThumbnails(CutSession &cut, QObject *parent)
+    : CutThumbnails(cut, &FirstFrameGrab::picture, parent)
+{
+}
+
+CutThumbnails::CutThumbnails(CutSession &cut, FirstFrameGrab::Converter convert, QObject *parent)
     : QObject(parent)
     , m_cut(cut)
+    , m_convert(std::move(convert))
 {
-    connect(&cut, &CutSession::shotChanged, this, &CutThumbnails::startLoading);
-    connect(&cut, &CutSession::pinsChanged, this, &CutThumbnails::startLoading);
+    connect(&cut, &CutSession::shotChanged, this, &CutThumbnails::requestShot);
+    connect(&cut, &CutSession::pinsChanged, this, &CutThumbnails::requestAll);
+    connect(&cut, &CutSession::outlineChanged, this, &CutThumbnails::requestAll);
+    requestAll();
 }
 
 QImage CutThumbnails::thumbnail(const QString &shotId) const
@@ -32,54 +30,72 @@ QImage CutThumbnails::thumbnail(const QString &shotId) const
     return key ? m_images.value(*key) : QImage();
 }
 
-void CutThumbnails::startLoading()
+void CutThumbnails::requestAll()
 {
-    OwnedTask::start(this, load(QPointer(this), m_tickets.take(RunKey)),
-                     &CutThumbnails::logFailure);
+    for (const CutTimeline::Entry &entry : m_cut.timeline().entries())
+        requestShot(entry.id());
 }
 
-// A missing thumbnail shows as the card's plain face; nothing more to tell the user.
-void CutThumbnails::logFailure(std::exception_ptr error)
+// Called for every change of a shot's takes (lookups, rolls, polls): cheap when the picture is
+// there or on its way.
+void CutThumbnails::requestShot(const QString &shotId)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &failure) {
-        qWarning("Thumbnails of the cut stopped: %s", failure.what());
-    } catch (...) {
-        qWarning("Thumbnails of the cut stopped");
+    const std::optional<Take> take = m_cut.displayTake(shotId);
+    const std::optional<QString> key = take ? CutTakes::mediaKey(*take) : std::nullopt;
+    if (!key)
+        return;
+    m_shotsByKey[*key].insert(shotId);
+    if (m_images.contains(*key) || m_decoding.contains(*key))
+        return;
+    const bool waiting =
+        std::any_of(m_waiting.cbegin(), m_waiting.cend(),
+                    [&key](const Request &request) { return request.key == *key; });
+    if (waiting)
+        return;
+    const std::optional<QUrl> url = CutPlayback::mediaURL(*take, &MediaCache::localURL);
+    if (!url)
+        return;
+    m_waiting.append({*key, *url});
+    startWaiting();
+}
+
+bool CutThumbnails::isWanted(const QString &key) const
+{
+    const QSet<QString> shots = m_shotsByKey.value(key);
+    return std::any_of(shots.cbegin(), shots.cend(), [this, &key](const QString &shotId) {
+        const std::optional<Take> take = m_cut.displayTake(shotId);
+        return take && CutTakes::mediaKey(*take) == key;
+    });
+}
+
+void CutThumbnails::startWaiting()
+{
+    while (m_decoding.size() < DecodesAtOnce && !m_waiting.isEmpty()) {
+        const Request request = m_waiting.takeFirst();
+        if (!isWanted(request.key))
+            continue;
+        m_decoding.insert(request.key);
+        auto *grab = new FirstFrameGrab(request.url, MaximumWidth, m_convert, this);
+        connect(grab, &FirstFrameGrab::finished, this,
+                [this, grab, key = request.key](const QImage &picture) {
+                    grab->deleteLater();
+                    m_decoding.remove(key);
+                    store(key, picture);
+                    startWaiting();
+                });
     }
 }
 
-// One entry at a time: the first frame of each display take whose media has no thumbnail yet.
-// A frame that does not come is skipped, and tried again on the next run; a newer run ends this
-// one at its next step.
-QCoro::Task<void> CutThumbnails::load(QPointer<CutThumbnails> thumbnails,
-                                      AnswerTickets::Ticket ticket)
+// A clip that gave no picture is forgotten, so the next request for it tries again.
+void CutThumbnails::store(const QString &key, const QImage &picture)
 {
-    const QList<CutTimeline::Entry> entries = thumbnails->m_cut.timeline().entries();
-    for (const CutTimeline::Entry &entry : entries) {
-        if (!thumbnails || !thumbnails->m_tickets.isCurrent(ticket))
-            co_return;
-        const std::optional<Take> take = thumbnails->m_cut.displayTake(entry.id());
-        const std::optional<QString> key = take ? CutTakes::mediaKey(*take) : std::nullopt;
-        if (!key || thumbnails->m_images.contains(*key))
-            continue;
-        const std::optional<QUrl> url = CutPlayback::mediaURL(*take, &MediaCache::localURL);
-        if (!url)
-            continue;
-        MediaShotPlayer grabber(*url);
-        grabber.setMuted(true);
-        grabber.preroll();
-        const std::optional<QImage> frame =
-            co_await qCoro(&grabber, &MediaShotPlayer::frameArrived, std::chrono::seconds(10));
-        if (!thumbnails)
-            co_return;
-        if (!frame || frame->isNull())
-            continue;
-        thumbnails->m_images.insert(
-            *key, frame->width() > MaximumWidth
-                      ? frame->scaledToWidth(MaximumWidth, Qt::SmoothTransformation)
-                      : *frame);
-        emit thumbnails->changed();
+    if (picture.isNull())
+        return;
+    m_images.insert(key, picture);
+    const QSet<QString> shots = m_shotsByKey.value(key);
+    for (const QString &shotId : shots) {
+        const std::optional<Take> take = m_cut.displayTake(shotId);
+        if (take && CutTakes::mediaKey(*take) == key)
+            emit shotReady(shotId);
     }
 }

@@ -290,6 +290,8 @@ void CutView::refreshPlayhead()
     const std::optional<CutTimeline::Entry> current =
         cut.entryAt(CutPlayback::clampedPlayhead(m_clock.playhead(), total));
     m_filmstrip->setCurrent(current ? std::optional(current->id()) : std::nullopt);
+    if (current)
+        m_cut->setLookupFocus(current->id());
     showShot(current);
 }
 

@@ -152,9 +152,11 @@ void tst_CutSession::takesAreLookedUpOnceAndShared()
     QVERIFY(loaded.wait(10000));
     QTest::qWait(200);
     QCOMPARE(loaded.count(), 1);
+    // Both lookups are out at once: their answers come back in either order.
     QStringList shotsChanged;
     for (const QVariantList &arguments : changed)
         shotsChanged.append(arguments.first().toString());
+    shotsChanged.sort();
     QCOMPARE(shotsChanged, (QStringList{u"a"_qs, u"b"_qs}));
 
     QCOMPARE(cut->takes(u"a"_qs).size(), 1);
