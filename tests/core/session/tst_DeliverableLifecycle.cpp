@@ -4,7 +4,6 @@
 #include <QJsonObject>
 #include <QSettings>
 #include <QTest>
-#include <QTimeZone>
 
 #include "SessionRepo.h"
 #include "core/platform/KeychainStore.h"
@@ -111,21 +110,18 @@ void tst_DeliverableLifecycle::init()
 
 void tst_DeliverableLifecycle::isoDay_data()
 {
-    QTest::addColumn<QDateTime>("date");
+    QTest::addColumn<QDate>("date");
     QTest::addColumn<QString>("day");
-    QTest::newRow("evening west of UTC is the next day")
-        << QDateTime(QDate(2026, 3, 1), QTime(23, 30), QTimeZone(-5 * 3600)) << u"2026-03-02"_qs;
-    QTest::newRow("morning east of UTC is the day before")
-        << QDateTime(QDate(2026, 1, 1), QTime(8, 0), QTimeZone(14 * 3600)) << u"2025-12-31"_qs;
-    QTest::newRow("UTC midnight") << QDateTime(QDate(2024, 2, 29), QTime(0, 0), Qt::UTC)
-                                  << u"2024-02-29"_qs;
+    QTest::newRow("leap day") << QDate(2024, 2, 29) << u"2024-02-29"_qs;
+    QTest::newRow("new year's eve") << QDate(2025, 12, 31) << u"2025-12-31"_qs;
+    QTest::newRow("padded month and day") << QDate(2026, 3, 2) << u"2026-03-02"_qs;
 }
 
+// A day has no time zone: the one the user picked is the one written, wherever they are.
 void tst_DeliverableLifecycle::isoDay()
 {
-    QFETCH(QDateTime, date);
+    QFETCH(QDate, date);
     QFETCH(QString, day);
-    QCOMPARE(DeliverableLifecycle::isoDay(date), day);
     QCOMPARE(DeliverableLifecycle::isoDay(date), day);
 }
 
@@ -250,8 +246,7 @@ void tst_DeliverableLifecycle::shipWithAirDateAndPins()
     session->pin(u"hash-a"_qs, u"cas-a"_qs);
     const QString lock = session->files().index().value(lockPath).contents;
 
-    const QDateTime air(QDate(2026, 3, 1), QTime(23, 30), QTimeZone(-5 * 3600));
-    QCOMPARE(SessionOutcome::wait(session->ship(pilot, air)), u"ok"_qs);
+    QCOMPARE(SessionOutcome::wait(session->ship(pilot, QDate(2026, 3, 2))), u"ok"_qs);
 
     const QJsonObject body = bodyOf(m_service.requests().last());
     QCOMPARE(body.value(u"airDate"_qs).toString(), u"2026-03-02"_qs);
@@ -283,7 +278,7 @@ void tst_DeliverableLifecycle::shippingAgainChangesNothing()
     SessionRepo repo;
     QVERIFY(repo.isValid());
     auto session = repo.open();
-    const QDateTime air(QDate(2026, 5, 4), QTime(12, 0), Qt::UTC);
+    const QDate air(2026, 5, 4);
     QCOMPARE(SessionOutcome::wait(session->ship(pilot, air)), u"ok"_qs);
     const QString manifest = session->files().index().value(u"slatebox.yaml"_qs).contents;
     const int requests = m_service.requestCount();
