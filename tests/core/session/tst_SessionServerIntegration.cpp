@@ -365,8 +365,8 @@ void tst_SessionServerIntegration::aFailedShipIsFinishedWhereItFailed()
     QCOMPARE(logAfterFailure.value(0) == u"ship: "_qs + slug, failing != u"save");
     QCOMPARE(SessionRepo::tags(bare(project)).isEmpty(), failing != u"record");
 
-    useToken(token);
     QSettings().setValue(u"apiBaseURL"_qs, apiBase);
+    useToken(token);
     QCOMPARE(SessionOutcome::wait(session->ship(folder)), u"ok"_qs);
     QVERIFY(!session->deliverables().hasUnfinishedShip(slug));
     const QStringList log = SessionRepo::log(bare(project));
