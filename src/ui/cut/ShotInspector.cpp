@@ -319,6 +319,11 @@ QWidget *ShotInspector::makeDetail(const Take &take)
     return detail;
 }
 
+TakeVideoPlayer *ShotInspector::takePlayer() const
+{
+    return m_takePlayer.data();
+}
+
 // The takes are redrawn for every poll answer and every pin; the player moves into the new
 // detail rather than starting again from its first frame. The old detail, deleted later, takes
 // a player it still holds (a take without video now) with it.

@@ -41,7 +41,7 @@ public:
     std::optional<QString> message() const;
     bool isPinned(const Take &take) const;
     // The player of the selected take's video; null when that take has none to show.
-    TakeVideoPlayer *takePlayer() const { return m_takePlayer.data(); }
+    TakeVideoPlayer *takePlayer() const;
 
     void roll();
     void pin(const Take &take);
