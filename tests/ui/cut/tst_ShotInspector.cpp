@@ -50,7 +50,7 @@ void tst_ShotInspector::theTakePlayerIsRebuiltOnlyForANewUrl()
 {
     auto session = MemoryCut::session(outline);
     CutSession cut(*session, MemoryCut::deliverable, MemoryCut::nobody());
-    const Take watched = take(u"t1"_qs, u"succeeded"_qs, u"file:///nowhere/t1.mp4"_qs);
+    const Take watched = take(u"t1"_qs, u"succeeded"_qs, u"http://127.0.0.1:9/media/t1.mp4"_qs);
     Take rendering = take(u"t2"_qs, u"rendering"_qs);
     cut.setTakes(u"a"_qs, {rendering, watched});
     ShotInspector inspector(cut, cut.timeline().entries().first());
@@ -69,11 +69,11 @@ void tst_ShotInspector::theTakePlayerIsRebuiltOnlyForANewUrl()
     QVERIFY(cut.isPinnedTake(watched));
     cut.unpin(watched);
     QCOMPARE(playersOf(inspector), QList<TakeVideoPlayer *>{player.data()});
-    QVERIFY(player->isVisibleTo(&inspector));
+    QTRY_VERIFY(player->isVisibleTo(&inspector));
 
     // Another URL is another video.
     Take moved = watched;
-    moved.outputUrl = u"file:///nowhere/t1-moved.mp4"_qs;
+    moved.outputUrl = u"http://127.0.0.1:9/media/t1-moved.mp4"_qs;
     cut.setTakes(u"a"_qs, {rendering, moved});
     const QList<TakeVideoPlayer *> after = playersOf(inspector);
     QVERIFY(!player);
