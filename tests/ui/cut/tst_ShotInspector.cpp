@@ -68,7 +68,9 @@ void tst_ShotInspector::theTakePlayerIsRebuiltOnlyForANewUrl()
     cut.pin(watched);
     QVERIFY(cut.isPinnedTake(watched));
     cut.unpin(watched);
-    QCOMPARE(playersOf(inspector), QList<TakeVideoPlayer *>{player.data()});
+    const QList<TakeVideoPlayer *> kept = playersOf(inspector);
+    QVERIFY(player);
+    QCOMPARE(kept, QList<TakeVideoPlayer *>{player.data()});
     QTRY_VERIFY(player->isVisibleTo(&inspector));
 
     // Another URL is another video.
