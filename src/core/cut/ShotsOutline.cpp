@@ -98,4 +98,20 @@ QString settingVideoModel(const QString &text, const QString &rawValue)
     return lines.join(u'\n');
 }
 
+QString choosingVideoModel(const QString &text, const QString &rawValue)
+{
+    bool hasDefaults = false;
+    forEachOutlineLine(text, [&hasDefaults](QStringView raw) {
+        const OutlineLine line = OutlineLine::from(raw);
+        hasDefaults = hasDefaults || (!line.isSkipped() && isDefaultsLine(line));
+    });
+    if (hasDefaults)
+        return settingVideoModel(text, rawValue);
+    const qsizetype firstEnd = text.indexOf(u'\n');
+    const QString lineEnd = firstEnd > 0 && text.at(firstEnd - 1) == u'\r' ? QStringLiteral("\r\n")
+                                                                           : QStringLiteral("\n");
+    return QStringLiteral("defaults:") + lineEnd + videoModelLine(2, rawValue, QString()) +
+           lineEnd + text;
+}
+
 } // namespace ShotsOutline

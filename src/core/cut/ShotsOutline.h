@@ -24,4 +24,9 @@ std::optional<QString> videoModel(const QString &text);
 // `defaults:` block the text comes back unchanged.
 QString settingVideoModel(const QString &text, const QString &rawValue);
 
+// What choosing `rawValue` in the cut's picker writes: `settingVideoModel`, and for a text
+// without a `defaults:` block one made for it at the top, so the choice is never shown without
+// being in the file.
+QString choosingVideoModel(const QString &text, const QString &rawValue);
+
 } // namespace ShotsOutline

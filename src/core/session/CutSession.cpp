@@ -10,6 +10,7 @@
 #include "core/base/ProjectLayout.h"
 #include "core/base/UserFacingError.h"
 #include "core/cut/TakeTexts.h"
+#include "core/project/LockFile.h"
 #include "core/service/SlateboxAPI.h"
 #include "core/session/ProjectFiles.h"
 #include "core/session/ProjectSession.h"
@@ -68,7 +69,7 @@ CutSession::CutSession(ProjectSession &project, QString deliverable, ServiceClie
     connect(&files, &ProjectFiles::fileContentsChanged, this, &CutSession::followFile);
     connect(&files, &ProjectFiles::fileAdded, this, &CutSession::followFile);
     connect(&files, &ProjectFiles::fileRemoved, this, &CutSession::followFile);
-    connect(&files, &ProjectFiles::filesChanged, this, &CutSession::followOutline);
+    connect(&files, &ProjectFiles::filesChanged, this, &CutSession::followAllFiles);
     followOutline();
 }
 
@@ -109,10 +110,19 @@ void CutSession::followFile(const QString &path)
 {
     if (path == shotsPath())
         followOutline();
-    else if (path == ProjectLayout::lockFile)
+    else if (path == ProjectLayout::lockFile) {
+        m_pins.reset();
         emit pinsChanged();
-    else if (path == ProjectLayout::manifestFile)
+    } else if (path == ProjectLayout::manifestFile)
         emit manifestChanged();
+}
+
+// Every file may have changed: the lock file's text among them.
+void CutSession::followAllFiles()
+{
+    m_pins.reset();
+    emit pinsChanged();
+    followOutline();
 }
 
 // A new shot list stales every answer asked about the old one, and its takes are looked up anew.
@@ -130,10 +140,24 @@ void CutSession::followOutline()
 
 // ---- Takes ---------------------------------------------------------------------------------
 
+const QMap<QString, QString> &CutSession::pins() const
+{
+    if (!m_pins) {
+        const auto lock = m_project.files().index().constFind(ProjectLayout::lockFile.toString());
+        const bool plain = lock != m_project.files().index().cend() && !lock->isGroup();
+        m_pins = plain ? LockFile::pins(lock->contents) : LockPins();
+        ++m_lockReads;
+    }
+    return *m_pins;
+}
+
 CutTakes::PinnedCas CutSession::pinnedCas() const
 {
-    return
-        [project = &m_project](const QString &inputHash) { return project->pinnedCas(inputHash); };
+    return [this](const QString &inputHash) -> std::optional<QString> {
+        const QMap<QString, QString> &all = pins();
+        const auto pin = all.constFind(inputHash);
+        return pin == all.cend() ? std::nullopt : std::optional(*pin);
+    };
 }
 
 void CutSession::setTakes(const QString &shotId, const QList<Take> &takes)
@@ -476,7 +500,7 @@ QCoro::Task<void> CutSession::price(QPointer<CutSession> cut)
     emit cut->gatePriced(gate, error);
 }
 
-void CutSession::ship(const std::optional<QDateTime> &airDate)
+void CutSession::ship(const std::optional<QDate> &airDate)
 {
     if (m_shipping)
         return;
@@ -486,7 +510,7 @@ void CutSession::ship(const std::optional<QDateTime> &airDate)
 }
 
 // The ship runs to its end even when no view shows it any more: the project session owns it.
-QCoro::Task<void> CutSession::shipLater(QPointer<CutSession> cut, std::optional<QDateTime> airDate)
+QCoro::Task<void> CutSession::shipLater(QPointer<CutSession> cut, std::optional<QDate> airDate)
 {
     std::optional<QString> error;
     try {

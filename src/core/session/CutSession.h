@@ -3,9 +3,10 @@
 #include <exception>
 #include <optional>
 
-#include <QDateTime>
+#include <QDate>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -65,6 +66,10 @@ public:
     std::optional<Take> displayTake(const QString &shotId) const;
     bool isPinnedTake(const Take &take) const;
     ShotDisplayStatus cardStatus(const QString &shotId) const;
+    // The lock file's pins. Every card and every tick asks after them: the text is read once
+    // per change of it, and `lockReads` counts those reads.
+    const QMap<QString, QString> &pins() const;
+    int lockReads() const { return m_lockReads; }
     // A run of lookups over every shot of the current outline is under way.
     bool isLoadingTakes() const { return m_loading; }
     // Looks the shot's takes up again; takes rolled meanwhile are kept.
@@ -91,7 +96,7 @@ public:
     void priceGate();
     bool isShipping() const { return m_shipping; }
     // Saves, tags and records the deliverable as a release; `shipFinished` says how it went.
-    void ship(const std::optional<QDateTime> &airDate);
+    void ship(const std::optional<QDate> &airDate);
     // A failed start leaves the deliverable shipped; nothing else is said.
     void startRevision();
 
@@ -124,6 +129,7 @@ signals:
 private:
     void followFile(const QString &path);
     void followOutline();
+    void followAllFiles();
     void startLoadingTakes();
     CutTakes::PinnedCas pinnedCas() const;
     void setMessage(const QString &shotId, const std::optional<QString> &message);
@@ -144,7 +150,7 @@ private:
                                       AnswerTickets::Ticket ticket);
     static QCoro::Task<void> poll(QPointer<CutSession> cut, QString shotId);
     static QCoro::Task<void> price(QPointer<CutSession> cut);
-    static QCoro::Task<void> shipLater(QPointer<CutSession> cut, std::optional<QDateTime> airDate);
+    static QCoro::Task<void> shipLater(QPointer<CutSession> cut, std::optional<QDate> airDate);
     static QCoro::Task<void> startRevisionLater(QPointer<CutSession> cut);
 
     ProjectSession &m_project;
@@ -173,4 +179,7 @@ private:
     bool m_pricing = false;
     bool m_shipping = false;
     std::optional<QString> m_failure;
+    // The pins of the lock text as last read; none until they are asked for after a change.
+    mutable std::optional<QMap<QString, QString>> m_pins;
+    mutable int m_lockReads = 0;
 };

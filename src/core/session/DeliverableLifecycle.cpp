@@ -1,5 +1,6 @@
 #include "core/session/DeliverableLifecycle.h"
 
+#include <memory>
 #include <utility>
 
 #include <QStringList>
@@ -13,6 +14,7 @@
 #include "core/project/ShowYaml.h"
 #include "core/service/ShipBody.h"
 #include "core/service/SlateboxAPI.h"
+#include "core/session/PendingShip.h"
 #include "core/session/ProjectFiles.h"
 #include "core/session/ProjectSession.h"
 #include "core/session/SessionSaver.h"
@@ -23,21 +25,36 @@ namespace {
 const QString manifestPath = ProjectLayout::manifestFile.toString();
 const QString lockPath = ProjectLayout::lockFile.toString();
 
-// Tags `commit` with the next free ship tag of `slug` and pushes the tag; returns the tag.
-QString tagRelease(const QString &root, const QString &slug, const QString &commit)
+// Creates the next free ship tag of `slug` at `commit`; returns the tag.
+QCoro::Task<QString> createTagLater(const QString &root, const QString &slug, const QString &commit)
 {
-    const QString tag = DeliverableLifecycle::nextShipTag(slug, root);
-    GitClient::createTagAt(tag, commit, root);
-    GitClient::push(u"refs/tags/"_qs + tag, root);
-    return tag;
+    return OffThread::run(GitThreadPool::instance(), [root, slug, commit]() {
+        const QString tag = DeliverableLifecycle::nextShipTag(slug, root);
+        GitClient::createTagAt(tag, commit, root);
+        return tag;
+    });
 }
 
-QCoro::Task<QString> tagReleaseLater(const QString &root, const QString &slug,
-                                     const QString &commit)
+QCoro::Task<void> pushTagLater(const QString &root, const QString &tag)
 {
     return OffThread::run(GitThreadPool::instance(),
-                          [root, slug, commit]() { return tagRelease(root, slug, commit); });
+                          [root, tag]() { GitClient::push(u"refs/tags/"_qs + tag, root); });
 }
+
+// Whatever way the ship ends, the next one may start.
+class ShipRunning {
+public:
+    explicit ShipRunning(std::shared_ptr<PendingShip> pending)
+        : m_pending(std::move(pending))
+    {
+        m_pending->running = true;
+    }
+    ~ShipRunning() { m_pending->running = false; }
+    Q_DISABLE_COPY_MOVE(ShipRunning)
+
+private:
+    std::shared_ptr<PendingShip> m_pending;
+};
 
 // The current text of a plain file of the session, if it has one.
 std::optional<QString> textOf(const ProjectSession &session, const QString &path)
@@ -72,14 +89,53 @@ QString DeliverableLifecycle::slugOf(const QString &deliverable)
     return *slug;
 }
 
-QCoro::Task<void> DeliverableLifecycle::ship(QString deliverable, std::optional<QDateTime> airDate)
+QCoro::Task<void> DeliverableLifecycle::ship(QString deliverable, std::optional<QDate> airDate)
 {
-    return shipOf(&m_session, std::move(deliverable), std::move(airDate));
+    return shipOf(&m_session, std::move(deliverable), airDate);
+}
+
+bool DeliverableLifecycle::hasUnfinishedShip(const QString &slug) const
+{
+    return unfinishedShip(slug) != nullptr;
+}
+
+std::shared_ptr<PendingShip> DeliverableLifecycle::unfinishedShip(const QString &slug) const
+{
+    const std::shared_ptr<PendingShip> pending = m_ships.value(slug);
+    if (!pending || pending->recorded)
+        return nullptr;
+    const std::optional<ShowManifest::Entry> entry = m_session.manifestEntry(slug);
+    if (!entry || entry->status.value_or(QString()) != u"shipped"_qs)
+        return nullptr;
+    return pending;
+}
+
+std::shared_ptr<PendingShip> DeliverableLifecycle::startShip(const QString &slug,
+                                                             const std::optional<QString> &airDay)
+{
+    std::shared_ptr<PendingShip> pending = unfinishedShip(slug);
+    if (!pending) {
+        setDeliverableStatus(slug, u"shipped"_qs, airDay);
+        pending = std::make_shared<PendingShip>();
+        pending->body.airDate = airDay;
+        m_ships.insert(slug, pending);
+        return pending;
+    }
+    if (pending->running)
+        throw ProjectError(u"This deliverable is already being shipped."_qs);
+    // Not committed yet: the day chosen for the retry is the release's day.
+    if (!pending->saved && airDay && airDay != pending->body.airDate) {
+        const QString text = m_files.index().value(manifestPath).contents;
+        m_files.setFileContents(
+            manifestPath, ShowYaml::settingDeliverableStatus(text, slug, u"shipped"_qs, airDay));
+        m_files.markDirty(manifestPath);
+        pending->body.airDate = airDay;
+    }
+    return pending;
 }
 
 QCoro::Task<void> DeliverableLifecycle::shipOf(QPointer<ProjectSession> session,
-                                               QString deliverable,
-                                               std::optional<QDateTime> airDate)
+                                               QString deliverable, std::optional<QDate> airDate)
 {
     const QString slug = slugOf(deliverable);
     if (!session->localURL())
@@ -90,32 +146,45 @@ QCoro::Task<void> DeliverableLifecycle::shipOf(QPointer<ProjectSession> session,
     std::optional<QString> airDay;
     if (airDate)
         airDay = isoDay(*airDate);
-    session->deliverables().setDeliverableStatus(slug, u"shipped"_qs, airDay);
+    const std::shared_ptr<PendingShip> pending = session->deliverables().startShip(slug, airDay);
+    const ShipRunning running(pending);
 
     // Everything the later steps need is taken now, while the session exists: the window may
     // close while git or the service works, and the release is still tagged and recorded. The
-    // texts are the ones this ship's save commits.
+    // texts are the ones this ship's save commits; once a save committed them they stay.
     const QString root = *session->localURL();
-    ShipBody body;
-    body.org = session->org();
-    body.slug = session->slug();
-    body.deliverable = slug;
-    body.airDate = airDay;
-    body.shots = textOf(*session, ProjectLayout::shotsPath(slug));
-    body.lock = textOf(*session, lockPath);
-    QCoro::Task<QString> saving = session->saver().saveNowReturningCommit(u"ship: "_qs + slug);
-    co_await shipping(std::move(saving), root, std::move(body));
+    if (!pending->saved) {
+        ShipBody &body = pending->body;
+        body.org = session->org();
+        body.slug = session->slug();
+        body.deliverable = slug;
+        body.shots = textOf(*session, ProjectLayout::shotsPath(slug));
+        body.lock = textOf(*session, lockPath);
+        // The commit of the ship's own save, not HEAD: another save may have moved HEAD since.
+        QCoro::Task<QString> saving = session->saver().saveNowReturningCommit(u"ship: "_qs + slug);
+        body.commit = co_await std::move(saving);
+        pending->saved = true;
+    }
+    co_await tagAndRecord(root, pending);
 }
 
-QCoro::Task<void> DeliverableLifecycle::shipping(QCoro::Task<QString> saving, QString root,
-                                                 ShipBody body)
+QCoro::Task<void> DeliverableLifecycle::tagAndRecord(QString root,
+                                                     std::shared_ptr<PendingShip> pending)
 {
-    // The commit of the ship's own save, not HEAD: another save may have moved HEAD since.
-    body.commit = co_await std::move(saving);
-    QCoro::Task<QString> tagging = tagReleaseLater(root, body.deliverable, body.commit);
-    body.tag = co_await std::move(tagging);
+    ShipBody &body = pending->body;
+    // A tag that was created stays the release's tag, pushed or not.
+    if (body.tag.isEmpty()) {
+        QCoro::Task<QString> tagging = createTagLater(root, body.deliverable, body.commit);
+        body.tag = co_await std::move(tagging);
+    }
+    if (!pending->tagPushed) {
+        QCoro::Task<void> pushing = pushTagLater(root, body.tag);
+        co_await std::move(pushing);
+        pending->tagPushed = true;
+    }
     const SlateboxAPI api = SlateboxAPI::current();
     co_await api.createShip(body);
+    pending->recorded = true;
 }
 
 QCoro::Task<void> DeliverableLifecycle::startRevision(QString deliverable)
@@ -128,6 +197,9 @@ QCoro::Task<void> DeliverableLifecycle::revisionOf(QPointer<ProjectSession> sess
 {
     const QString slug = slugOf(deliverable);
     session->deliverables().setDeliverableStatus(slug, u"wip"_qs, std::nullopt);
+    // What a failed ship left undone stays undone: the revision's next ship is a release of its
+    // own.
+    session->deliverables().m_ships.remove(slug);
     co_await session->saver().saveNow(u"revise: "_qs + slug);
 }
 
@@ -144,9 +216,9 @@ QString DeliverableLifecycle::nextShipTag(const QString &slug, const QString &ro
     }
 }
 
-QString DeliverableLifecycle::isoDay(const QDateTime &date)
+QString DeliverableLifecycle::isoDay(const QDate &date)
 {
-    return date.toUTC().toString(u"yyyy-MM-dd"_qs);
+    return date.toString(u"yyyy-MM-dd"_qs);
 }
 
 void DeliverableLifecycle::pin(const QString &inputHash, const QString &cas)

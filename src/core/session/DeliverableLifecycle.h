@@ -1,8 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
-#include <QDateTime>
+#include <QDate>
 #include <QHash>
 #include <QPointer>
 #include <QString>
@@ -11,7 +12,7 @@
 
 class ProjectFiles;
 class ProjectSession;
-struct ShipBody;
+struct PendingShip;
 
 // A deliverable's way from editable to shipped and back to a revision, and the pins of the lock
 // file. The only state is the manifest's and the lock file's text in the session's file index:
@@ -21,7 +22,7 @@ struct ShipBody;
 // a guarded pointer to the session and never the lifecycle, so a temporary lifecycle may start
 // them. Failures are ProjectError with the texts
 // below, git's GitError, or the service's APIError for the ship record; nothing is undone after a
-// failure.
+// failure, and the next ship of that deliverable finishes what the failed one left undone.
 class DeliverableLifecycle {
 public:
     // The lock text of a project without pins.
@@ -45,15 +46,21 @@ public:
     // with "ship: <slug>", tags the release commit with the next free ship tag, pushes the tag
     // and records the release with the service. Refuses while a save runs, before changing
     // anything. Once started it finishes even when the session goes away meanwhile.
-    QCoro::Task<void> ship(QString deliverable, std::optional<QDateTime> airDate = std::nullopt);
+    //
+    // After a failed step, shipping the deliverable again (while its manifest entry still says
+    // "shipped") resumes at that step: the save, the tag and the record are each done once. An
+    // air day given to the retry counts only while the release is not committed yet.
+    QCoro::Task<void> ship(QString deliverable, std::optional<QDate> airDate = std::nullopt);
+    // A ship of the deliverable failed part of the way and may be finished by shipping it again.
+    bool hasUnfinishedShip(const QString &slug) const;
     // Marks the deliverable "wip" and saves with "revise: <slug>".
     QCoro::Task<void> startRevision(QString deliverable);
 
     // "ship/<slug>", or the first free "ship/<slug>.<n>" for n = 2, 3, …. Throws the tag
     // listing's GitError. Blocks on the repository.
     static QString nextShipTag(const QString &slug, const QString &root);
-    // The calendar day of `date` in UTC, "yyyy-MM-dd".
-    static QString isoDay(const QDateTime &date);
+    // The day as the user chose it, "yyyy-MM-dd": a day is no instant, so no time zone moves it.
+    static QString isoDay(const QDate &date);
 
     // Creates slatebox.lock (in the Project section) on the first pin; both mark it dirty.
     void pin(const QString &inputHash, const QString &cas);
@@ -75,13 +82,22 @@ private:
     // The operations behind `ship` and `startRevision`; the session is used only up to the
     // first suspension.
     static QCoro::Task<void> shipOf(QPointer<ProjectSession> session, QString deliverable,
-                                    std::optional<QDateTime> airDate);
+                                    std::optional<QDate> airDate);
     static QCoro::Task<void> revisionOf(QPointer<ProjectSession> session, QString deliverable);
+    // The ship of `slug` that a retry resumes, made anew (with the manifest marked shipped) when
+    // there is none to resume.
+    std::shared_ptr<PendingShip> startShip(const QString &slug,
+                                           const std::optional<QString> &airDay);
+    // The failed ship of `slug` that the next ship resumes; none once it was recorded or once
+    // the manifest no longer says "shipped" (a revision started, or an edit).
+    std::shared_ptr<PendingShip> unfinishedShip(const QString &slug) const;
     // The steps after the ship's save: they use no session, only what `ship` took from it.
-    static QCoro::Task<void> shipping(QCoro::Task<QString> saving, QString root, ShipBody body);
+    static QCoro::Task<void> tagAndRecord(QString root, std::shared_ptr<PendingShip> pending);
     static QHash<QString, QString> textsByFolder(const ProjectSession &session,
                                                  const QString &prefix, const QString &suffix);
 
     ProjectSession &m_session;
     ProjectFiles &m_files;
+    // Shared with the running ship, which goes on when the session is gone.
+    QHash<QString, std::shared_ptr<PendingShip>> m_ships;
 };

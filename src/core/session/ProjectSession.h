@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include <QDateTime>
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -222,7 +222,7 @@ public:
 
     // ---- Deliverable lifecycle (ProjectSessionDeliverables.cpp) -----------------------------
 
-    QCoro::Task<void> ship(QString deliverable, std::optional<QDateTime> airDate = std::nullopt);
+    QCoro::Task<void> ship(QString deliverable, std::optional<QDate> airDate = std::nullopt);
     QCoro::Task<void> startRevision(QString deliverable);
     void pin(const QString &inputHash, const QString &cas);
     void unpin(const QString &inputHash);

@@ -1,9 +1,9 @@
 #include "core/session/DeliverableLifecycle.h"
 #include "core/session/ProjectSession.h"
 
-QCoro::Task<void> ProjectSession::ship(QString deliverable, std::optional<QDateTime> airDate)
+QCoro::Task<void> ProjectSession::ship(QString deliverable, std::optional<QDate> airDate)
 {
-    return m_lifecycle->ship(std::move(deliverable), std::move(airDate));
+    return m_lifecycle->ship(std::move(deliverable), airDate);
 }
 
 QCoro::Task<void> ProjectSession::startRevision(QString deliverable)

@@ -26,14 +26,21 @@ CutDeliverableControls::CutDeliverableControls(CutSession &cut, QWidget *parent)
 }
 
 // The open controls are made anew for every change (the video model may have changed); the
-// shipped ones only when the deliverable ships.
+// shipped ones only when the deliverable ships, and after that their badge follows the
+// manifest's air date.
 void CutDeliverableControls::refresh()
 {
     const bool shipped = m_cut.isShipped();
-    if (m_content && m_shipped == shipped && shipped)
+    if (m_content && m_shipped == shipped && shipped) {
+        const QString before = m_badge->text();
+        m_badge->setText(badgeText());
+        if (m_badge->text() != before)
+            emit contentChanged();
         return;
+    }
     QWidget *previous = m_content;
     m_render = nullptr;
+    m_badge = nullptr;
     m_content = shipped ? makeShippedControls() : makeOpenControls();
     m_shipped = shipped;
     if (previous) {
@@ -51,11 +58,9 @@ QWidget *CutDeliverableControls::makeShippedControls()
     auto *layout = new QHBoxLayout(controls);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    const std::optional<QString> slug = ProjectTree::deliverableSlug(m_cut.deliverable());
-    const auto entry = slug ? m_cut.project().manifestEntry(*slug) : std::nullopt;
-    auto *badge = new ShippedBadge(controls);
-    badge->setText(GateTexts::shippedBadge(entry ? entry->airDate : std::nullopt));
-    layout->addWidget(badge);
+    m_badge = new ShippedBadge(controls);
+    m_badge->setText(badgeText());
+    layout->addWidget(m_badge);
     auto *revise = new QPushButton(u"Start Revision…"_qs, controls);
     revise->setObjectName(u"cut-start-revision"_qs);
     revise->setToolTip(
@@ -63,6 +68,13 @@ QWidget *CutDeliverableControls::makeShippedControls()
     connect(revise, &QPushButton::clicked, &m_cut, &CutSession::startRevision);
     layout->addWidget(revise);
     return controls;
+}
+
+QString CutDeliverableControls::badgeText() const
+{
+    const std::optional<QString> slug = ProjectTree::deliverableSlug(m_cut.deliverable());
+    const auto entry = slug ? m_cut.project().manifestEntry(*slug) : std::nullopt;
+    return GateTexts::shippedBadge(entry ? entry->airDate : std::nullopt);
 }
 
 QWidget *CutDeliverableControls::makeOpenControls()
@@ -98,16 +110,21 @@ QWidget *CutDeliverableControls::makeOpenControls()
     return controls;
 }
 
-// Rewrites the outline's default video model through the session, like an edit.
+// Rewrites the outline's default video model through the session, like an edit; the controls
+// are made anew from the outline then. When nothing was written (the outline held that model
+// already, or the edit was refused) they are made anew all the same: the picker shows the model
+// in force, never a choice the file does not hold.
 void CutDeliverableControls::chooseVideoModel(int index)
 {
     if (index < 0 || index >= int(CutVideoModels::allCases.size()))
         return;
     const QString text = m_cut.shotsText();
-    const QString rewritten = ShotsOutline::settingVideoModel(
+    const QString rewritten = ShotsOutline::choosingVideoModel(
         text, CutVideoModels::rawValue(CutVideoModels::allCases[std::size_t(index)]));
     if (rewritten != text)
         m_cut.project().updateContents(m_cut.shotsPath(), rewritten);
+    if (m_cut.shotsText() == text)
+        QMetaObject::invokeMethod(this, &CutDeliverableControls::refresh, Qt::QueuedConnection);
 }
 
 void CutDeliverableControls::showPricing(bool pricing)

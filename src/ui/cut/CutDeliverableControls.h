@@ -6,6 +6,7 @@
 
 class CutSession;
 class QPushButton;
+class ShippedBadge;
 
 // What can be done with the deliverable as a whole, beside the cut's playhead: its video model,
 // "Render…" and "Ship…", or once shipped the badge and "Start Revision…". It follows the outline
@@ -25,6 +26,7 @@ signals:
 private:
     void refresh();
     QWidget *makeShippedControls();
+    QString badgeText() const;
     QWidget *makeOpenControls();
     void chooseVideoModel(int index);
     void showPricing(bool pricing);
@@ -32,5 +34,6 @@ private:
     CutSession &m_cut;
     QWidget *m_content = nullptr;
     QPushButton *m_render = nullptr;
+    ShippedBadge *m_badge = nullptr;
     std::optional<bool> m_shipped;
 };

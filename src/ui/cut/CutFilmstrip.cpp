@@ -29,6 +29,7 @@ CutFilmstrip::CutFilmstrip(CutSession &cut, const CutThumbnails &thumbnails, QWi
     connect(&cut, &CutSession::outlineChanged, this, &CutFilmstrip::rebuild);
     connect(&cut, &CutSession::shotChanged, this, &CutFilmstrip::refreshStatus);
     connect(&cut, &CutSession::pinsChanged, this, &CutFilmstrip::refreshStatuses);
+    connect(&cut, &CutSession::manifestChanged, this, &CutFilmstrip::refreshInserts);
     connect(&thumbnails, &CutThumbnails::shotReady, this, &CutFilmstrip::showThumbnail);
     rebuild();
 }
@@ -52,6 +53,7 @@ void CutFilmstrip::rebuild()
         return;
     m_builtText = text;
     m_cards.clear();
+    m_inserts.clear();
     auto *strip = new QWidget;
     strip->setBackgroundRole(QPalette::Window);
     auto *row = new QHBoxLayout(strip);
@@ -101,14 +103,33 @@ void CutFilmstrip::rebuild()
     setWidget(strip);
 }
 
+namespace {
+
+// The manifest's title of the inserted deliverable, else the reference as written.
+QString insertTitle(const ProjectSession &project, const QString &ref)
+{
+    const std::optional<QString> slug = ProjectTree::deliverableSlug(ref);
+    const auto entry = slug ? project.manifestEntry(*slug) : std::nullopt;
+    return entry ? entry->title : ref;
+}
+
+} // namespace
+
 QWidget *CutFilmstrip::makeInsertCard(const QString &ref, QWidget *parent)
 {
     ProjectSession &project = m_cut.project();
-    const std::optional<QString> slug = ProjectTree::deliverableSlug(ref);
-    const auto entry = slug ? project.manifestEntry(*slug) : std::nullopt;
-    auto *card = new InsertCard(ref, entry ? entry->title : ref, project.isShipped(ref), parent);
+    auto *card = new InsertCard(ref, insertTitle(project, ref), project.isShipped(ref), parent);
     connect(card, &InsertCard::opened, this, [&project, ref] { project.open(ref); });
+    m_inserts.append(card);
     return card;
+}
+
+// An insert's title and release live in the manifest, which the outline does not follow.
+void CutFilmstrip::refreshInserts()
+{
+    const ProjectSession &project = m_cut.project();
+    for (InsertCard *card : std::as_const(m_inserts))
+        card->setState(insertTitle(project, card->ref()), project.isShipped(card->ref()));
 }
 
 void CutFilmstrip::refreshStatus(const QString &shotId)

@@ -3,10 +3,12 @@
 #include <optional>
 
 #include <QHash>
+#include <QList>
 #include <QScrollArea>
 
 class CutSession;
 class CutThumbnails;
+class InsertCard;
 class ShotCard;
 
 // The strip under the cut's player: the shots grouped by scene, each card saying how far its
@@ -32,6 +34,7 @@ signals:
 private:
     void rebuild();
     QWidget *makeInsertCard(const QString &ref, QWidget *parent);
+    void refreshInserts();
     void refreshStatus(const QString &shotId);
     void refreshStatuses();
     void showThumbnail(const QString &shotId);
@@ -40,4 +43,5 @@ private:
     const CutThumbnails &m_thumbnails;
     std::optional<QString> m_builtText;
     QHash<QString, ShotCard *> m_cards;
+    QList<InsertCard *> m_inserts;
 };

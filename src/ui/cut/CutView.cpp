@@ -8,6 +8,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "core/cut/PlayheadSlider.h"
 #include "core/service/MediaCache.h"
 #include "core/session/ProjectSession.h"
 #include "ui/cut/CutDeliverableControls.h"
@@ -27,8 +28,6 @@
 
 namespace {
 
-// The slider counts milliseconds: a QSlider holds integers only.
-constexpr double SliderScale = 1000.0;
 // The playhead never gets narrower than this; the deliverable controls move below it first.
 constexpr int MinimumPlayheadWidth = 120;
 
@@ -176,8 +175,9 @@ QWidget *CutView::makeControlRow()
     m_slider->setAccessibleName(u"Playhead"_qs);
     m_slider->setMinimumWidth(MinimumPlayheadWidth);
     connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
-        const double seconds = value / SliderScale;
-        if (std::abs(seconds - m_clock.playhead()) * SliderScale < 1)
+        const double total = timeline().total();
+        const double seconds = PlayheadSlider::seconds(value, total);
+        if (std::abs(seconds - m_clock.playhead()) * PlayheadSlider::stepsPerSecond(total) < 1)
             return;
         m_clock.setPlayhead(seconds);
         refreshPlayhead();
@@ -281,8 +281,8 @@ void CutView::refreshPlayhead()
                           playing ? u"Pause"_qs : u"Play"_qs);
     {
         const QSignalBlocker quiet(m_slider);
-        m_slider->setRange(0, int(std::max(total, 0.1) * SliderScale));
-        m_slider->setValue(int(m_clock.playhead() * SliderScale));
+        m_slider->setRange(0, PlayheadSlider::maximum(total));
+        m_slider->setValue(PlayheadSlider::value(m_clock.playhead(), total));
     }
     m_timecode->setText(CutPlayback::timecode(m_clock.playhead()) + u" / "_qs +
                         CutPlayback::timecode(total));

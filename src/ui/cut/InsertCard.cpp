@@ -32,8 +32,23 @@ InsertCard::InsertCard(const QString &ref, const QString &title, bool shipped, Q
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setToolTip(
         LiteralText::toolTip(ref + u" splices in here on assembly — click to open its cut"_qs));
-    setAccessibleName(u"Insert "_qs + title);
-    setAccessibleDescription(shipped ? u"Shipped"_qs : u"Not shipped"_qs);
+    describe();
+}
+
+void InsertCard::setState(const QString &title, bool shipped)
+{
+    if (title == m_title && shipped == m_shipped)
+        return;
+    m_title = title;
+    m_shipped = shipped;
+    describe();
+    update();
+}
+
+void InsertCard::describe()
+{
+    setAccessibleName(u"Insert "_qs + m_title);
+    setAccessibleDescription(m_shipped ? u"Shipped"_qs : u"Not shipped"_qs);
 }
 
 QSize InsertCard::sizeHint() const

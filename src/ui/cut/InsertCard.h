@@ -14,6 +14,10 @@ public:
     InsertCard(const QString &ref, const QString &title, bool shipped, QWidget *parent = nullptr);
 
     const QString &ref() const { return m_ref; }
+    const QString &title() const { return m_title; }
+    bool isShipped() const { return m_shipped; }
+    // The manifest changed: the deliverable's title or its release may have.
+    void setState(const QString &title, bool shipped);
     QSize sizeHint() const override;
 
 signals:
@@ -25,6 +29,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void describe();
+
     QString m_ref;
     QString m_title;
     bool m_shipped;

@@ -89,8 +89,9 @@ void ShipSheet::ship()
     if (m_cut.isShipping())
         return;
     m_error->setMessage(std::nullopt);
-    m_cut.ship(m_hasAirDate->isChecked() ? std::optional(QDateTime(m_airDate->date(), QTime(0, 0)))
-                                         : std::nullopt);
+    // The calendar day as picked: a time of day would put it in a time zone, and in UTC it is
+    // the day before east of Greenwich.
+    m_cut.ship(m_hasAirDate->isChecked() ? std::optional(m_airDate->date()) : std::nullopt);
 }
 
 void ShipSheet::showShipping(bool shipping)

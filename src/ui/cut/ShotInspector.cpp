@@ -263,7 +263,7 @@ QWidget *ShotInspector::makeDetail(const Take &take)
     layout->setSpacing(6);
     if (take.status == u"succeeded") {
         if (const std::optional<QUrl> url = CutPlayback::mediaURL(take, &MediaCache::localURL))
-            layout->addWidget(new TakeVideoPlayer(*url, detail));
+            layout->addWidget(takePlayerFor(*url, detail));
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
         row->addWidget(makePinControl(take));
@@ -317,6 +317,26 @@ QWidget *ShotInspector::makeDetail(const Take &take)
         layout->addLayout(row);
     }
     return detail;
+}
+
+TakeVideoPlayer *ShotInspector::takePlayer() const
+{
+    return m_takePlayer.data();
+}
+
+// The takes are redrawn for every poll answer and every pin; the player moves into the new
+// detail rather than starting again from its first frame. The old detail, deleted later, takes
+// a player it still holds (a take without video now) with it.
+TakeVideoPlayer *ShotInspector::takePlayerFor(const QUrl &url, QWidget *parent)
+{
+    if (m_takePlayer && m_takePlayer->url() == url) {
+        m_takePlayer->setParent(parent);
+        m_takePlayer->show();
+        return m_takePlayer;
+    }
+    delete m_takePlayer;
+    m_takePlayer = new TakeVideoPlayer(url, parent);
+    return m_takePlayer;
 }
 
 QWidget *ShotInspector::makePinControl(const Take &take)

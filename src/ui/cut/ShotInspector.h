@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include "core/base/Take.h"
@@ -13,6 +14,7 @@ class ErrorCallout;
 class PlainLabel;
 class QPushButton;
 class QVBoxLayout;
+class TakeVideoPlayer;
 
 // The panel beside the cut for the selected shot: what shots.yaml says about it, its takes as
 // the cut holds them (looked up again when the panel opens), and rolling a new proxy take or
@@ -38,6 +40,8 @@ public:
     // Why the shot's last lookup or roll failed, else a failure of the cut itself.
     std::optional<QString> message() const;
     bool isPinned(const Take &take) const;
+    // The player of the selected take's video; null when that take has none to show.
+    TakeVideoPlayer *takePlayer() const;
 
     void roll();
     void pin(const Take &take);
@@ -53,6 +57,7 @@ private:
     void followManifest();
     void refreshTakes();
     QWidget *makeDetail(const Take &take);
+    TakeVideoPlayer *takePlayerFor(const QUrl &url, QWidget *parent);
     QWidget *makePinControl(const Take &take);
     QWidget *makeTakeList();
 
@@ -67,4 +72,6 @@ private:
     PlainLabel *m_noTakes = nullptr;
     QVBoxLayout *m_takesArea = nullptr;
     QWidget *m_takesContent = nullptr;
+    // Kept across redraws of the takes while its URL stays, so a take being watched plays on.
+    QPointer<TakeVideoPlayer> m_takePlayer;
 };

@@ -1,3 +1,4 @@
+#include <QColor>
 #include <QTest>
 
 #include "core/cut/CutTakes.h"
@@ -52,6 +53,21 @@ private slots:
                               take(u"two"_s, u"succeeded"_s, u"cas-2"_s)};
         QTest::newRow("the pinned second beats the first")
             << two << pinning(u"two"_s, u"cas-2"_s) << u"two"_s << ShotDisplayStatus::Pinned;
+        QTest::newRow("nothing succeeded, a failed take's output pinned")
+            << QList<Take>{take(u"r"_s, u"rendering"_s), take(u"f"_s, u"failed"_s, u"cas-f"_s),
+                           take(u"q"_s, u"queued"_s)}
+            << pinning(u"f"_s, u"cas-f"_s) << QString() << ShotDisplayStatus::Unrendered;
+        QTest::newRow("status compared exactly")
+            << QList<Take>{take(u"a"_s, u"Succeeded"_s, u"cas-a"_s),
+                           take(u"b"_s, u"succeeded "_s, u"cas-b"_s)}
+            << nothingPinned << QString() << ShotDisplayStatus::Unrendered;
+        QTest::newRow("two succeeded, none pinned")
+            << two << nothingPinned << u"one"_s << ShotDisplayStatus::Proxy;
+        const auto both = CutTakes::PinnedCas([](const QString &inputHash) {
+            return std::optional(inputHash == u"hash-one"_s ? u"cas-1"_s : u"cas-2"_s);
+        });
+        QTest::newRow("both pinned, the first wins")
+            << two << both << u"one"_s << ShotDisplayStatus::Pinned;
         QTest::newRow("without an address never pinned")
             << QList<Take>{take(u"bare"_s, u"succeeded"_s)} << pinning(u"bare"_s, QString())
             << u"bare"_s << ShotDisplayStatus::Proxy;
@@ -65,6 +81,21 @@ private slots:
         const std::optional<Take> display = CutTakes::displayTake(takes, pinned);
         QCOMPARE(display ? display->id : QString(), shown);
         QCOMPARE(CutTakes::cardStatus(takes, pinned), status);
+    }
+
+    // Drawn the way a view draws them: gray, green, orange.
+    void labelsAndColours()
+    {
+        const auto hue = [](ShotDisplayStatus status) {
+            const RgbColour rgb = ShotDisplayStatuses::colour(status);
+            return QColor(rgb.red, rgb.green, rgb.blue);
+        };
+        QCOMPARE(ShotDisplayStatuses::label(ShotDisplayStatus::Unrendered), u"Unrendered"_s);
+        QCOMPARE(ShotDisplayStatuses::label(ShotDisplayStatus::Proxy), u"Proxy"_s);
+        QCOMPARE(ShotDisplayStatuses::label(ShotDisplayStatus::Pinned), u"Pinned"_s);
+        QVERIFY(hue(ShotDisplayStatus::Unrendered).hsvSaturation() < 20);
+        QCOMPARE(hue(ShotDisplayStatus::Proxy).hsvHue() / 30, 4);
+        QCOMPARE(hue(ShotDisplayStatus::Pinned).hsvHue() / 30, 1);
     }
 
     void mediaKeyPrefersTheAddress()

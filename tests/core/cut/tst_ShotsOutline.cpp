@@ -126,6 +126,8 @@ private slots:
     void settingVideoModel();
     void settingVideoModelTwice_data() { settingVideoModel_data(); }
     void settingVideoModelTwice();
+    void choosingVideoModel_data();
+    void choosingVideoModel();
     void videoModelKeySpellings_data();
     void videoModelKeySpellings();
 
@@ -595,6 +597,39 @@ void TestShotsOutline::settingVideoModelTwice()
     QCOMPARE(ShotsOutline::settingVideoModel(once, QStringLiteral("minimax-h3")), once);
     if (once != text)
         QCOMPARE(ShotsOutline::videoModel(once), QStringLiteral("minimax-h3"));
+}
+
+void TestShotsOutline::choosingVideoModel_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no defaults: a block on top")
+        << "scenes:\n  - id: s1\n"
+        << "defaults:\n  video_model: minimax-h3\nscenes:\n  - id: s1\n";
+    QTest::newRow("a stray key is no block") << "video_model: x\nscenes:\n"
+                                             << "defaults:\n  video_model: minimax-h3\n"
+                                                "video_model: x\nscenes:\n";
+    QTest::newRow("empty") << QString() << "defaults:\n  video_model: minimax-h3\n";
+    QTest::newRow("CR LF") << "scenes:\r\n"
+                           << "defaults:\r\n  video_model: minimax-h3\r\nscenes:\r\n";
+    QTest::newRow("a block is rewritten in place")
+        << "# head\ndefaults:\n  video_model: x\nscenes:\n"
+        << "# head\ndefaults:\n  video_model: minimax-h3\nscenes:\n";
+    QTest::newRow("an empty block gets the line")
+        << "scenes:\ndefaults:\n"
+        << "scenes:\ndefaults:\n  video_model: minimax-h3\n";
+}
+
+// The picker's choice always lands in the file, where the reader finds it, and the scenes stay.
+void TestShotsOutline::choosingVideoModel()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    const QString chosen = ShotsOutline::choosingVideoModel(text, QStringLiteral("minimax-h3"));
+    QCOMPARE(chosen, expected);
+    QCOMPARE(ShotsOutline::videoModel(chosen), QStringLiteral("minimax-h3"));
+    QCOMPARE(ShotsOutline::parse(chosen), ShotsOutline::parse(text));
+    QCOMPARE(ShotsOutline::choosingVideoModel(chosen, QStringLiteral("minimax-h3")), chosen);
 }
 
 void TestShotsOutline::videoModelKeySpellings_data()

@@ -78,6 +78,7 @@ private slots:
     void aRefusedRollSaysWhyOnce();
     void aFailedRenderIsToldOnce();
     void pinningChangesTheDisplayTakeUnlessShipped();
+    void theLockIsReadOncePerChange();
     void theGatePricesTheCutAsItIs();
     void answersForAChangedShotListAreDropped();
 
@@ -281,6 +282,43 @@ void tst_CutSession::pinningChangesTheDisplayTakeUnlessShipped()
     QCOMPARE(cut->cardStatus(u"a"_qs), ShotDisplayStatus::Proxy);
     cut->roll(u"b"_qs);
     QVERIFY(!cut->isRolling(u"b"_qs));
+}
+
+// Every card and every tick of the playhead asks for the pins: the lock text is read again only
+// after it changed, and what is read is the text as it is then.
+void tst_CutSession::theLockIsReadOncePerChange()
+{
+    const auto project = memorySession(m_slug, outline(u"locked"_qs));
+    CutSession cut(*project, deliverable,
+                   ServiceClient(SlateboxAPI(QUrl(u"http://127.0.0.1:9"_qs), token)));
+    Take take;
+    take.id = u"t1"_qs;
+    take.inputHash = u"hash-1"_qs;
+    take.status = u"succeeded"_qs;
+    take.outputCas = u"cas-1"_qs;
+    cut.setTakes(u"a"_qs, {take});
+    const auto ask = [&cut] {
+        for (int tick = 0; tick < 50; ++tick) {
+            cut.cardStatus(u"a"_qs);
+            cut.cardStatus(u"b"_qs);
+            cut.displayTake(u"a"_qs);
+        }
+        return cut.cardStatus(u"a"_qs);
+    };
+    QCOMPARE(ask(), ShotDisplayStatus::Proxy);
+    const int reads = cut.lockReads();
+    QCOMPARE(reads, 1);
+
+    cut.pin(take);
+    QCOMPARE(ask(), ShotDisplayStatus::Pinned);
+    QCOMPARE(cut.lockReads(), reads + 1);
+    project->updateContents(u"slatebox.lock"_qs, u"version: 1\npins: {}\n"_qs);
+    QCOMPARE(ask(), ShotDisplayStatus::Proxy);
+    QCOMPARE(cut.lockReads(), reads + 2);
+    // Another file's edit leaves the pins as they were read.
+    project->updateContents(u"slatebox.yaml"_qs, manifest + u"# note\n"_qs);
+    QCOMPARE(ask(), ShotDisplayStatus::Proxy);
+    QCOMPARE(cut.lockReads(), reads + 2);
 }
 
 void tst_CutSession::theGatePricesTheCutAsItIs()

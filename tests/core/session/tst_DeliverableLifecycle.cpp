@@ -4,13 +4,13 @@
 #include <QJsonObject>
 #include <QSettings>
 #include <QTest>
-#include <QTimeZone>
 
 #include "SessionRepo.h"
 #include "core/platform/KeychainStore.h"
 #include "core/platform/MemorySecretStore.h"
 #include "core/project/ShowYaml.h"
 #include "core/session/DeliverableLifecycle.h"
+#include "core/session/SessionSaver.h"
 #include "support/TestResponder.h"
 
 namespace {
@@ -87,6 +87,9 @@ private slots:
     void shipTagsTheCommitOfItsOwnSave();
     void revisionOfARevisionFails();
     void serviceRefusesTheRecord();
+    void aRetryBeforeTheSaveTakesTheNewAirDay();
+    void aRevisionDropsTheUnfinishedShip();
+    void aShipUnderWayIsNotRepeated();
 
     void firstPinCreatesTheLockFile();
     void unpinWithoutLockFile();
@@ -111,21 +114,18 @@ void tst_DeliverableLifecycle::init()
 
 void tst_DeliverableLifecycle::isoDay_data()
 {
-    QTest::addColumn<QDateTime>("date");
+    QTest::addColumn<QDate>("date");
     QTest::addColumn<QString>("day");
-    QTest::newRow("evening west of UTC is the next day")
-        << QDateTime(QDate(2026, 3, 1), QTime(23, 30), QTimeZone(-5 * 3600)) << u"2026-03-02"_qs;
-    QTest::newRow("morning east of UTC is the day before")
-        << QDateTime(QDate(2026, 1, 1), QTime(8, 0), QTimeZone(14 * 3600)) << u"2025-12-31"_qs;
-    QTest::newRow("UTC midnight") << QDateTime(QDate(2024, 2, 29), QTime(0, 0), Qt::UTC)
-                                  << u"2024-02-29"_qs;
+    QTest::newRow("leap day") << QDate(2024, 2, 29) << u"2024-02-29"_qs;
+    QTest::newRow("new year's eve") << QDate(2025, 12, 31) << u"2025-12-31"_qs;
+    QTest::newRow("padded month and day") << QDate(2026, 3, 2) << u"2026-03-02"_qs;
 }
 
+// A day has no time zone: the one the user picked is the one written, wherever they are.
 void tst_DeliverableLifecycle::isoDay()
 {
-    QFETCH(QDateTime, date);
+    QFETCH(QDate, date);
     QFETCH(QString, day);
-    QCOMPARE(DeliverableLifecycle::isoDay(date), day);
     QCOMPARE(DeliverableLifecycle::isoDay(date), day);
 }
 
@@ -250,8 +250,7 @@ void tst_DeliverableLifecycle::shipWithAirDateAndPins()
     session->pin(u"hash-a"_qs, u"cas-a"_qs);
     const QString lock = session->files().index().value(lockPath).contents;
 
-    const QDateTime air(QDate(2026, 3, 1), QTime(23, 30), QTimeZone(-5 * 3600));
-    QCOMPARE(SessionOutcome::wait(session->ship(pilot, air)), u"ok"_qs);
+    QCOMPARE(SessionOutcome::wait(session->ship(pilot, QDate(2026, 3, 2))), u"ok"_qs);
 
     const QJsonObject body = bodyOf(m_service.requests().last());
     QCOMPARE(body.value(u"airDate"_qs).toString(), u"2026-03-02"_qs);
@@ -283,7 +282,7 @@ void tst_DeliverableLifecycle::shippingAgainChangesNothing()
     SessionRepo repo;
     QVERIFY(repo.isValid());
     auto session = repo.open();
-    const QDateTime air(QDate(2026, 5, 4), QTime(12, 0), Qt::UTC);
+    const QDate air(2026, 5, 4);
     QCOMPARE(SessionOutcome::wait(session->ship(pilot, air)), u"ok"_qs);
     const QString manifest = session->files().index().value(u"slatebox.yaml"_qs).contents;
     const int requests = m_service.requestCount();
@@ -395,6 +394,74 @@ void tst_DeliverableLifecycle::serviceRefusesTheRecord()
     // Nothing is undone: the release is committed, tagged and pushed, and stays read-only.
     QCOMPARE(SessionRepo::tags(repo.remote()), QStringList{u"ship/s1e01"_qs});
     QVERIFY(session->isShipped(pilot));
+}
+
+// The release is not committed yet: the day picked for the retry is the day it airs.
+void tst_DeliverableLifecycle::aRetryBeforeTheSaveTakesTheNewAirDay()
+{
+    SessionRepo repo;
+    QVERIFY(repo.isValid());
+    auto session = repo.open();
+    QVERIFY(repo.takeRemoteAway());
+    QVERIFY(SessionOutcome::wait(session->ship(pilot, QDate(2026, 3, 2))).startsWith(u"git "_qs));
+    QVERIFY(session->deliverables().hasUnfinishedShip(u"s1e01"_qs));
+    QVERIFY(repo.bringRemoteBack());
+
+    QCOMPARE(SessionOutcome::wait(session->ship(pilot, QDate(2026, 4, 5))), u"ok"_qs);
+    QVERIFY(!session->deliverables().hasUnfinishedShip(u"s1e01"_qs));
+    QCOMPARE(bodyOf(m_service.requests().last()).value(u"airDate"_qs).toString(), u"2026-04-05"_qs);
+    const ShowManifest manifest = ShowYaml::parse(repo.remoteText(u"slatebox.yaml"_qs));
+    QCOMPARE(manifest.deliverables.value(0).airDate, u"2026-04-05"_qs);
+    // The new day is a change of its own on top of the commit that never got out.
+    QCOMPARE(repo.remoteLog().value(0), u"ship: s1e01"_qs);
+    QCOMPARE(SessionRepo::tags(repo.remote()), QStringList{u"ship/s1e01"_qs});
+    QCOMPARE(SessionRepo::commitOf(repo.remote(), u"ship/s1e01"_qs),
+             SessionRepo::commitOf(repo.remote(), u"main"_qs));
+}
+
+// After a failed record the revision starts anew: its ship is a release of its own, with the
+// next tag, and the tag of the unfinished one stays where it was.
+void tst_DeliverableLifecycle::aRevisionDropsTheUnfinishedShip()
+{
+    SessionRepo repo;
+    QVERIFY(repo.isValid());
+    auto session = repo.open();
+    m_service.setHandler([](const TestResponder::Request &) {
+        return TestResponder::Response::json(503, R"({"error":"try later"})");
+    });
+    QCOMPARE(SessionOutcome::wait(session->ship(pilot)), u"try later"_qs);
+    const QString first = SessionRepo::commitOf(repo.remote(), u"ship/s1e01"_qs);
+    QVERIFY(!first.isEmpty());
+
+    m_service.setHandler(recorded);
+    QCOMPARE(SessionOutcome::wait(session->startRevision(pilot)), u"ok"_qs);
+    QVERIFY(!session->deliverables().hasUnfinishedShip(u"s1e01"_qs));
+    QCOMPARE(SessionOutcome::wait(session->ship(pilot)), u"ok"_qs);
+    QCOMPARE(bodyOf(m_service.requests().last()).value(u"tag"_qs).toString(), u"ship/s1e01.2"_qs);
+    QCOMPARE(SessionRepo::commitOf(repo.remote(), u"ship/s1e01"_qs), first);
+    QCOMPARE(SessionRepo::commitOf(repo.remote(), u"ship/s1e01.2"_qs),
+             SessionRepo::commitOf(repo.remote(), u"main"_qs));
+}
+
+// A second ship while the first tags and records would do those steps twice: it is refused.
+void tst_DeliverableLifecycle::aShipUnderWayIsNotRepeated()
+{
+    SessionRepo repo;
+    QVERIFY(repo.isValid());
+    auto session = repo.open();
+    const int requests = m_service.requestCount();
+    std::optional<QCoro::Task<void>> second;
+    connect(&session->saver(), &SessionSaver::isSavingChanged, session.get(), [&] {
+        if (!session->saver().isSaving() && !second)
+            second = session->ship(pilot);
+    });
+
+    QCOMPARE(SessionOutcome::wait(session->ship(pilot)), u"ok"_qs);
+    QVERIFY(second);
+    QCOMPARE(SessionOutcome::wait(std::move(*second)),
+             u"This deliverable is already being shipped."_qs);
+    QCOMPARE(m_service.requestCount(), requests + 1);
+    QCOMPARE(SessionRepo::tags(repo.remote()), QStringList{u"ship/s1e01"_qs});
 }
 
 void tst_DeliverableLifecycle::firstPinCreatesTheLockFile()

@@ -8,7 +8,6 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
-#include <QTimeZone>
 
 #include <sqlite3.h>
 
@@ -22,7 +21,9 @@
 #include "core/service/APIEnvironment.h"
 #include "core/service/SlateboxAPI.h"
 #include "core/service/TaskOutcome.h"
+#include "core/session/DeliverableLifecycle.h"
 #include "core/session/ProjectOpener.h"
+#include "core/session/SessionSaver.h"
 #include "support/ServerProcess.h"
 
 namespace {
@@ -34,6 +35,28 @@ void useToken(const QString &value)
     auto store = std::make_shared<MemorySecretStore>();
     KeychainStore::setSecretStore(store);
     KeychainStore::saveDeviceToken(value, APIEnvironment::configured().baseURL);
+}
+
+// How many releases the service holds for one project.
+int shipCount(const QString &database, const QString &project)
+{
+    int count = -1;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(database.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM ships WHERE slug = ?", -1, &statement,
+                               nullptr) == SQLITE_OK) {
+            const QByteArray projectBytes = project.toUtf8();
+            sqlite3_bind_text(statement, 1, projectBytes.constData(), int(projectBytes.size()),
+                              SQLITE_TRANSIENT);
+            if (sqlite3_step(statement) == SQLITE_ROW)
+                count = sqlite3_column_int(statement, 0);
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close_v2(db);
+    return count;
 }
 
 // One project's row of the service's `ships` table, as the named columns' texts.
@@ -116,6 +139,8 @@ private slots:
     void saveShipReviseAndPin();
     void refusedPushLosesNoEdit();
     void windowClosedDuringAShipStillRecordsIt();
+    void aFailedShipIsFinishedWhereItFailed_data();
+    void aFailedShipIsFinishedWhereItFailed();
 
 private:
     // Creates alice/<slug> at the service, clones it where the app keeps clones and opens it.
@@ -212,8 +237,7 @@ void tst_SessionServerIntegration::saveShipReviseAndPin()
     const QString lock = session->files().index().value(u"slatebox.lock"_qs).contents;
 
     // Ship: tag on the service's repository, and the record with the shots and the lock.
-    const QDateTime air(QDate(2026, 3, 1), QTime(23, 30), QTimeZone(-5 * 3600));
-    QCOMPARE(SessionOutcome::wait(session->ship(folder, air)), u"ok"_qs);
+    QCOMPARE(SessionOutcome::wait(session->ship(folder, QDate(2026, 3, 2))), u"ok"_qs);
     const QString tag = u"ship/"_qs + slug;
     const QString release = SessionRepo::commitOf(bare(u"harbour"_qs), u"main"_qs);
     QCOMPARE(SessionRepo::log(bare(u"harbour"_qs)).value(0), u"ship: "_qs + slug);
@@ -294,6 +318,75 @@ void tst_SessionServerIntegration::windowClosedDuringAShipStillRecordsIt()
     QCOMPARE(
         shipRow(m_server.dataDir() + u"/slatebox.db"_qs, u"pier"_qs, tag),
         (QStringList{u"alice"_qs, u"pier"_qs, slug, release, tag, QString(), shots, QString()}));
+}
+
+void tst_SessionServerIntegration::aFailedShipIsFinishedWhereItFailed_data()
+{
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<QString>("project");
+    QTest::newRow("the save's push") << u"save"_qs << u"quay"_qs;
+    QTest::newRow("the tag's push") << u"tag"_qs << u"jetty"_qs;
+    QTest::newRow("the service's record") << u"record"_qs << u"wharf"_qs;
+}
+
+// One step of the ship fails: the git remote refuses the device token (for the save, or for the
+// tag once the save is done), or no service answers the record. Shipping again does what is
+// left, once: one release commit, one tag on it, one record; only then a ship is refused.
+void tst_SessionServerIntegration::aFailedShipIsFinishedWhereItFailed()
+{
+    QFETCH(QString, failing);
+    QFETCH(QString, project);
+    auto session = createCloneAndOpen(project);
+    QVERIFY(session);
+    const auto [slug, folder, shots] = firstDeliverableOf(*session);
+    QVERIFY(!slug.isEmpty());
+    const QString database = m_server.dataDir() + u"/slatebox.db"_qs;
+    const QString tag = u"ship/"_qs + slug;
+    const QString apiBase = QSettings().value(u"apiBaseURL"_qs).toString();
+
+    if (failing == u"save")
+        useToken(u"not-the-token"_qs);
+    if (failing == u"record")
+        QSettings().setValue(u"apiBaseURL"_qs, u"http://127.0.0.1:9"_qs);
+    QMetaObject::Connection refuseTag;
+    if (failing == u"tag") {
+        refuseTag = connect(&session->saver(), &SessionSaver::isSavingChanged, this, [&] {
+            if (!session->saver().isSaving())
+                useToken(u"not-the-token"_qs);
+        });
+    }
+    const QString failure = SessionOutcome::wait(session->ship(folder, QDate(2026, 4, 1)));
+    disconnect(refuseTag);
+    QVERIFY2(failure != u"ok"_qs, qPrintable(failing));
+    QVERIFY(session->isShipped(folder));
+    QVERIFY(session->deliverables().hasUnfinishedShip(slug));
+    QCOMPARE(shipCount(database, project), 0);
+    const QStringList logAfterFailure = SessionRepo::log(bare(project));
+    QCOMPARE(logAfterFailure.value(0) == u"ship: "_qs + slug, failing != u"save");
+    QCOMPARE(SessionRepo::tags(bare(project)).isEmpty(), failing != u"record");
+
+    QSettings().setValue(u"apiBaseURL"_qs, apiBase);
+    useToken(token);
+    QCOMPARE(SessionOutcome::wait(session->ship(folder)), u"ok"_qs);
+    QVERIFY(!session->deliverables().hasUnfinishedShip(slug));
+    const QStringList log = SessionRepo::log(bare(project));
+    QCOMPARE(log.value(0), u"ship: "_qs + slug);
+    QCOMPARE(log.count(u"ship: "_qs + slug), 1);
+    QCOMPARE(SessionRepo::tags(bare(project)), QStringList{tag});
+    const QString release = SessionRepo::commitOf(bare(project), u"main"_qs);
+    QCOMPARE(SessionRepo::commitOf(bare(project), tag), release);
+    QCOMPARE(shipCount(database, project), 1);
+    const QStringList row = shipRow(database, project, tag);
+    QCOMPARE(row.value(3), release);
+    QCOMPARE(row.value(5), u"2026-04-01"_qs);
+    QVERIFY(SessionRepo::show(bare(project), u"main:slatebox.yaml"_qs)
+                .contains(u"air_date: 2026-04-01"_qs));
+
+    // Finished, the release stands: another ship is refused and changes nothing.
+    QCOMPARE(SessionOutcome::wait(session->ship(folder)),
+             u"slatebox.yaml has no deliverable \""_qs + slug + u'"');
+    QCOMPARE(shipCount(database, project), 1);
+    QCOMPARE(SessionRepo::tags(bare(project)), QStringList{tag});
 }
 
 QTEST_GUILESS_MAIN(tst_SessionServerIntegration)

@@ -1,10 +1,16 @@
+#include <ctime>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDateTime>
 #include <QDir>
+#include <QJsonArray>
 #include <QLabel>
+#include <QNetworkAccessManager>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -26,6 +32,7 @@
 #include "core/service/SlateboxAPI.h"
 #include "core/session/ProjectSession.h"
 #include "support/ServerProcess.h"
+#include "support/ServiceRequest.h"
 #include "ui/app/AppCommands.h"
 #include "ui/app/AppWindows.h"
 #include "ui/app/ProjectWindow.h"
@@ -69,6 +76,31 @@ bool renderShot(const ProjectRef &ref, const QString &shots, const QString &shot
         20000);
 }
 
+// The process's local time zone from now on, as the TZ variable of a user there would set it.
+void useTimeZone(const QByteArray &zone)
+{
+    qputenv("TZ", zone);
+    tzset();
+}
+
+// The releases the service recorded for the project.
+int shipsRecorded(const QUrl &service, const ProjectRef &ref)
+{
+    QNetworkAccessManager network;
+    const QJsonObject answer =
+        ServiceRequest::send(network, service, token, "GET",
+                             u"v1/ships?org="_qs + ref.org + u"&slug="_qs + ref.slug, {});
+    return answer.contains(u"ships"_qs) ? int(answer.value(u"ships"_qs).toArray().size()) : -1;
+}
+
+QStringList tagsOf(const QString &gitDir)
+{
+    QProcess git;
+    git.start(u"git"_qs, {u"--git-dir"_qs, gitDir, u"tag"_qs, u"--list"_qs});
+    git.waitForFinished(10000);
+    return QString::fromUtf8(git.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
 } // namespace
 
 class tst_CutView : public QObject {
@@ -88,8 +120,9 @@ private slots:
     void playbackCutsToTheNextShotsVideo();
     void theVideoModelPickerRewritesTheOutline();
     void theRenderGatePricesTheCut();
+    void shippingLocksTheCutAndARevisionUnlocksIt_data();
     void shippingLocksTheCutAndARevisionUnlocksIt();
-    void aFailedShipKeepsTheSheetOpen();
+    void aFailedShipIsFinishedByARetry();
 
 private:
     // A project window on `m_ref` with the deliverable's cut open.
@@ -461,8 +494,22 @@ void tst_CutView::theRenderGatePricesTheCut()
     sheet->reject();
 }
 
+void tst_CutView::shippingLocksTheCutAndARevisionUnlocksIt_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    // East of UTC local midnight is the evening before in UTC, west of it the same day.
+    QTest::newRow("Berlin") << QByteArray("Europe/Berlin");
+    QTest::newRow("Los Angeles") << QByteArray("America/Los_Angeles");
+}
+
+// The air date is the calendar day picked in the sheet, wherever the user is.
 void tst_CutView::shippingLocksTheCutAndARevisionUnlocksIt()
 {
+    QFETCH(QByteArray, zone);
+    const QByteArray zoneBefore = qgetenv("TZ");
+    useTimeZone(zone);
+    const auto restoreZone = qScopeGuard([&zoneBefore] { useTimeZone(zoneBefore); });
+    QVERIFY2(QDateTime(QDate(2027, 3, 14), QTime(0, 0)).offsetFromUtc() != 0, zone.constData());
     auto window = openCut();
     CutView *cut = cutOf(*window);
     QVERIFY(cut);
@@ -493,6 +540,10 @@ void tst_CutView::shippingLocksTheCutAndARevisionUnlocksIt()
     QTRY_VERIFY(cut->findChild<ShippedBadge *>());
     const QString badge = cut->findChild<ShippedBadge *>()->text();
     QVERIFY2(badge.startsWith(u"Shipped · airs 2027-03-14"_qs), qPrintable(badge));
+    QVERIFY(session->files()
+                .index()
+                .value(u"slatebox.yaml"_qs)
+                .contents.contains(u"air_date: 2027-03-14"_qs));
     QVERIFY(!cut->findChild<QPushButton *>(u"cut-ship"_qs));
     Screenshots::save(window.get(), u"cut-view-shipped"_qs);
     // Shipped, the inspector neither rolls nor pins.
@@ -507,12 +558,16 @@ void tst_CutView::shippingLocksTheCutAndARevisionUnlocksIt()
     QTRY_VERIFY(cut->inspector()->findChild<QPushButton *>(u"cut-reroll"_qs)->isEnabled());
 }
 
-// Nothing answers at the clone's origin: the push of the ship fails.
-void tst_CutView::aFailedShipKeepsTheSheetOpen()
+// Nothing answers at the clone's origin: the push of the ship fails, and the sheet says so.
+// Pressing Ship again once the origin answers finishes that ship: one release, tagged and
+// recorded once.
+void tst_CutView::aFailedShipIsFinishedByARetry()
 {
     auto window = openCut();
     CutView *cut = cutOf(*window);
     QVERIFY(cut);
+    ProjectSession *session = window->session();
+    QVERIFY(!session->isShipped(deliverable));
     QProcess git;
     git.start(u"git"_qs, {u"-C"_qs, m_ref.localURL(), u"remote"_qs, u"get-url"_qs, u"origin"_qs});
     QVERIFY(git.waitForFinished(10000));
@@ -521,20 +576,38 @@ void tst_CutView::aFailedShipKeepsTheSheetOpen()
         return QProcess::execute(u"git"_qs, {u"-C"_qs, m_ref.localURL(), u"remote"_qs,
                                              u"set-url"_qs, u"origin"_qs, url}) == 0;
     };
+    const QString bare = m_server.dataDir() + u"/git/alice/reel.git"_qs;
+    const QStringList tagsBefore = tagsOf(bare);
+    const int recordsBefore = shipsRecorded(m_server.baseUrl(), m_ref);
+    QVERIFY(recordsBefore >= 0);
     QVERIFY(setOrigin(u"http://127.0.0.1:9/git/alice/reel.git"_qs));
+    auto putOriginBack = qScopeGuard([&] { setOrigin(origin); });
 
-    cut->showShipSheet();
+    QTest::mouseClick(cut->findChild<QPushButton *>(u"cut-ship"_qs), Qt::LeftButton);
+    QTRY_VERIFY(cut->findChild<ShipSheet *>());
     auto *sheet = cut->findChild<ShipSheet *>();
-    QVERIFY(sheet);
-    sheet->ship();
+    QTRY_VERIFY(sheet->isVisible());
+    auto *confirm = sheet->findChild<QPushButton *>(u"cut-ship-confirm"_qs);
+    QTest::mouseClick(confirm, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!sheet->isShipping(), 20000);
     QVERIFY(sheet->isVisible());
     auto *error = sheet->findChild<ErrorLabel *>(u"cut-ship-error"_qs);
     QVERIFY(error->isVisible() && !error->text().isEmpty());
-    QVERIFY(sheet->findChild<QPushButton *>(u"cut-ship-confirm"_qs)->isEnabled());
+    QVERIFY(confirm->isEnabled());
+    QCOMPARE(confirm->text(), u"Ship"_qs);
+    QVERIFY(session->isShipped(deliverable));
     Screenshots::save(sheet, u"cut-ship-sheet-error"_qs);
+    Screenshots::save(window.get(), u"cut-view-ship-failed"_qs);
+
     QVERIFY(setOrigin(origin));
-    sheet->reject();
+    putOriginBack.dismiss();
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!cut->findChild<ShipSheet *>(), 20000);
+    QTRY_VERIFY(cut->findChild<ShippedBadge *>());
+    Screenshots::save(window.get(), u"cut-view-ship-retried"_qs);
+    const QStringList tags = tagsOf(bare);
+    QCOMPARE(tags.size(), tagsBefore.size() + 1);
+    QCOMPARE(shipsRecorded(m_server.baseUrl(), m_ref), recordsBefore + 1);
 }
 
 QTEST_MAIN(tst_CutView)
