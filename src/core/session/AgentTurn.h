@@ -64,7 +64,8 @@ public:
 
     // Starts a turn from the active conversation's composer unless it is blank or a turn runs.
     void sendComposer();
-    // Stops the running turn's transfer; the turn then ends as stopped.
+    // Stops the running turn's transfer; the turn then ends as stopped. Before the transfer
+    // has begun (the recent history is still being read) the turn ends at once.
     void stopAgent();
     // Loads an earlier user message of the active conversation into its composer.
     void beginEditing(const QUuid &messageId);
@@ -131,6 +132,10 @@ private:
     qsizetype m_replyIndex = -1;
     std::optional<AgentChatHandle> m_handle;
     std::optional<std::chrono::steady_clock::time_point> m_thinkingStart;
+    // Counts the turns begun, so a turn's task knows whether it is still the running one; and
+    // whether the running turn's transfer has begun.
+    quint64 m_turnNumber = 0;
+    bool m_streaming = false;
     // Set while the turn object is being destroyed, so a turn resumed by the final stop does
     // nothing.
     bool m_closing = false;

@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "core/agent/AgentConversation.h"
@@ -17,6 +16,7 @@
 #include "ui/agent/ModeSelect.h"
 #include "ui/agent/ModelSelect.h"
 #include "ui/agent/SlashSuggestionList.h"
+#include "ui/widgets/ErrorLabel.h"
 #include "ui/widgets/LabelColours.h"
 #include "ui/widgets/MiniSpinner.h"
 #include "ui/widgets/PlainLabel.h"
@@ -47,6 +47,7 @@ ComposerView::ComposerView(ProjectSession &session, QWidget *parent)
     , m_busyBanner(makeBusyBanner())
     , m_attachments(new QScrollArea(this))
     , m_chips(nullptr)
+    , m_refusal(new ErrorLabel(this))
     , m_editingBanner(makeEditingBanner())
     , m_suggestions(new SlashSuggestionList(this))
     , m_field(new ComposerTextEdit(this))
@@ -72,6 +73,13 @@ ComposerView::ComposerView(ProjectSession &session, QWidget *parent)
     m_attachments->viewport()->setAutoFillBackground(false);
     chipRow->setAutoFillBackground(false);
     column->addWidget(m_attachments);
+    m_refusal->setObjectName(u"agent-attach-refused"_s);
+    m_refusal->setMaximumLines(3);
+    QFont caption = m_refusal->font();
+    caption.setPointSizeF(caption.pointSizeF() - 1.5);
+    m_refusal->setFont(caption);
+    m_refusal->setMessage(std::nullopt);
+    column->addWidget(m_refusal);
     column->addWidget(m_editingBanner);
     column->addWidget(m_suggestions);
     column->addWidget(m_field);
@@ -88,10 +96,6 @@ ComposerView::ComposerView(ProjectSession &session, QWidget *parent)
         m_session.completeSlashCommand(name);
         m_field->setFocus(Qt::OtherFocusReason);
     });
-
-    auto *sendShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
-    sendShortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(sendShortcut, &QShortcut::activated, this, [this] { m_session.sendComposer(); });
 
     connect(&session.agentPane(), &AgentPaneState::activeConversationIdChanged, this,
             &ComposerView::bindConversation);
@@ -188,10 +192,12 @@ QWidget *ComposerView::makeControlRow()
     m_send = new RoundSymbolButton(Symbol::ArrowUp, 11, 2, 22, tr("Send"), controls);
     m_send->setObjectName(u"agent-send"_s);
     connect(m_send, &RoundSymbolButton::clicked, this, [this] { m_session.sendComposer(); });
+    m_send->installEventFilter(this);
     row->addWidget(m_send);
     m_stop = new RoundSymbolButton(Symbol::StopFill, 9, 1.5, 22, tr("Stop"), controls);
     m_stop->setObjectName(u"agent-stop"_s);
     connect(m_stop, &RoundSymbolButton::clicked, this, [this] { m_session.stopAgent(); });
+    m_stop->installEventFilter(this);
     row->addWidget(m_stop);
     return controls;
 }
@@ -204,6 +210,11 @@ void ComposerView::setContextUsage(double usage)
     m_context->setAccessibleDescription(ContextUsageText::ringHelp(usage));
 }
 
+void ComposerView::setAttachmentRefusal(const QString &message)
+{
+    m_refusal->setMessage(message.isEmpty() ? std::nullopt : std::make_optional(message));
+}
+
 // Follows the active conversation: its draft, attachments and editing state.
 void ComposerView::bindConversation()
 {
@@ -212,6 +223,8 @@ void ComposerView::bindConversation()
         if (m_conversation)
             m_conversation->disconnect(this);
         m_conversation = active;
+        // Said of another conversation's attachments.
+        setAttachmentRefusal(QString());
         if (active) {
             connect(active, &AgentConversation::composerChanged, this, &ComposerView::refresh);
             connect(active, &AgentConversation::pendingAttachmentsChanged, this,
@@ -301,4 +314,14 @@ void ComposerView::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+// Send and Stop share one place and swap at once: the second press of a double click lands on
+// the other one. Neither takes it, so a double click on Stop sends no draft and one on Send does
+// not stop the turn it started.
+bool ComposerView::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == m_send || watched == m_stop) && event->type() == QEvent::MouseButtonDblClick)
+        return true;
+    return QWidget::eventFilter(watched, event);
 }
