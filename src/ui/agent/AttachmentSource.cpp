@@ -35,8 +35,8 @@ struct ImageType {
     const char *format;
 };
 constexpr ImageType attachableTypes[] = {
-    {"png", "png"},   {"jpg", "jpeg"},  {"jpeg", "jpeg"}, {"webp", "webp"}, {"heic", "heic"},
-    {"heif", "heif"}, {"tif", "tiff"},  {"tiff", "tiff"}, {"gif", "gif"},   {"bmp", "bmp"},
+    {"png", "png"},   {"jpg", "jpeg"}, {"jpeg", "jpeg"}, {"webp", "webp"}, {"heic", "heic"},
+    {"heif", "heif"}, {"tif", "tiff"}, {"tiff", "tiff"}, {"gif", "gif"},   {"bmp", "bmp"},
 };
 // Names listed in a refusal before the rest is counted.
 constexpr qsizetype namesListed = 3;

@@ -340,14 +340,14 @@ void tst_AgentPaneView::wheelScrollsAnOverflowingStrip()
 
     QWidget *viewport = scroll->viewport();
     const QPointF at(viewport->width() / 2, viewport->height() / 2);
-    QWheelEvent wheel(at, viewport->mapToGlobal(at), pixels, angle, Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(at, viewport->mapToGlobal(at), pixels, angle, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
     QApplication::sendEvent(viewport, &wheel);
     QVERIFY(bar->value() > 0);
     const int scrolled = bar->value();
 
-    QWheelEvent back(at, viewport->mapToGlobal(at), -pixels, -angle, Qt::NoButton,
-                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent back(at, viewport->mapToGlobal(at), -pixels, -angle, Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
     QApplication::sendEvent(viewport, &back);
     QCOMPARE(bar->value(), 0);
     QVERIFY(scrolled <= bar->maximum());
