@@ -1,5 +1,7 @@
 #include "ui/app/ProjectRowButtons.h"
 
+#include <utility>
+
 #include <QEvent>
 #include <QListView>
 #include <QPushButton>
@@ -37,8 +39,12 @@ QPushButton *ProjectRowButtons::buttonFor(int row) const
 void ProjectRowButtons::rebuild()
 {
     const int rows = m_list->model()->rowCount();
-    while (m_buttons.size() > rows)
-        delete m_buttons.takeLast();
+    // A button may be the sender of the click that changed the rows.
+    while (m_buttons.size() > rows) {
+        QPushButton *gone = m_buttons.takeLast();
+        gone->hide();
+        gone->deleteLater();
+    }
     while (m_buttons.size() < rows) {
         auto *button = new QPushButton(m_host);
         button->setObjectName(u"project-open"_s);
