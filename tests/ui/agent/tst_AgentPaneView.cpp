@@ -513,6 +513,8 @@ void tst_AgentPaneView::ctrlReturnSendsFromAnywhereInThePane()
     m_session->agentPane().setActiveConversationId(chat->id());
     chat->setComposer(u"Roll shot 3"_s);
     AgentPaneView &pane = showPane();
+    pane.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&pane));
     QWidget *focused = target(pane, other);
     QVERIFY(focused);
     focused->setFocus();
