@@ -306,7 +306,8 @@ void tst_AgentPaneView::tabsTellAssistiveToolsWhichIsSelected()
     Q_UNUSED(pane);
     const auto selected = [this](const QUuid &id) {
         QAccessibleInterface *tabInterface = QAccessible::queryAccessibleInterface(tab(id));
-        return std::make_pair(tabInterface->state().selectable, tabInterface->state().selected);
+        return std::make_pair(bool(tabInterface->state().selectable),
+                              bool(tabInterface->state().selected));
     };
     QCOMPARE(QAccessible::queryAccessibleInterface(tab(a))->role(), QAccessible::PageTab);
     QCOMPARE(selected(a), std::make_pair(true, false));

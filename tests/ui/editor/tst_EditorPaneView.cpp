@@ -227,7 +227,7 @@ private slots:
         const auto state = [&pane](const QString &path) {
             QAccessibleInterface *tab =
                 QAccessible::queryAccessibleInterface(pane.tabStrip()->tabFor(path));
-            return std::make_pair(tab->state().selectable, tab->state().selected);
+            return std::make_pair(bool(tab->state().selectable), bool(tab->state().selected));
         };
         QCOMPARE(state(world), std::make_pair(true, true));
         QCOMPARE(state(tone), std::make_pair(true, false));
