@@ -52,8 +52,12 @@ QCoro::Task<void> AttachmentThumbnail::decode(QString dataBase64, QSize pixels)
     QPointer<AttachmentThumbnail> self(this);
     QCoro::Task<QImage> decoding = decodeOffThread(std::move(dataBase64), pixels);
     QImage image = co_await std::move(decoding);
+    // A decode that finished before it was awaited would otherwise be shown before the chip is
+    // made: the picture always arrives on a later pass of the event loop, the same way.
     if (self)
-        setDecoded(std::move(image));
+        QMetaObject::invokeMethod(
+            self, [self, image = std::move(image)] { self->setDecoded(image); },
+            Qt::QueuedConnection);
 }
 
 // A decoder that throws leaves the glyph, as bytes that are no image do.

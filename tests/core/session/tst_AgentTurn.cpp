@@ -263,7 +263,8 @@ void tst_AgentTurn::sendingWhileAnotherTabRunsDoesNothing()
     QCOMPARE(second->composer(), u"second"_qs);
     QCOMPARE(m_session->agentPane().busyConversationId(), first->id());
     m_session->stopAgent();
-    QVERIFY(ended.wait(5000));
+    // A turn still reading its history ends as the stop is pressed.
+    QVERIFY(!ended.isEmpty() || ended.wait(5000));
     QCOMPARE(first->messages().last().text, u"(stopped)"_qs);
 }
 
@@ -441,7 +442,8 @@ void tst_AgentTurn::editingTheFirstMessageReplacesEverything()
     QCOMPARE(active().editingMessageId(), std::nullopt);
     QCOMPARE(active().draftBeforeEditing(), QString());
     m_session->stopAgent();
-    QVERIFY(ended.wait(5000));
+    // A turn still reading its history ends as the stop is pressed.
+    QVERIFY(!ended.isEmpty() || ended.wait(5000));
     QVERIFY(!active().isAwaitingGeneratedTitle());
     QCOMPARE(active().title(), u"first, again"_qs);
 }
