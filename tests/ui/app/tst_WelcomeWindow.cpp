@@ -545,8 +545,9 @@ void tst_WelcomeWindow::rowButtonIsAControlOfItsOwn()
     QVERIFY(open->actionInterface());
     QVERIFY(
         open->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    // Qt presses a push button with an animated click: the effect follows on a timer.
     open->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    QCOMPARE(welcome->effects, QStringList({u"open demo/pressed-row"_qs, u"close welcome"_qs}));
+    QTRY_COMPARE(welcome->effects, QStringList({u"open demo/pressed-row"_qs, u"close welcome"_qs}));
 }
 
 void tst_WelcomeWindow::openWithoutCloneClonesThenOpens()
