@@ -74,7 +74,11 @@ AgentPaneView::AgentPaneView(ProjectSession &session, QWidget *parent)
             [this] { setShowContextUsage(false); });
     connect(m_composer, &ComposerView::contextUsageToggled, this,
             [this] { setShowContextUsage(!m_showContextUsage); });
-    connect(m_composer, &ComposerView::attachRequested, this, &AgentPaneView::pickAttachments);
+    // The file dialog runs an event loop of its own: queued, so the press that asked for it is
+    // over first, and an assistive tool's Press gets its answer rather than waiting for the
+    // dialog to close.
+    connect(m_composer, &ComposerView::attachRequested, this, &AgentPaneView::pickAttachments,
+            Qt::QueuedConnection);
     connect(m_composer, &ComposerView::imagesOffered, this, &AgentPaneView::attachImages);
 
     m_turnInputsTimer.setSingleShot(true);

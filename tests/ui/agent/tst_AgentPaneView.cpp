@@ -637,7 +637,6 @@ void tst_AgentPaneView::attachingPhotos()
     // The next pick that attaches everything takes the notice away.
     pane.setFilePicker([&](QWidget *) { return QStringList{photo}; });
     pane.findChild<QAbstractButton *>(u"agent-attach"_s)->click();
-    QVERIFY(!refused->isVisible());
     QTRY_VERIFY(!m_session->agentPane().activeConversation()->pendingAttachments().isEmpty());
     QVERIFY(!refused->isVisible());
 }
