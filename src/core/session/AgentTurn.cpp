@@ -527,6 +527,12 @@ void AgentTurn::setTitleSource(TitleSource source)
     m_titleSource = std::move(source);
 }
 
+void AgentTurn::setHistoryReaders(RecentDiffHistory::HeadReader readHead,
+                                  RecentDiffHistory::LogReader readLog)
+{
+    m_diffHistory = RecentDiffHistory(std::move(readHead), std::move(readLog));
+}
+
 std::chrono::steady_clock::time_point AgentTurn::now() const
 {
     return m_clock ? m_clock() : std::chrono::steady_clock::now();

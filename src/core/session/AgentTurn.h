@@ -86,6 +86,9 @@ public:
     void setClock(Clock clock);
     void setStreamSource(StreamSource source);
     void setTitleSource(TitleSource source);
+    // Reads the clone's recent history in place of GitTasks; it starts empty.
+    void setHistoryReaders(RecentDiffHistory::HeadReader readHead,
+                           RecentDiffHistory::LogReader readLog);
 
 signals:
     // After the turn end: the session is idle again and the chats are written.

@@ -389,6 +389,13 @@ void tst_AgentTurn::stopWhileReasoning()
 // the turn at once, and the read finishing later neither streams nor ends anything again.
 void tst_AgentTurn::stopBeforeTheStreamBegins()
 {
+    // A slow clone: its head takes a while to read.
+    m_session->agentTurn().setHistoryReaders(
+        [](QString) -> QCoro::Task<QString> {
+            co_await QCoro::sleepFor(200ms);
+            co_return u"0123abcd"_qs;
+        },
+        [](int, QString) -> QCoro::Task<QString> { co_return QString(); });
     m_script = Script{{at(Event::delta(u"never"_qs))}};
     QSignalSpy ended(&m_session->agentTurn(), &AgentTurn::turnEnded);
     active().setComposer(u"go"_qs);
