@@ -1,5 +1,6 @@
 #include "ui/agent/ComposerView.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -70,6 +71,8 @@ ComposerView::ComposerView(ProjectSession &session, QWidget *parent)
     m_attachments->setFrameShape(QFrame::NoFrame);
     m_attachments->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_attachments->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The chips' own buttons take the focus; the strip around them is no stop of its own.
+    m_attachments->setFocusPolicy(Qt::NoFocus);
     m_attachments->viewport()->setAutoFillBackground(false);
     chipRow->setAutoFillBackground(false);
     column->addWidget(m_attachments);
@@ -257,6 +260,11 @@ void ComposerView::showAttachments()
             m_conversation->setPendingAttachments(kept);
         });
         m_chips->insertWidget(m_chips->count() - 1, chip);
+        // Tab reaches a chip's buttons just before the message field, not after the whole
+        // window as a late-made widget would be.
+        for (QAbstractButton *button : chip->findChildren<QAbstractButton *>()) {
+            QWidget::setTabOrder(m_field->previousInFocusChain(), button);
+        }
     }
     m_attachments->setVisible(!attachments.isEmpty());
     if (!attachments.isEmpty())
