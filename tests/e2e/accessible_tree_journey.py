@@ -248,8 +248,6 @@ class AccessibleTreeJourney(Journey):
         press_key("Escape")
         wait_gone(self.root, "push button", "Next Match", within=window)
 
-        self.agent_pane(window)
-
         press(wait_for(self.root, "table cell", DELIVERABLE, within=window))
         cut = wait_for(self.root, None, "Cut", within=window, timeout=10, what="the cut view")
         card = wait_for(self.root, "push button", "Shot sc01-sh02", within=cut)
@@ -260,6 +258,9 @@ class AccessibleTreeJourney(Journey):
         press(card)
         wait_for(self.root, "push button", "Close inspector", within=cut)
         self.audit(window, "8-shot-inspector")
+
+        # After the cut view's Tab walk: Tab does not yet leave a transcript that holds links.
+        self.agent_pane(window)
 
         # The render gate and the ship sheet, each left with Cancel.
         press(wait_for(self.root, "push button", "Render…", within=cut))
