@@ -1,6 +1,7 @@
 """Every window of the real app as a screen reader meets it, over AT-SPI: the welcome window signed
 out and signed in, the "New Project…" sheet, the settings window, a project window with its
-sidebar, editor and agent pane, and a deliverable's cut view. Each showing control must say what
+sidebar, editor and agent pane (a transcript with messages, attachment chips, the context panel),
+a deliverable's cut view, and its render and ship sheets. Each showing control must say what
 it is (a role a screen reader can announce) and what it is called (an accessible name, or a
 label that names it); Tab must walk the small windows' controls without getting stuck.
 
@@ -8,8 +9,12 @@ Runs inside tests/support/with-secret-service; SLATEBOX_APP_BINARY and SLATEBOX_
 name the executables.
 """
 
+import os
 import re
+import struct
+import tempfile
 import unittest
+import zlib
 
 import gi
 
@@ -17,9 +22,9 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
 from slatebox_atspi import (action_names, activate, children, focus, has_focus,  # noqa: E402
-                            is_showing, press, press_key, press_shortcut, type_text, wait_for,
-                            wait_gone, wait_until)
-from slatebox_atspi.journey import Journey  # noqa: E402
+                            is_showing, press, press_key, press_shortcut, set_text, text_of,
+                            type_text, wait_for, wait_gone, wait_until)
+from slatebox_atspi.journey import Journey, name_containing  # noqa: E402
 
 TITLE = "The Lighthouse"
 DELIVERABLE = "S1E1: Pilot"
@@ -46,6 +51,18 @@ EXCEPTIONS = [
      "the cut view is the focus stop of its playback keys (Space, Left, Right, Home), which its "
      "description lists; it is a region, and AT-SPI has no role closer than a panel"),
 ]
+
+
+def write_png(path, width=64, height=48):
+    """A small opaque PNG, made without an imaging library."""
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+    rows = b"".join(b"\x00" + bytes((40, 110, 150)) * width for _ in range(height))
+    with open(path, "wb") as file:
+        file.write(b"\x89PNG\r\n\x1a\n"
+                   + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                   + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
 def exception_for(role, name):
@@ -241,6 +258,65 @@ class AccessibleTreeJourney(Journey):
         press(card)
         wait_for(self.root, "push button", "Close inspector", within=cut)
         self.audit(window, "8-shot-inspector")
+
+        # After the cut view's Tab walk: Tab does not yet leave a transcript that holds links.
+        self.agent_pane(window)
+
+        # The render gate and the ship sheet, each left with Cancel.
+        press(wait_for(self.root, "push button", "Render…", within=cut))
+        gate = wait_for(self.root, "dialog", name_containing("Render"), timeout=10)
+        wait_for(self.root, "push button", "Cancel", within=gate)
+        self.audit(gate, "12-render-gate")
+        press(wait_for(self.root, "push button", "Cancel", within=gate))
+        wait_gone(self.root, "dialog", name_containing("Render"))
+
+        press(wait_for(self.root, "push button", "Ship…", within=cut))
+        sheet = wait_for(self.root, "dialog", name_containing("Ship"), timeout=10)
+        wait_for(self.root, "check box", "Air date", within=sheet)
+        self.audit(sheet, "13-ship-sheet")
+        press(wait_for(self.root, "push button", "Cancel", within=sheet))
+        wait_gone(self.root, "dialog", name_containing("Ship"))
+
+    def agent_pane(self, window):
+        """A conversation with messages, a picture attached to the next one, and the context
+        panel, read as a screen reader reads them."""
+        composer = wait_for(self.root, "text", "Message", within=window)
+        type_text(composer, "What is the tone of the pilot?")
+        press_key("Return")
+        transcript = wait_for(self.root, None, "Transcript", within=window)
+        wait_until(lambda: "You said:" in text_of(transcript), 30, "the agent's reply")
+        wait_for(self.root, "push button", "Send", within=window, timeout=10)
+        # The conversation's tab is the selected one.
+        tab = wait_for(self.root, "page tab", None, within=wait_for(
+            self.root, "page tab list", "Chats", within=window))
+        self.assertTrue(has_state(tab, Atspi.StateType.SELECTED), "the chat's tab is selected")
+        self.audit(window, "9-transcript")
+
+        # A picture from the attach button's file dialog becomes a chip above the composer.
+        folder = tempfile.mkdtemp(prefix="attach-")
+        picture = os.path.join(folder, "mara.png")
+        write_png(picture)
+        press(wait_for(self.root, "push button", name_containing("Attach images"),
+                       within=window))
+        dialog = wait_for(self.root, "dialog", "Attach images to the message", timeout=10)
+        # Set rather than typed: typing a path opens the dialog's completion list, which would
+        # take the Return.
+        file_name = wait_for(self.root, "text", name_containing("File name"), within=dialog)
+        focus(file_name)
+        set_text(file_name, picture)
+        press_key("Return")
+        wait_gone(self.root, "dialog", "Attach images to the message")
+        activate(self.display, window)
+        wait_for(self.root, "push button", "Remove mara.png", within=window, timeout=10)
+        self.audit(window, "10-attachment-chips")
+
+        # The context panel, opened from the ring and closed from its own button.
+        press(wait_for(self.root, "push button", "Context usage", within=window))
+        panel = wait_for(self.root, "filler", "Context Usage", within=window, timeout=10)
+        wait_for(self.root, "push button", "Close", within=panel)
+        self.audit(window, "11-context-panel")
+        press(wait_for(self.root, "push button", "Close", within=panel))
+        wait_gone(self.root, "filler", "Context Usage", within=window)
 
 
 if __name__ == "__main__":

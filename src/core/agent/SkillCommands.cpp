@@ -70,14 +70,15 @@ QString SkillCommands::skillDescription(QStringView contents)
     return {};
 }
 
-QList<SkillCommand> SkillCommands::slashSuggestions(QStringView composer,
-                                                    const QList<SkillCommand> &commands)
+QList<SkillCommand>
+SkillCommands::slashSuggestions(QStringView composer,
+                                const std::function<QList<SkillCommand>()> &commands)
 {
     if (!composer.startsWith(u'/') || composer.contains(u' ') || composer.contains(u'\n'))
         return {};
     const QString query = composer.sliced(1).toString().toLower();
     QList<SkillCommand> matches;
-    for (const SkillCommand &command : commands) {
+    for (const SkillCommand &command : commands()) {
         if (command.name.toLower().startsWith(query))
             matches.append(command);
     }

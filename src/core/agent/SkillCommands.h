@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -23,7 +25,10 @@ QString skillDescription(QStringView contents);
 
 // The commands to offer while the composer holds a bare "/command" prefix: those whose name,
 // ignoring case, starts with what follows the "/". A space or newline anywhere ends the offer.
-QList<SkillCommand> slashSuggestions(QStringView composer, const QList<SkillCommand> &commands);
+// `commands` is asked only for such a prefix: listing the skills walks the whole file index,
+// and the composer asks on every keystroke of drafts that are mostly no command at all.
+QList<SkillCommand> slashSuggestions(QStringView composer,
+                                     const std::function<QList<SkillCommand>()> &commands);
 
 // The composer text after picking a command: "/", the name and one space.
 QString completion(QStringView name);

@@ -54,6 +54,7 @@ struct AgentTurn::Request {
     std::optional<QString> activeFile;
     QStringList layout;
     AgentChatHandle handle;
+    quint64 turnNumber = 0;
 };
 
 AgentTurn::AgentTurn(ProjectSession &session, ProjectFiles &files, AgentPaneState &pane)
@@ -117,6 +118,8 @@ void AgentTurn::sendComposer()
     m_replyIndex = conversation->messages().size() - 1;
     m_thinkingStart.reset();
     m_handle = request.handle;
+    m_streaming = false;
+    request.turnNumber = ++m_turnNumber;
 
     OwnedTask::start(this, run(std::move(request)), &AgentTurn::turnFailed);
 }
@@ -141,9 +144,18 @@ void AgentTurn::turnFailed(std::exception_ptr error)
 
 void AgentTurn::stopAgent()
 {
+    if (!m_handle)
+        return;
     // Copies of the handle share the one transfer.
-    if (m_handle)
-        AgentChatHandle(*m_handle).stop();
+    AgentChatHandle(*m_handle).stop();
+    // Reading a long history can take a while, and a stop the user does not see at once gets
+    // pressed again; the task notices it is no longer the running turn when the read is done.
+    if (!m_streaming) {
+        AgentNotes::TurnEnd end;
+        end.stopped = true;
+        closeThinkingPhase();
+        endTurn(end);
+    }
 }
 
 QCoro::Task<void> AgentTurn::run(Request request)
@@ -151,7 +163,7 @@ QCoro::Task<void> AgentTurn::run(Request request)
     QPointer<AgentTurn> self(this);
     std::optional<QList<DiffCommit>> diffHistory =
         co_await m_diffHistory.recentDiffHistory(m_session.localURL());
-    if (!self || m_closing)
+    if (!self || m_closing || !m_handle || m_turnNumber != request.turnNumber)
         co_return;
 
     AgentChatBody body;
@@ -168,6 +180,7 @@ QCoro::Task<void> AgentTurn::run(Request request)
     body.context.projectLayout = std::move(request.layout);
 
     AgentNotes::TurnEnd end;
+    m_streaming = true;
     // A stop before the transfer began (while the history was read) still ends as a stop.
     if (request.handle.isStopped()) {
         end.stopped = true;
@@ -512,6 +525,12 @@ void AgentTurn::setStreamSource(StreamSource source)
 void AgentTurn::setTitleSource(TitleSource source)
 {
     m_titleSource = std::move(source);
+}
+
+void AgentTurn::setHistoryReaders(RecentDiffHistory::HeadReader readHead,
+                                  RecentDiffHistory::LogReader readLog)
+{
+    m_diffHistory = RecentDiffHistory(std::move(readHead), std::move(readLog));
 }
 
 std::chrono::steady_clock::time_point AgentTurn::now() const

@@ -64,7 +64,8 @@ public:
 
     // Starts a turn from the active conversation's composer unless it is blank or a turn runs.
     void sendComposer();
-    // Stops the running turn's transfer; the turn then ends as stopped.
+    // Stops the running turn's transfer; the turn then ends as stopped. Before the transfer
+    // has begun (the recent history is still being read) the turn ends at once.
     void stopAgent();
     // Loads an earlier user message of the active conversation into its composer.
     void beginEditing(const QUuid &messageId);
@@ -85,6 +86,9 @@ public:
     void setClock(Clock clock);
     void setStreamSource(StreamSource source);
     void setTitleSource(TitleSource source);
+    // Reads the clone's recent history in place of GitTasks; it starts empty.
+    void setHistoryReaders(RecentDiffHistory::HeadReader readHead,
+                           RecentDiffHistory::LogReader readLog);
 
 signals:
     // After the turn end: the session is idle again and the chats are written.
@@ -131,6 +135,10 @@ private:
     qsizetype m_replyIndex = -1;
     std::optional<AgentChatHandle> m_handle;
     std::optional<std::chrono::steady_clock::time_point> m_thinkingStart;
+    // Counts the turns begun, so a turn's task knows whether it is still the running one; and
+    // whether the running turn's transfer has begun.
+    quint64 m_turnNumber = 0;
+    bool m_streaming = false;
     // Set while the turn object is being destroyed, so a turn resumed by the final stop does
     // nothing.
     bool m_closing = false;

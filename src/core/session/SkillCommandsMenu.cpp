@@ -19,7 +19,8 @@ QList<SkillCommand> SkillCommandsMenu::composerSlashSuggestions() const
     const AgentConversation *conversation = m_session.agentPane().activeConversation();
     if (!conversation)
         return {};
-    return SkillCommands::slashSuggestions(conversation->composer(), skillCommands());
+    return SkillCommands::slashSuggestions(conversation->composer(),
+                                           [this] { return skillCommands(); });
 }
 
 void SkillCommandsMenu::completeSlashCommand(const QString &name)

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QMimeData>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "core/agent/AgentConversation.h"
@@ -38,6 +39,7 @@ AgentPaneView::AgentPaneView(ProjectSession &session, QWidget *parent)
     , m_contextPanel(new ContextUsagePanel(this))
     , m_contextPanelBox(new QWidget(this))
     , m_composer(new ComposerView(session, this))
+    , m_contextTimer(new QTimer(this))
 {
     setObjectName(u"agent-pane"_s);
     setAccessibleName(tr("Agent"));
@@ -72,21 +74,26 @@ AgentPaneView::AgentPaneView(ProjectSession &session, QWidget *parent)
             [this] { setShowContextUsage(false); });
     connect(m_composer, &ComposerView::contextUsageToggled, this,
             [this] { setShowContextUsage(!m_showContextUsage); });
-    connect(m_composer, &ComposerView::attachRequested, this, &AgentPaneView::pickAttachments);
+    // The file dialog runs an event loop of its own: queued, so the press that asked for it is
+    // over first, and an assistive tool's Press gets its answer rather than waiting for the
+    // dialog to close.
+    connect(m_composer, &ComposerView::attachRequested, this, &AgentPaneView::pickAttachments,
+            Qt::QueuedConnection);
     connect(m_composer, &ComposerView::imagesOffered, this, &AgentPaneView::attachImages);
 
     m_turnInputsTimer.setSingleShot(true);
     m_turnInputsTimer.setInterval(TranscriptTextView::FrameInterval);
     connect(&m_turnInputsTimer, &QTimer::timeout, this, &AgentPaneView::showTurnInputs);
-    m_contextTimer.setSingleShot(true);
-    m_contextTimer.setInterval(ContextDebounce);
-    connect(&m_contextTimer, &QTimer::timeout, this, &AgentPaneView::showContextFigures);
+    m_contextTimer->setObjectName(u"agent-context-refresh"_s);
+    m_contextTimer->setSingleShot(true);
+    m_contextTimer->setInterval(ContextDebounce);
+    connect(m_contextTimer, &QTimer::timeout, this, &AgentPaneView::showContextFigures);
 
     const auto turnInputsChanged = [this] {
         if (!m_turnInputsTimer.isActive())
             m_turnInputsTimer.start();
     };
-    const auto contextChanged = [this] { m_contextTimer.start(); };
+    const auto contextChanged = [this] { m_contextTimer->start(); };
     connect(&session.agentPane(), &AgentPaneState::conversationsChanged, this,
             &AgentPaneView::showActiveConversation);
     connect(&session.agentPane(), &AgentPaneState::activeConversationIdChanged, this,
@@ -102,8 +109,13 @@ AgentPaneView::AgentPaneView(ProjectSession &session, QWidget *parent)
           &AgentPaneState::agentAutoChanged, &AgentPaneState::agentModelIdChanged,
           &AgentPaneState::agentModeChanged, &AgentPaneState::agentBusyChanged})
         connect(pane, notice, this, contextChanged);
+    // The draft is no part of the estimate: typing never recomputes it.
     connect(&session.files(), &ProjectFiles::filesChanged, this, contextChanged);
-    connect(m_composer->field(), &ComposerTextEdit::edited, this, contextChanged);
+
+    // Sends from wherever the focus is in the pane: a tab, the transcript, the selectors.
+    auto *sendShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
+    sendShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(sendShortcut, &QShortcut::activated, this, [this] { m_session.sendComposer(); });
 
     showActiveConversation();
     showContextFigures();
@@ -136,7 +148,7 @@ void AgentPaneView::showActiveConversation()
     m_usageSource = active;
     if (active)
         connect(active, &AgentConversation::lastUsageChanged, this,
-                [this] { m_contextTimer.start(); });
+                [this] { m_contextTimer->start(); });
 }
 
 // The activity line and live reasoning belong to the running turn's own tab only.
@@ -155,7 +167,7 @@ void AgentPaneView::showTurnInputs()
 
 void AgentPaneView::showContextFigures()
 {
-    m_contextTimer.stop();
+    m_contextTimer->stop();
     const double usage = m_session.contextUsage();
     m_composer->setContextUsage(usage);
     if (m_showContextUsage) {
@@ -167,20 +179,25 @@ void AgentPaneView::showContextFigures()
 void AgentPaneView::pickAttachments()
 {
     const QStringList paths = m_attachments.pickFiles(this);
-    if (!paths.isEmpty())
+    if (!paths.isEmpty()) {
+        m_composer->setAttachmentRefusal(QString());
         appendAttachments(AttachmentSource::load(paths));
+    }
 }
 
 void AgentPaneView::attachImages(const QMimeData *data)
 {
+    m_composer->setAttachmentRefusal(QString());
     appendAttachments(AttachmentSource::fromMimeData(*data));
 }
 
-void AgentPaneView::appendAttachments(QCoro::Task<QList<ChatAttachment>> loading)
+void AgentPaneView::appendAttachments(QCoro::Task<AttachmentBatch> loading)
 {
     QPointer<AgentConversation> target = m_session.agentPane().activeConversation();
-    QCoro::connect(std::move(loading), this, [target](const QList<ChatAttachment> &added) {
-        if (target && !added.isEmpty())
-            target->setPendingAttachments(target->pendingAttachments() + added);
+    QCoro::connect(std::move(loading), this, [this, target](const AttachmentBatch &batch) {
+        if (target && !batch.attachments.isEmpty())
+            target->setPendingAttachments(target->pendingAttachments() + batch.attachments);
+        if (target && target == m_session.agentPane().activeConversation())
+            m_composer->setAttachmentRefusal(AttachmentSource::refusalMessage(batch.refused));
     });
 }

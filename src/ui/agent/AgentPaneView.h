@@ -46,8 +46,9 @@ private:
     void showActiveConversation();
     void showTurnInputs();
     void showContextFigures();
-    // Adds what `loading` gives to the conversation active now, when it is done.
-    void appendAttachments(QCoro::Task<QList<ChatAttachment>> loading);
+    // Adds what `loading` gives to the conversation active now, when it is done, and says
+    // which files it refused.
+    void appendAttachments(QCoro::Task<AttachmentBatch> loading);
 
     ProjectSession &m_session;
     ConversationTabStrip *m_tabs;
@@ -59,7 +60,7 @@ private:
     AttachmentSource m_attachments;
     QPointer<AgentConversation> m_usageSource;
     // Streamed activity and reasoning reach the transcript at most once per frame; the
-    // context figures once the typing pauses.
+    // context figures once a burst of changes is over.
     QTimer m_turnInputsTimer;
-    QTimer m_contextTimer;
+    QTimer *m_contextTimer;
 };

@@ -1,11 +1,15 @@
 #include "ui/agent/AttachmentSource.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QMimeData>
 #include <QUrl>
 
 #include "core/tasks/OffThread.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -25,38 +29,54 @@ QStringList localFiles(const QMimeData &data)
     return paths;
 }
 
-QList<ChatAttachment> loadAll(const QStringList &paths)
+// The image types an attachment may come from, by file suffix and the image reader's format.
+struct ImageType {
+    const char *suffix;
+    const char *format;
+};
+constexpr ImageType attachableTypes[] = {
+    {"png", "png"},   {"jpg", "jpeg"}, {"jpeg", "jpeg"}, {"webp", "webp"}, {"heic", "heic"},
+    {"heif", "heif"}, {"tif", "tiff"}, {"tiff", "tiff"}, {"gif", "gif"},   {"bmp", "bmp"},
+};
+// Names listed in a refusal before the rest is counted.
+constexpr qsizetype namesListed = 3;
+
+AttachmentBatch loadAll(const QStringList &paths)
 {
-    QList<ChatAttachment> attachments;
+    AttachmentBatch batch;
     for (const QString &path : paths) {
         if (std::optional<ChatAttachment> attachment = ChatAttachment::load(path))
-            attachments << std::move(*attachment);
+            batch.attachments << std::move(*attachment);
+        else
+            batch.refused << QFileInfo(path).fileName();
     }
-    return attachments;
+    return batch;
 }
 
-QCoro::Task<QList<ChatAttachment>> loadImage(QImage image)
+QCoro::Task<AttachmentBatch> loadImage(QImage image)
 {
-    QCoro::Task<QList<ChatAttachment>> work =
+    QCoro::Task<AttachmentBatch> work =
         OffThread::run([image, name = AttachmentSource::pastedImageName()] {
-            QList<ChatAttachment> attachments;
+            AttachmentBatch batch;
             if (std::optional<ChatAttachment> attachment = ChatAttachment::fromImage(image, name))
-                attachments << std::move(*attachment);
-            return attachments;
+                batch.attachments << std::move(*attachment);
+            else
+                batch.refused << name;
+            return batch;
         });
     co_return co_await std::move(work);
 }
 
-QCoro::Task<QList<ChatAttachment>> loadDrop(QStringList paths, QImage image)
+QCoro::Task<AttachmentBatch> loadDrop(QStringList paths, QImage image)
 {
-    QCoro::Task<QList<ChatAttachment>> files = AttachmentSource::load(paths);
-    QList<ChatAttachment> attachments = co_await std::move(files);
+    QCoro::Task<AttachmentBatch> files = AttachmentSource::load(paths);
+    AttachmentBatch batch = co_await std::move(files);
     // Some sources offer a file and its pixels together: the file keeps its own name.
-    if (attachments.isEmpty() && !image.isNull()) {
-        QCoro::Task<QList<ChatAttachment>> pasted = loadImage(image);
-        attachments = co_await std::move(pasted);
+    if (batch.attachments.isEmpty() && !image.isNull()) {
+        QCoro::Task<AttachmentBatch> pasted = loadImage(image);
+        batch = co_await std::move(pasted);
     }
-    co_return attachments;
+    co_return batch;
 }
 
 } // namespace
@@ -81,9 +101,35 @@ QString AttachmentSource::dialogTitle()
     return QObject::tr("Attach images to the message");
 }
 
+QStringList AttachmentSource::namePatterns()
+{
+    const QList<QByteArray> readable = QImageReader::supportedImageFormats();
+    QStringList patterns;
+    for (const ImageType &type : attachableTypes) {
+        if (readable.contains(type.format))
+            patterns << u"*."_s + QLatin1String(type.suffix);
+    }
+    return patterns;
+}
+
 QString AttachmentSource::nameFilter()
 {
-    return QObject::tr("Images (*.png *.jpg *.jpeg *.webp *.heic *.heif *.tif *.tiff *.gif *.bmp)");
+    return QObject::tr("Images (%1)").arg(namePatterns().join(u' '));
+}
+
+QString AttachmentSource::refusalMessage(const QStringList &names)
+{
+    if (names.isEmpty())
+        return {};
+    QStringList quoted;
+    for (const QString &name : names.first(qMin(names.size(), namesListed)))
+        quoted << u"“"_s + name + u"”"_s;
+    QString listed = quoted.join(u", "_s);
+    if (names.size() > namesListed)
+        listed += QObject::tr(" and %n more", nullptr, int(names.size() - namesListed));
+    return names.size() == 1
+               ? QObject::tr("Not attached: %1 is not an image this computer can read.").arg(listed)
+               : QObject::tr("Not attached: %1 are not images this computer can read.").arg(listed);
 }
 
 QString AttachmentSource::pastedImageName()
@@ -96,12 +142,12 @@ bool AttachmentSource::canAccept(const QMimeData &data)
     return data.hasImage() || !localFiles(data).isEmpty();
 }
 
-QCoro::Task<QList<ChatAttachment>> AttachmentSource::load(QStringList paths)
+QCoro::Task<AttachmentBatch> AttachmentSource::load(QStringList paths)
 {
     return OffThread::run([paths = std::move(paths)] { return loadAll(paths); });
 }
 
-QCoro::Task<QList<ChatAttachment>> AttachmentSource::fromMimeData(const QMimeData &data)
+QCoro::Task<AttachmentBatch> AttachmentSource::fromMimeData(const QMimeData &data)
 {
     const QImage image = data.hasImage() ? qvariant_cast<QImage>(data.imageData()) : QImage();
     return loadDrop(localFiles(data), image);

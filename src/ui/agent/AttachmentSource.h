@@ -8,14 +8,14 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/agent/ChatAttachment.h"
+#include "ui/agent/AttachmentBatch.h"
 
 class QMimeData;
 class QWidget;
 
 // Where the composer's image attachments come from: files picked in a dialog, and images pasted
-// or dropped. Images are decoded and re-encoded on the thread pool; what is not a readable
-// image is skipped without a word.
+// or dropped. Images are decoded and re-encoded on the thread pool; a file that is not a readable
+// image is named among the refused ones.
 class AttachmentSource final {
 public:
     // Returns the chosen files, or none when the user cancels. Tests put a function in place of
@@ -29,17 +29,23 @@ public:
     QStringList pickFiles(QWidget *parent) const;
 
     static QString dialogTitle();
+    // The picker offers the image types of attachments that this machine's image readers
+    // decode: a type without a reader (HEIC, without its plug-in) would only be refused.
     static QString nameFilter();
+    // The file name patterns behind `nameFilter`, such as "*.png".
+    static QStringList namePatterns();
+    // What the composer says about files that were not attached; empty when none were refused.
+    static QString refusalMessage(const QStringList &names);
     // The name of an image that arrives without a file.
     static QString pastedImageName();
 
     // Whether a paste or drop carries an image or a local file that might be one.
     static bool canAccept(const QMimeData &data);
     // The attachments of the files, in order.
-    static QCoro::Task<QList<ChatAttachment>> load(QStringList paths);
+    static QCoro::Task<AttachmentBatch> load(QStringList paths);
     // The attachments of a paste or drop: its local files, or else its image data. The data is
     // read before this returns, so the clipboard may change while the images are encoded.
-    static QCoro::Task<QList<ChatAttachment>> fromMimeData(const QMimeData &data);
+    static QCoro::Task<AttachmentBatch> fromMimeData(const QMimeData &data);
 
 private:
     FilePicker m_picker;

@@ -1,11 +1,11 @@
 #include "ui/agent/ComposerView.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "core/agent/AgentConversation.h"
@@ -17,6 +17,7 @@
 #include "ui/agent/ModeSelect.h"
 #include "ui/agent/ModelSelect.h"
 #include "ui/agent/SlashSuggestionList.h"
+#include "ui/widgets/ErrorLabel.h"
 #include "ui/widgets/LabelColours.h"
 #include "ui/widgets/MiniSpinner.h"
 #include "ui/widgets/PlainLabel.h"
@@ -47,6 +48,7 @@ ComposerView::ComposerView(ProjectSession &session, QWidget *parent)
     , m_busyBanner(makeBusyBanner())
     , m_attachments(new QScrollArea(this))
     , m_chips(nullptr)
+    , m_refusal(new ErrorLabel(this))
     , m_editingBanner(makeEditingBanner())
     , m_suggestions(new SlashSuggestionList(this))
     , m_field(new ComposerTextEdit(this))
@@ -69,9 +71,18 @@ ComposerView::ComposerView(ProjectSession &session, QWidget *parent)
     m_attachments->setFrameShape(QFrame::NoFrame);
     m_attachments->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_attachments->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The chips' own buttons take the focus; the strip around them is no stop of its own.
+    m_attachments->setFocusPolicy(Qt::NoFocus);
     m_attachments->viewport()->setAutoFillBackground(false);
     chipRow->setAutoFillBackground(false);
     column->addWidget(m_attachments);
+    m_refusal->setObjectName(u"agent-attach-refused"_s);
+    m_refusal->setMaximumLines(3);
+    QFont caption = m_refusal->font();
+    caption.setPointSizeF(caption.pointSizeF() - 1.5);
+    m_refusal->setFont(caption);
+    m_refusal->setMessage(std::nullopt);
+    column->addWidget(m_refusal);
     column->addWidget(m_editingBanner);
     column->addWidget(m_suggestions);
     column->addWidget(m_field);
@@ -88,10 +99,6 @@ ComposerView::ComposerView(ProjectSession &session, QWidget *parent)
         m_session.completeSlashCommand(name);
         m_field->setFocus(Qt::OtherFocusReason);
     });
-
-    auto *sendShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
-    sendShortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(sendShortcut, &QShortcut::activated, this, [this] { m_session.sendComposer(); });
 
     connect(&session.agentPane(), &AgentPaneState::activeConversationIdChanged, this,
             &ComposerView::bindConversation);
@@ -188,10 +195,12 @@ QWidget *ComposerView::makeControlRow()
     m_send = new RoundSymbolButton(Symbol::ArrowUp, 11, 2, 22, tr("Send"), controls);
     m_send->setObjectName(u"agent-send"_s);
     connect(m_send, &RoundSymbolButton::clicked, this, [this] { m_session.sendComposer(); });
+    m_send->installEventFilter(this);
     row->addWidget(m_send);
     m_stop = new RoundSymbolButton(Symbol::StopFill, 9, 1.5, 22, tr("Stop"), controls);
     m_stop->setObjectName(u"agent-stop"_s);
     connect(m_stop, &RoundSymbolButton::clicked, this, [this] { m_session.stopAgent(); });
+    m_stop->installEventFilter(this);
     row->addWidget(m_stop);
     return controls;
 }
@@ -204,6 +213,11 @@ void ComposerView::setContextUsage(double usage)
     m_context->setAccessibleDescription(ContextUsageText::ringHelp(usage));
 }
 
+void ComposerView::setAttachmentRefusal(const QString &message)
+{
+    m_refusal->setMessage(message.isEmpty() ? std::nullopt : std::make_optional(message));
+}
+
 // Follows the active conversation: its draft, attachments and editing state.
 void ComposerView::bindConversation()
 {
@@ -212,6 +226,8 @@ void ComposerView::bindConversation()
         if (m_conversation)
             m_conversation->disconnect(this);
         m_conversation = active;
+        // Said of another conversation's attachments.
+        setAttachmentRefusal(QString());
         if (active) {
             connect(active, &AgentConversation::composerChanged, this, &ComposerView::refresh);
             connect(active, &AgentConversation::pendingAttachmentsChanged, this,
@@ -244,6 +260,11 @@ void ComposerView::showAttachments()
             m_conversation->setPendingAttachments(kept);
         });
         m_chips->insertWidget(m_chips->count() - 1, chip);
+        // Tab reaches a chip's buttons just before the message field, not after the whole
+        // window as a late-made widget would be.
+        for (QAbstractButton *button : chip->findChildren<QAbstractButton *>()) {
+            QWidget::setTabOrder(m_field->previousInFocusChain(), button);
+        }
     }
     m_attachments->setVisible(!attachments.isEmpty());
     if (!attachments.isEmpty())
@@ -301,4 +322,14 @@ void ComposerView::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+// Send and Stop share one place and swap at once: the second press of a double click lands on
+// the other one. Neither takes it, so a double click on Stop sends no draft and one on Send does
+// not stop the turn it started.
+bool ComposerView::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == m_send || watched == m_stop) && event->type() == QEvent::MouseButtonDblClick)
+        return true;
+    return QWidget::eventFilter(watched, event);
 }

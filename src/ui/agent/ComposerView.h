@@ -7,6 +7,7 @@
 class AgentConversation;
 class ComposerTextEdit;
 class ContextUsageRing;
+class ErrorLabel;
 class RoundSymbolButton;
 class SymbolButton;
 class ModeSelect;
@@ -31,6 +32,8 @@ public:
     ComposerTextEdit *field() const { return m_field; }
     // Re-reads the context figures (the pane calls it when they may have changed).
     void setContextUsage(double usage);
+    // Says which files were not attached, under the attachments; an empty text hides it.
+    void setAttachmentRefusal(const QString &message);
 
 signals:
     void contextUsageToggled();
@@ -40,6 +43,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *makeBusyBanner();
@@ -57,6 +61,7 @@ private:
     QWidget *m_busyBanner;
     QScrollArea *m_attachments;
     QHBoxLayout *m_chips;
+    ErrorLabel *m_refusal;
     QWidget *m_editingBanner;
     SlashSuggestionList *m_suggestions;
     ComposerTextEdit *m_field;

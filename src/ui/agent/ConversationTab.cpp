@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPainter>
 
+#include "core/agent/UuidText.h"
 #include "ui/widgets/LabelColours.h"
 #include "ui/widgets/LiteralText.h"
 #include "ui/widgets/MiniSpinner.h"
@@ -22,8 +23,7 @@ constexpr qreal CornerRadius = 6;
 } // namespace
 
 ConversationTab::ConversationTab(const QUuid &conversationId, QWidget *parent)
-    : DraggableTab(TabDragMime::conversationTab, conversationId.toString(QUuid::WithoutBraces),
-                   parent)
+    : DraggableTab(TabDragMime::conversationTab, UuidText::toString(conversationId), parent)
     , m_conversationId(conversationId)
     , m_spinner(new MiniSpinner(this))
     , m_title(new PlainLabel(this))
@@ -70,6 +70,7 @@ QString ConversationTab::title() const
 
 void ConversationTab::setActive(bool active)
 {
+    setAccessibleSelected(active);
     if (std::exchange(m_active, active) != active)
         updateLook();
 }

@@ -11,6 +11,7 @@
 
 #include "core/app/AppState.h"
 #include "ui/app/ProjectListModel.h"
+#include "ui/app/ProjectRowButtons.h"
 #include "ui/app/ProjectRowDelegate.h"
 #include "ui/app/WelcomeProjects.h"
 #include "ui/widgets/EmptyStateView.h"
@@ -20,7 +21,8 @@ ProjectPickerView::ProjectPickerView(WelcomeProjects &projects, AppState &appSta
     : QWidget(parent)
     , m_projects(projects)
     , m_stack(new QStackedWidget(this))
-    , m_list(new QListView(m_stack))
+    , m_listPage(new QWidget(m_stack))
+    , m_list(new QListView(m_listPage))
     , m_delegate(new ProjectRowDelegate(m_list))
     , m_emptyState(
           new EmptyStateView(FilmSymbol::Kind::FilmStack, QStringLiteral("No projects yet"),
@@ -42,7 +44,11 @@ ProjectPickerView::ProjectPickerView(WelcomeProjects &projects, AppState &appSta
     m_list->setSpacing(2);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_emptyState->setObjectName(QStringLiteral("no-projects"));
-    m_stack->addWidget(m_list);
+    auto *listLayout = new QVBoxLayout(m_listPage);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->addWidget(m_list);
+    m_rowButtons = new ProjectRowButtons(m_list, m_listPage, this);
+    m_stack->addWidget(m_listPage);
     m_unreachable->setObjectName(QStringLiteral("projects-unreachable"));
     m_stack->addWidget(m_emptyState);
     m_stack->addWidget(m_unreachable);
@@ -58,10 +64,12 @@ ProjectPickerView::ProjectPickerView(WelcomeProjects &projects, AppState &appSta
     layout->addWidget(divider);
     layout->addWidget(makeBottomBar(appState));
 
-    connect(m_delegate, &ProjectRowDelegate::buttonClicked, this, [this](const QModelIndex &index) {
+    const auto openRow = [this](const QModelIndex &index) {
         if (const auto project = m_projects.model().project(index))
             m_projects.open(*project);
-    });
+    };
+    connect(m_delegate, &ProjectRowDelegate::buttonClicked, this, openRow);
+    connect(m_rowButtons, &ProjectRowButtons::openRequested, this, openRow);
     connect(m_list, &QListView::activated, this, &ProjectPickerView::openSelection);
     connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
         if (QMenu *menu = makeContextMenu())
@@ -132,7 +140,7 @@ void ProjectPickerView::showListOrEmptyState()
     const bool showList = m_projects.model().rowCount() > 0 || m_projects.isLoading();
     const bool failed = m_projects.listingFailed() && !m_projects.isLoading();
     QWidget *empty = failed ? m_unreachable : m_emptyState;
-    m_stack->setCurrentWidget(showList ? static_cast<QWidget *>(m_list) : empty);
+    m_stack->setCurrentWidget(showList ? m_listPage : empty);
     m_tryAgain->setVisible(failed);
 }
 

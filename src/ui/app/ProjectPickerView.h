@@ -9,6 +9,7 @@ class QPushButton;
 class QListView;
 class QMenu;
 class QStackedWidget;
+class ProjectRowButtons;
 class ProjectRowDelegate;
 class WelcomeProjects;
 
@@ -22,6 +23,7 @@ public:
     ProjectPickerView(WelcomeProjects &projects, AppState &appState, QWidget *parent = nullptr);
 
     QListView *listView() const { return m_list; }
+    ProjectRowButtons *rowButtons() const { return m_rowButtons; }
     // The context menu of the selection; nullptr when no listed project is selected.
     QMenu *makeContextMenu();
 
@@ -34,8 +36,11 @@ private:
 
     WelcomeProjects &m_projects;
     QStackedWidget *m_stack;
+    // The list and the row buttons over it.
+    QWidget *m_listPage;
     QListView *m_list;
     ProjectRowDelegate *m_delegate;
+    ProjectRowButtons *m_rowButtons = nullptr;
     EmptyStateView *m_emptyState;
     // In place of "No projects yet" when the listing failed: there may well be projects.
     EmptyStateView *m_unreachable;

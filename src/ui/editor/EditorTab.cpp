@@ -81,6 +81,7 @@ void EditorTab::setDirty(bool dirty)
 
 void EditorTab::setSelected(bool selected)
 {
+    setAccessibleSelected(selected);
     if (std::exchange(m_selected, selected) != selected)
         updateLook();
 }

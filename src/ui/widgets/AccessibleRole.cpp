@@ -9,6 +9,7 @@ namespace {
 
 constexpr char roleProperty[] = "slateboxAccessibleRole";
 constexpr char pressProperty[] = "slateboxAccessiblePress";
+constexpr char selectedProperty[] = "slateboxAccessibleSelected";
 
 bool isLine(const QWidget *widget)
 {
@@ -44,6 +45,25 @@ void set(QWidget *widget, QAccessible::Role role, Action action)
 {
     widget->setProperty(roleProperty, int(role));
     widget->setProperty(pressProperty, action == Action::Press);
+}
+
+void setSelected(QWidget *widget, bool selected)
+{
+    const QVariant before = widget->property(selectedProperty);
+    if (before.isValid() && before.toBool() == selected)
+        return;
+    widget->setProperty(selectedProperty, selected);
+    if (!QAccessible::isActive())
+        return;
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(widget, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+bool isSelected(const QWidget *widget)
+{
+    return widget->property(selectedProperty).toBool();
 }
 
 void installFactory()

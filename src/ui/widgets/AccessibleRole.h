@@ -23,6 +23,11 @@ enum class Action {
 // makes and keeps it at the first accessibility event, such as setAccessibleName's.
 void set(QWidget *widget, QAccessible::Role role, Action action = Action::None);
 
+// For a widget `set` made one of several choices, such as a tab of a strip: whether it is the
+// chosen one. Assistive tools hear the change as the "selected" state, as on Qt's own tab bar.
+void setSelected(QWidget *widget, bool selected);
+bool isSelected(const QWidget *widget);
+
 // Once, after the QApplication exists and before the first window is shown.
 void installFactory();
 

@@ -28,6 +28,11 @@ QMimeData *DraggableTab::makeDragData() const
     return TabDragMime::make(m_dragType, m_dragKey);
 }
 
+void DraggableTab::setAccessibleSelected(bool selected)
+{
+    AccessibleRole::setSelected(this, selected);
+}
+
 void DraggableTab::tintTitle(PlainLabel *title, bool current) const
 {
     QPalette colours = title->palette();

@@ -36,6 +36,8 @@ protected:
     virtual void updateLook() = 0;
     // Whether pressing and moving starts a drag now.
     virtual bool canStartDrag() const { return true; }
+    // Tells assistive tools whether this is the strip's current tab.
+    void setAccessibleSelected(bool selected);
     // `title` in the text colour on the current tab and in the secondary colour on the others.
     void tintTitle(PlainLabel *title, bool current) const;
 

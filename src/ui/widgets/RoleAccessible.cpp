@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QRegularExpression>
 
+#include "ui/widgets/AccessibleRole.h"
+
 using namespace Qt::StringLiterals;
 
 RoleAccessible::RoleAccessible(QWidget *widget, QAccessible::Role role, bool pressable)
@@ -29,6 +31,10 @@ QAccessible::State RoleAccessible::state() const
     if (const auto *button = qobject_cast<const QAbstractButton *>(widget())) {
         state.checkable = button->isCheckable();
         state.checked = button->isChecked();
+    }
+    if (role() == QAccessible::PageTab) {
+        state.selectable = true;
+        state.selected = AccessibleRole::isSelected(widget());
     }
     return state;
 }

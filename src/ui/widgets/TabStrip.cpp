@@ -3,11 +3,27 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
 
 namespace {
 
 constexpr int VerticalInset = 5;
+// How far one notch of a wheel moves the row: about a third of a tab.
+constexpr int PixelsPerNotch = 40;
+constexpr int AnglePerNotch = 120;
+
+// The wheel's larger movement, in pixels; a touchpad gives pixels, a wheel eighths of a degree.
+int wheelPixels(const QWheelEvent &wheel)
+{
+    const auto larger = [](QPoint delta) {
+        return qAbs(delta.x()) > qAbs(delta.y()) ? delta.x() : delta.y();
+    };
+    if (!wheel.pixelDelta().isNull())
+        return larger(wheel.pixelDelta());
+    return larger(wheel.angleDelta()) * PixelsPerNotch / AnglePerNotch;
+}
 
 } // namespace
 
@@ -32,6 +48,8 @@ TabStrip::TabStrip(int rowInset, int tabSpacing, QWidget *parent)
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_row->setAutoFillBackground(false);
+    // The row has no vertical room to scroll, where a plain scroll area sends an upright wheel.
+    m_scroll->viewport()->installEventFilter(this);
 }
 
 TabStrip::~TabStrip() = default;
@@ -69,6 +87,15 @@ void TabStrip::scrollToTab(QWidget *tab)
         return;
     // The layout places a new tab on the next pass; scroll once it has its geometry.
     QTimer::singleShot(0, tab, [this, tab] { m_scroll->ensureWidgetVisible(tab, 8, 0); });
+}
+
+bool TabStrip::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_scroll->viewport() || event->type() != QEvent::Wheel)
+        return QWidget::eventFilter(watched, event);
+    QScrollBar *bar = m_scroll->horizontalScrollBar();
+    bar->setValue(bar->value() - wheelPixels(*static_cast<QWheelEvent *>(event)));
+    return true;
 }
 
 void TabStrip::popUpMenu(QMenu *menu, const QPoint &globalPosition)

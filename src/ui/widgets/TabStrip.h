@@ -9,10 +9,10 @@ class QHBoxLayout;
 class QMenu;
 class QScrollArea;
 
-// A row of tabs that scrolls sideways without scroll bars. A subclass keeps one tab per item of
-// what it shows, keyed by the item, and calls `syncTabs` whenever the items change: tabs are
-// made once per item and moved, not remade, when the order changes, so a tab being dragged
-// survives the live reordering its drag causes.
+// A row of tabs that scrolls sideways without scroll bars; the mouse wheel scrolls it either way. A
+// subclass keeps one tab per item of what it shows, keyed by the item, and calls `syncTabs`
+// whenever the items change: tabs are made once per item and moved, not remade, when the order
+// changes, so a tab being dragged survives the live reordering its drag causes.
 class TabStrip : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TabStrip)
@@ -71,6 +71,8 @@ protected:
     void scrollToTab(QWidget *tab);
     // Opens a tab's context menu at `globalPosition`; it is deleted once closed.
     static void popUpMenu(QMenu *menu, const QPoint &globalPosition);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void placeTabs(const QList<QWidget *> &ordered, QWidget *focusBefore);

@@ -88,36 +88,47 @@ void tst_SkillCommands::slashSuggestions_data()
 {
     QTest::addColumn<QString>("composer");
     QTest::addColumn<QStringList>("expected");
+    // Whether the skills are listed at all: only a bare "/command" prefix may cost that walk.
+    QTest::addColumn<bool>("listed");
     QTest::newRow("slash alone lists every skill")
-        << u"/"_qs << QStringList{u"Beats"_qs, u"pitch"_qs, u"story/logline"_qs};
-    QTest::newRow("case ignored") << u"/PI"_qs << QStringList{u"pitch"_qs};
-    QTest::newRow("upper-case name matched by lower-case") << u"/be"_qs << QStringList{u"Beats"_qs};
-    QTest::newRow("subfolder") << u"/story/"_qs << QStringList{u"story/logline"_qs};
-    QTest::newRow("no match") << u"/x"_qs << QStringList{};
-    QTest::newRow("space after the command") << u"/pitch more"_qs << QStringList{};
-    QTest::newRow("completed command") << u"/pitch "_qs << QStringList{};
-    QTest::newRow("newline") << u"/pi\n"_qs << QStringList{};
-    QTest::newRow("not at the start") << u"hello /pi"_qs << QStringList{};
-    QTest::newRow("empty composer") << u""_qs << QStringList{};
+        << u"/"_qs << QStringList{u"Beats"_qs, u"pitch"_qs, u"story/logline"_qs} << true;
+    QTest::newRow("case ignored") << u"/PI"_qs << QStringList{u"pitch"_qs} << true;
+    QTest::newRow("upper-case name matched by lower-case")
+        << u"/be"_qs << QStringList{u"Beats"_qs} << true;
+    QTest::newRow("subfolder") << u"/story/"_qs << QStringList{u"story/logline"_qs} << true;
+    QTest::newRow("no match") << u"/x"_qs << QStringList{} << true;
+    QTest::newRow("space after the command") << u"/pitch more"_qs << QStringList{} << false;
+    QTest::newRow("completed command") << u"/pitch "_qs << QStringList{} << false;
+    QTest::newRow("newline") << u"/pi\n"_qs << QStringList{} << false;
+    QTest::newRow("not at the start") << u"hello /pi"_qs << QStringList{} << false;
+    QTest::newRow("empty composer") << u""_qs << QStringList{} << false;
+    QTest::newRow("prose") << u"Tighten act two"_qs << QStringList{} << false;
 }
 
 void tst_SkillCommands::slashSuggestions()
 {
     QFETCH(QString, composer);
     QFETCH(QStringList, expected);
+    QFETCH(bool, listed);
+    int listings = 0;
+    const auto commands = [&listings] {
+        ++listings;
+        return SkillCommands::skillCommands(project());
+    };
     QStringList names;
-    const Commands commands = SkillCommands::skillCommands(project());
     for (const SkillCommand &command : SkillCommands::slashSuggestions(composer, commands))
         names.append(command.name);
     QCOMPARE(names, expected);
+    QCOMPARE(listings, listed ? 1 : 0);
 }
 
 void tst_SkillCommands::completion()
 {
     const QString composer = SkillCommands::completion(u"pitch");
     QCOMPARE(composer, u"/pitch "_qs);
-    QVERIFY(SkillCommands::slashSuggestions(composer, SkillCommands::skillCommands(project()))
-                .isEmpty());
+    QVERIFY(SkillCommands::slashSuggestions(composer, [] {
+                return SkillCommands::skillCommands(project());
+            }).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_SkillCommands)

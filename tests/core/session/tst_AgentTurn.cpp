@@ -263,7 +263,8 @@ void tst_AgentTurn::sendingWhileAnotherTabRunsDoesNothing()
     QCOMPARE(second->composer(), u"second"_qs);
     QCOMPARE(m_session->agentPane().busyConversationId(), first->id());
     m_session->stopAgent();
-    QVERIFY(ended.wait(5000));
+    // A turn still reading its history ends as the stop is pressed.
+    QVERIFY(!ended.isEmpty() || ended.wait(5000));
     QCOMPARE(first->messages().last().text, u"(stopped)"_qs);
 }
 
@@ -384,15 +385,34 @@ void tst_AgentTurn::stopWhileReasoning()
     QCOMPARE(m_session->agentPane().agentActivity(), std::nullopt);
 }
 
+// The recent history is read off the UI thread before the transfer begins; a stop then ends
+// the turn at once, and the read finishing later neither streams nor ends anything again.
 void tst_AgentTurn::stopBeforeTheStreamBegins()
 {
+    // A slow clone: its head takes a while to read.
+    m_session->agentTurn().setHistoryReaders(
+        [](QString) -> QCoro::Task<QString> {
+            co_await QCoro::sleepFor(200ms);
+            co_return u"0123abcd"_qs;
+        },
+        [](int, QString) -> QCoro::Task<QString> { co_return QString(); });
     m_script = Script{{at(Event::delta(u"never"_qs))}};
     QSignalSpy ended(&m_session->agentTurn(), &AgentTurn::turnEnded);
     active().setComposer(u"go"_qs);
     m_session->sendComposer();
+    QVERIFY(m_session->agentPane().agentBusy());
     m_session->stopAgent();
-    QVERIFY(ended.wait(5000));
+    QCOMPARE(ended.size(), 1);
+    QVERIFY(!m_session->agentPane().agentBusy());
     QCOMPARE(reply().text, u"(stopped)"_qs);
+
+    // The next turn starts while the stopped one's read may still be running.
+    runTurn(Script{{at(Event::delta(u"second"_qs))}}, u"again"_qs);
+    QTest::qWait(300);
+    QCOMPARE(ended.size(), 2);
+    QCOMPARE(active().messages().size(), 4);
+    QCOMPARE(active().messages()[1].text, u"(stopped)"_qs);
+    QCOMPARE(reply().text, u"second"_qs);
 }
 
 void tst_AgentTurn::serviceErrorAfterText()
@@ -429,7 +449,8 @@ void tst_AgentTurn::editingTheFirstMessageReplacesEverything()
     QCOMPARE(active().editingMessageId(), std::nullopt);
     QCOMPARE(active().draftBeforeEditing(), QString());
     m_session->stopAgent();
-    QVERIFY(ended.wait(5000));
+    // A turn still reading its history ends as the stop is pressed.
+    QVERIFY(!ended.isEmpty() || ended.wait(5000));
     QVERIFY(!active().isAwaitingGeneratedTitle());
     QCOMPARE(active().title(), u"first, again"_qs);
 }

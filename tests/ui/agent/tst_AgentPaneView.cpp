@@ -1,4 +1,7 @@
+#include <functional>
+
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDragEnterEvent>
@@ -8,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
@@ -16,12 +20,16 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
+#include <QWheelEvent>
 
 #include "core/agent/AgentConversation.h"
 #include "core/agent/AgentMessage.h"
+#include "core/agent/UuidText.h"
 #include "core/project/ProjectFile.h"
 #include "core/session/ProjectSession.h"
 #include "ui/agent/AgentPaneView.h"
+#include "ui/agent/AttachmentThumbnail.h"
 #include "ui/agent/ComposerTextEdit.h"
 #include "ui/agent/ComposerView.h"
 #include "ui/agent/ContextUsageRing.h"
@@ -33,6 +41,9 @@
 #include "ui/support/DragOnto.h"
 #include "ui/support/LinkPoint.h"
 #include "ui/support/Screenshots.h"
+#include "ui/widgets/AccessibleRole.h"
+#include "ui/widgets/ErrorLabel.h"
+#include "ui/widgets/TabDragMime.h"
 
 using namespace Qt::StringLiterals;
 
@@ -63,6 +74,10 @@ void pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers = {}
 
 } // namespace
 
+// Where the focus is when a key is pressed: given the pane and a conversation that is not active.
+using FocusTarget = std::function<QWidget *(AgentPaneView &pane, const QUuid &other)>;
+Q_DECLARE_METATYPE(FocusTarget)
+
 class tst_AgentPaneView : public QObject {
     Q_OBJECT
 
@@ -76,6 +91,10 @@ private slots:
     void closeAllLeavesOneFreshTab();
     void draggingReordersLive();
     void tabAndTextDragsStayApart();
+    void tabDragCarriesTheConversationsUuidText();
+    void tabsTellAssistiveToolsWhichIsSelected();
+    void wheelScrollsAnOverflowingStrip_data();
+    void wheelScrollsAnOverflowingStrip();
     void renameInPlace_data();
     void renameInPlace();
     void tabAnswersClicksAndKeys_data();
@@ -83,6 +102,10 @@ private slots:
     void slashSuggestionsComplete();
     void composerKeys_data();
     void composerKeys();
+    void ctrlReturnSendsFromAnywhereInThePane_data();
+    void ctrlReturnSendsFromAnywhereInThePane();
+    void doubleClickOnStopSendsNoDraft();
+    void typingLeavesTheContextEstimateAlone();
     void escapeLeavesEditing();
     void attachingPhotos();
     void pastedImagesBecomeAttachments();
@@ -106,6 +129,7 @@ private:
 
 void tst_AgentPaneView::initTestCase()
 {
+    AccessibleRole::installFactory();
     // Nothing listens here: a turn that starts fails at once without leaving the machine.
     QSettings().setValue(u"apiBaseURL"_s, u"http://127.0.0.1:9/"_s);
 }
@@ -264,6 +288,72 @@ void tst_AgentPaneView::tabAndTextDragsStayApart()
     QVERIFY(m_session->agentPane().activeConversation()->pendingAttachments().isEmpty());
 }
 
+void tst_AgentPaneView::tabDragCarriesTheConversationsUuidText()
+{
+    const QUuid id = m_session->agentPane().activeConversationId();
+    AgentPaneView &pane = showPane();
+    Q_UNUSED(pane);
+    const std::unique_ptr<QMimeData> data(tab(id)->makeDragData());
+    QCOMPARE(QString::fromUtf8(data->data(TabDragMime::conversationTab)), UuidText::toString(id));
+}
+
+// A screen reader hears which tab is the current one, and hears it move.
+void tst_AgentPaneView::tabsTellAssistiveToolsWhichIsSelected()
+{
+    const QUuid a = m_session->agentPane().activeConversationId();
+    const QUuid b = m_session->newConversation()->id();
+    AgentPaneView &pane = showPane();
+    Q_UNUSED(pane);
+    const auto selected = [this](const QUuid &id) {
+        QAccessibleInterface *tabInterface = QAccessible::queryAccessibleInterface(tab(id));
+        return std::make_pair(bool(tabInterface->state().selectable),
+                              bool(tabInterface->state().selected));
+    };
+    QCOMPARE(QAccessible::queryAccessibleInterface(tab(a))->role(), QAccessible::PageTab);
+    QCOMPARE(selected(a), std::make_pair(true, false));
+    QCOMPARE(selected(b), std::make_pair(true, true));
+    m_session->agentPane().setActiveConversationId(a);
+    QCOMPARE(selected(a), std::make_pair(true, true));
+    QCOMPARE(selected(b), std::make_pair(true, false));
+}
+
+void tst_AgentPaneView::wheelScrollsAnOverflowingStrip_data()
+{
+    QTest::addColumn<QPoint>("angle");
+    QTest::addColumn<QPoint>("pixels");
+    QTest::newRow("wheel turned down") << QPoint(0, -120) << QPoint();
+    QTest::newRow("wheel tilted right") << QPoint(-120, 0) << QPoint();
+    QTest::newRow("touchpad swipe") << QPoint(0, -60) << QPoint(0, -30);
+}
+
+void tst_AgentPaneView::wheelScrollsAnOverflowingStrip()
+{
+    QFETCH(QPoint, angle);
+    QFETCH(QPoint, pixels);
+    for (int i = 0; i < 8; ++i)
+        m_session->newConversation()->setCustomTitle(u"Chat number %1"_s.arg(i));
+    m_session->agentPane().setActiveConversationId(conversation(0)->id());
+    AgentPaneView &pane = showPane();
+    auto *scroll = pane.tabStrip()->findChild<QScrollArea *>();
+    QScrollBar *bar = scroll->horizontalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    bar->setValue(0);
+
+    QWidget *viewport = scroll->viewport();
+    const QPointF at(viewport->width() / 2, viewport->height() / 2);
+    QWheelEvent wheel(at, viewport->mapToGlobal(at), pixels, angle, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+    QVERIFY(bar->value() > 0);
+    const int scrolled = bar->value();
+
+    QWheelEvent back(at, viewport->mapToGlobal(at), -pixels, -angle, Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &back);
+    QCOMPARE(bar->value(), 0);
+    QVERIFY(scrolled <= bar->maximum());
+}
+
 void tst_AgentPaneView::renameInPlace_data()
 {
     QTest::addColumn<QString>("customTitle");
@@ -402,6 +492,94 @@ void tst_AgentPaneView::composerKeys()
     QCOMPARE(field->toPlainText(), composerAfter);
 }
 
+void tst_AgentPaneView::ctrlReturnSendsFromAnywhereInThePane_data()
+{
+    QTest::addColumn<FocusTarget>("target");
+    QTest::newRow("a tab") << FocusTarget([](AgentPaneView &pane, const QUuid &other) -> QWidget * {
+        return pane.tabStrip()->tabFor(other);
+    });
+    QTest::newRow("the transcript") << FocusTarget([](AgentPaneView &pane, const QUuid &) {
+        return static_cast<QWidget *>(pane.transcripts()->currentView());
+    });
+    QTest::newRow("the attach button") << FocusTarget([](AgentPaneView &pane, const QUuid &) {
+        return pane.findChild<QWidget *>(u"agent-attach"_s);
+    });
+}
+
+void tst_AgentPaneView::ctrlReturnSendsFromAnywhereInThePane()
+{
+    QFETCH(FocusTarget, target);
+    AgentConversation *chat = m_session->agentPane().activeConversation();
+    const QUuid other = m_session->newConversation()->id();
+    m_session->agentPane().setActiveConversationId(chat->id());
+    chat->setComposer(u"Roll shot 3"_s);
+    AgentPaneView &pane = showPane();
+    pane.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&pane));
+    QWidget *focused = target(pane, other);
+    QVERIFY(focused);
+    focused->setFocus();
+    QTest::keyClick(focused, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(chat->messages().size(), 2);
+    QCOMPARE(chat->messages().front().text, u"Roll shot 3"_s);
+    QCOMPARE(m_session->agentPane().activeConversationId(), chat->id());
+}
+
+// Stop turns into Send under the pointer at once; the second press of a double click must not
+// send what was typed while the turn ran.
+void tst_AgentPaneView::doubleClickOnStopSendsNoDraft()
+{
+    AgentConversation *chat = m_session->agentPane().activeConversation();
+    chat->appendMessage(AgentMessage::user(u"Rewrite the pilot"_s));
+    chat->setComposer(u"Then the finale"_s);
+    m_session->agentPane().setAgentBusy(true);
+    m_session->agentPane().setBusyConversationId(chat->id());
+    AgentPaneView &pane = showPane();
+    auto *stop = pane.findChild<QAbstractButton *>(u"agent-stop"_s);
+    auto *send = pane.findChild<QAbstractButton *>(u"agent-send"_s);
+    QTRY_VERIFY(stop->isVisible());
+    // The turn ends as soon as Stop is pressed, as a turn still reading its history does.
+    connect(stop, &QAbstractButton::clicked, this, [this] {
+        m_session->agentPane().setAgentBusy(false);
+        m_session->agentPane().setBusyConversationId(std::nullopt);
+    });
+
+    const QPoint centre = stop->rect().center();
+    QTest::mouseClick(stop, Qt::LeftButton, {}, centre);
+    QVERIFY(send->isVisible());
+    QVERIFY(send->isEnabled());
+    QMouseEvent secondPress(QEvent::MouseButtonDblClick, QPointF(centre),
+                            send->mapToGlobal(QPointF(centre)), Qt::LeftButton, Qt::LeftButton,
+                            Qt::NoModifier);
+    QApplication::sendEvent(send, &secondPress);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(centre),
+                        send->mapToGlobal(QPointF(centre)), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(send, &release);
+    QCOMPARE(chat->messages().size(), 1);
+    QCOMPARE(chat->composer(), u"Then the finale"_s);
+
+    // A single click later still sends.
+    QTest::mouseClick(send, Qt::LeftButton, {}, centre);
+    QCOMPARE(chat->messages().size(), 3);
+}
+
+// The estimate counts the conversation, the files and the model, never the draft.
+void tst_AgentPaneView::typingLeavesTheContextEstimateAlone()
+{
+    AgentPaneView &pane = showPane();
+    auto *refresh = pane.findChild<QTimer *>(u"agent-context-refresh"_s);
+    QVERIFY(refresh);
+    QTRY_VERIFY(!refresh->isActive());
+    ComposerTextEdit *field = pane.composer()->field();
+    field->setFocus();
+    QTest::keyClicks(field, u"A longer draft"_s);
+    QVERIFY(!refresh->isActive());
+
+    m_session->agentPane().setAgentAuto(!m_session->agentPane().agentAuto());
+    QVERIFY(refresh->isActive());
+}
+
 void tst_AgentPaneView::escapeLeavesEditing()
 {
     AgentConversation *chat = m_session->agentPane().activeConversation();
@@ -443,6 +621,11 @@ void tst_AgentPaneView::attachingPhotos()
         QImage::fromData(QByteArray::fromBase64(pending[0].dataBase64.toLatin1()));
     QCOMPARE(stored.size(), QSize(1568, 1176));
     QVERIFY(shown(&pane, u"agent-attachments"_s));
+    // The file that is no image is named, not dropped without a word.
+    auto *refused = pane.findChild<ErrorLabel *>(u"agent-attach-refused"_s);
+    QVERIFY(refused && refused->isVisible());
+    QVERIFY2(refused->message().contains(u"“notes.png”"_s), qPrintable(refused->message()));
+    QVERIFY(!refused->message().contains(u"mara.jpg"_s));
 
     auto *remove =
         pane.findChild<QWidget *>(u"agent-attachments"_s)->findChild<QAbstractButton *>();
@@ -450,6 +633,12 @@ void tst_AgentPaneView::attachingPhotos()
     remove->click();
     QVERIFY(m_session->agentPane().activeConversation()->pendingAttachments().isEmpty());
     QTRY_VERIFY(!shown(&pane, u"agent-attachments"_s));
+
+    // The next pick that attaches everything takes the notice away.
+    pane.setFilePicker([&](QWidget *) { return QStringList{photo}; });
+    pane.findChild<QAbstractButton *>(u"agent-attach"_s)->click();
+    QTRY_VERIFY(!m_session->agentPane().activeConversation()->pendingAttachments().isEmpty());
+    QVERIFY(!refused->isVisible());
 }
 
 // A pasted image becomes an attachment, not text.
@@ -559,6 +748,8 @@ void tst_AgentPaneView::screenshots()
     pane.attachImages(&data);
     QTRY_VERIFY(!chat->pendingAttachments().isEmpty());
     chat->setComposer(u"Make Mara look like this"_s);
+    for (const AttachmentThumbnail *thumbnail : pane.findChildren<AttachmentThumbnail *>())
+        QTRY_VERIFY(thumbnail->isDecoded());
     Screenshots::save(&pane, u"agent-pane-attachments"_s);
 
     pane.setShowContextUsage(true);

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <QBuffer>
 #include <QHBoxLayout>
 #include <QImage>
@@ -74,8 +76,15 @@ void tst_AttachmentChip::thumbnail()
     QFETCH(bool, hasImage);
     AttachmentChip chip(attachment(u"still.jpg"_qs, dataBase64));
     const auto *thumbnail = chip.findChild<AttachmentThumbnail *>();
+    // Decoding happens on the thread pool: making the chip returns before it.
+    QVERIFY(!thumbnail->isDecoded());
+    QVERIFY(!thumbnail->hasImage());
+    QTRY_VERIFY(thumbnail->isDecoded());
     QCOMPARE(thumbnail->hasImage(), hasImage);
     QCOMPARE(thumbnail->size(), QSize(22, 22));
+    // At the size shown, not the photo's.
+    const int shown = int(std::ceil(22 * chip.devicePixelRatioF()));
+    QVERIFY(thumbnail->imageSize().width() <= shown && thumbnail->imageSize().height() <= shown);
 }
 
 void tst_AttachmentChip::longNameIsElided()
@@ -104,6 +113,8 @@ void tst_AttachmentChip::screenshot()
         &host));
     row->addStretch();
     host.resize(host.sizeHint());
+    for (const AttachmentThumbnail *thumbnail : host.findChildren<AttachmentThumbnail *>())
+        QTRY_VERIFY(thumbnail->isDecoded());
     Screenshots::save(&host, u"agent-attachment-chips"_qs);
 }
 

@@ -1,6 +1,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -32,6 +33,9 @@ class tst_AttachmentSource : public QObject {
 private slots:
     void initTestCase();
     void pickedFilesBecomeAttachmentsInOrder();
+    void pickerOffersWhatThisComputerDecodes();
+    void refusalNamesTheFiles_data();
+    void refusalNamesTheFiles();
     void mimeData_data();
     void mimeData();
 
@@ -72,13 +76,59 @@ void tst_AttachmentSource::pickedFilesBecomeAttachmentsInOrder()
     });
 
     const QStringList picked = source.pickFiles(&window);
-    const QList<ChatAttachment> attachments = QCoro::waitFor(AttachmentSource::load(picked));
+    const AttachmentBatch batch = QCoro::waitFor(AttachmentSource::load(picked));
+    const QList<ChatAttachment> &attachments = batch.attachments;
 
     QCOMPARE(askedWith, &window);
     QCOMPARE(names(attachments), (QStringList{u"set photo.jpg"_qs, u"mara.png"_qs}));
+    QCOMPARE(batch.refused, QStringList{u"notes.txt"_qs});
     QCOMPARE(imageSize(attachments[0]), QSize(1568, 1176));
     QCOMPARE(imageSize(attachments[1]), QSize(100, 100));
     QVERIFY(attachments[0].id != attachments[1].id);
+}
+
+// Every type offered decodes here, and WebP and TIFF do (their reader is a plug-in package).
+void tst_AttachmentSource::pickerOffersWhatThisComputerDecodes()
+{
+    const QString filter = AttachmentSource::nameFilter();
+    QStringList suffixes;
+    for (const QRegularExpressionMatch &match :
+         QRegularExpression(u"\\*\\.(\\w+)"_qs).globalMatch(filter))
+        suffixes << match.captured(1);
+    QVERIFY2(suffixes.contains(u"png"_qs) && suffixes.contains(u"jpg"_qs), qPrintable(filter));
+    QVERIFY2(suffixes.contains(u"webp"_qs) && suffixes.contains(u"tiff"_qs), qPrintable(filter));
+    const QList<QByteArray> readable = QImageReader::supportedImageFormats();
+    for (const QString &suffix : suffixes)
+        QVERIFY2(readable.contains(suffix.toLatin1()), qPrintable(suffix));
+
+    write(u"still.webp"_qs, {64, 48}, "webp");
+    write(u"scan.tiff"_qs, {64, 48}, "tiff");
+    const AttachmentBatch batch = QCoro::waitFor(AttachmentSource::load(
+        {m_folder.filePath(u"still.webp"_qs), m_folder.filePath(u"scan.tiff"_qs)}));
+    QCOMPARE(names(batch.attachments), (QStringList{u"still.webp"_qs, u"scan.tiff"_qs}));
+    QVERIFY(batch.refused.isEmpty());
+}
+
+void tst_AttachmentSource::refusalNamesTheFiles_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("none") << QStringList{} << QString();
+    QTest::newRow("one") << QStringList{u"notes.txt"_qs}
+                         << u"Not attached: “notes.txt” is not an image this computer can read."_qs;
+    QTest::newRow("two") << QStringList{u"a.heic"_qs, u"b.txt"_qs}
+                         << u"Not attached: “a.heic”, “b.txt” are not images this computer can "
+                            "read."_qs;
+    QTest::newRow("many are counted")
+        << QStringList{u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs, u"5"_qs}
+        << u"Not attached: “1”, “2”, “3” and 2 more are not images this computer can read."_qs;
+}
+
+void tst_AttachmentSource::refusalNamesTheFiles()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QString, message);
+    QCOMPARE(AttachmentSource::refusalMessage(names), message);
 }
 
 void tst_AttachmentSource::mimeData_data()
@@ -88,7 +138,7 @@ void tst_AttachmentSource::mimeData_data()
     QTest::addColumn<bool>("withImage");
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("image files, others skipped")
+    QTest::newRow("image files, others refused")
         << QStringList{u"mara.png"_qs, u"notes.txt"_qs, u"set photo.jpg"_qs} << QStringList{}
         << false << true << QStringList{u"mara.png"_qs, u"set photo.jpg"_qs};
     QTest::newRow("pasted pixels")
@@ -128,8 +178,10 @@ void tst_AttachmentSource::mimeData()
     }
 
     QCOMPARE(AttachmentSource::canAccept(data), accepted);
-    const QList<ChatAttachment> attachments = QCoro::waitFor(AttachmentSource::fromMimeData(data));
+    const AttachmentBatch batch = QCoro::waitFor(AttachmentSource::fromMimeData(data));
+    const QList<ChatAttachment> &attachments = batch.attachments;
     QCOMPARE(names(attachments), expected);
+    QCOMPARE(batch.refused.contains(u"notes.txt"_qs), files.contains(u"notes.txt"_qs));
     for (const ChatAttachment &attachment : attachments)
         QCOMPARE(attachment.mediaType, u"image/jpeg"_qs);
 }

@@ -2,6 +2,8 @@
 // without a clone, the delete confirmation, the order of a delete's effects and a create that
 // ends after its sheet was dismissed.
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -132,6 +134,7 @@ private slots:
     void rowsReadTitleOrgSlugTypeAndButton();
     void openPresentCloneOpensWithoutRequest();
     void returnOpensARowSelectedWithoutTheCursor();
+    void rowButtonIsAControlOfItsOwn();
     void openWithoutCloneClonesThenOpens();
     void cloneFailureShowsMessageAndCanRetry();
     void stalledCloneShowsTheRemoteStoppedAnswering();
@@ -491,6 +494,60 @@ void tst_WelcomeWindow::returnOpensARowSelectedWithoutTheCursor()
     list.setFocus();
     QTest::keyClick(&list, Qt::Key_Return);
     QCOMPARE(welcome->effects, QStringList({u"open demo/chosen-row"_qs, u"close welcome"_qs}));
+}
+
+namespace {
+
+// The first push button below `parent` in the accessible tree named `name` whose description
+// mentions `project`: what an assistive tool walking down from the window finds.
+QAccessibleInterface *findButton(QAccessibleInterface *parent, const QString &name,
+                                 const QString &project)
+{
+    for (int i = 0; parent && i < parent->childCount(); ++i) {
+        QAccessibleInterface *child = parent->child(i);
+        if (!child)
+            continue;
+        if (child->role() == QAccessible::Button && child->text(QAccessible::Name) == name &&
+            child->text(QAccessible::Description).contains(project))
+            return child;
+        if (QAccessibleInterface *found = findButton(child, name, project))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The row's "Clone"/"Open" is a button of its own: focusable, found by walking the accessible
+// tree down from the window (as AT-SPI does), and pressed from there.
+void tst_WelcomeWindow::rowButtonIsAControlOfItsOwn()
+{
+    createProject(u"other-row"_qs, u"Other Row"_qs);
+    const CreatedProject project = createProject(u"pressed-row"_qs, u"Pressed Row"_qs);
+    fakeClone({project.org, project.slug});
+    auto welcome = makeWelcome();
+    QVERIFY(show(*welcome));
+    const QModelIndex row = welcome->projects().model().indexOfId(project.id);
+
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(welcome->window.get());
+    QAccessibleInterface *open = nullptr;
+    QTRY_VERIFY((open = findButton(window, u"Open"_qs, u"demo/pressed-row"_qs)));
+    QVERIFY(open->state().focusable);
+    QVERIFY(!open->state().invisible);
+    auto *button = qobject_cast<QPushButton *>(open->object());
+    QVERIFY(button);
+    QVERIFY(button->focusPolicy() & Qt::TabFocus);
+    // It sits over the row's painted button.
+    const QRect painted = buttonRect(*welcome, row);
+    QCOMPARE(button->mapToGlobal(QPoint(0, 0)),
+             welcome->list().viewport()->mapToGlobal(painted.topLeft()));
+
+    QVERIFY(open->actionInterface());
+    QVERIFY(
+        open->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    // Qt presses a push button with an animated click: the effect follows on a timer.
+    open->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(welcome->effects, QStringList({u"open demo/pressed-row"_qs, u"close welcome"_qs}));
 }
 
 void tst_WelcomeWindow::openWithoutCloneClonesThenOpens()

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QDataStream>
 #include <QDragEnterEvent>
@@ -35,6 +36,7 @@
 #include "ui/editor/ViewModeSwitcher.h"
 #include "ui/support/DragOnto.h"
 #include "ui/support/Screenshots.h"
+#include "ui/widgets/AccessibleRole.h"
 #include "ui/widgets/EmptyStateView.h"
 #include "ui/widgets/LabelColours.h"
 #include "ui/widgets/SymbolButton.h"
@@ -208,6 +210,30 @@ private slots:
         QVERIFY(worldTab->closeButton()->isVisible());
         QTest::mouseClick(worldTab->closeButton(), Qt::LeftButton);
         QCOMPARE(session->openTabs(), QStringList{tone});
+    }
+
+    // A screen reader hears which tab is the selected one, and hears it move.
+    void selectedTabIsToldToAssistiveTools()
+    {
+        AccessibleRole::installFactory();
+        const auto session = m_repo.open();
+        session->closeAllTabs();
+        const QString world = u"bible/world.md"_s;
+        const QString tone = u"bible/tone.md"_s;
+        session->open(tone);
+        session->open(world);
+        EditorPaneView pane(*session, nullptr);
+        pane.show();
+        const auto state = [&pane](const QString &path) {
+            QAccessibleInterface *tab =
+                QAccessible::queryAccessibleInterface(pane.tabStrip()->tabFor(path));
+            return std::make_pair(bool(tab->state().selectable), bool(tab->state().selected));
+        };
+        QCOMPARE(state(world), std::make_pair(true, true));
+        QCOMPARE(state(tone), std::make_pair(true, false));
+        session->setActiveTab(tone);
+        QCOMPARE(state(world), std::make_pair(true, false));
+        QCOMPARE(state(tone), std::make_pair(true, true));
     }
 
     // Tabs move among tabs only: text dragged out of the editor over a tab is refused (a move
