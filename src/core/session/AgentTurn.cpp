@@ -27,7 +27,6 @@
 #include "core/session/TurnCheckpoints.h"
 #include "core/tasks/OwnedTask.h"
 
-
 // Everything the turn task needs from the moment of sending.
 struct AgentTurn::Request {
     QList<AgentChatBody::Message> history;

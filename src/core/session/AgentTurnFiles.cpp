@@ -35,7 +35,6 @@ bool writeBytes(const QString &root, const QString &absolute, const QByteArray &
     return AtomicFile::writeStagedIn(root + u"/.git"_qs, absolute, bytes);
 }
 
-
 QString mergedNote(const QString &path)
 {
     return u"\u00B7 Merged with your edits to "_s + path;
@@ -263,4 +262,3 @@ bool AgentTurn::applyAgentDelete(const QString &path)
         m_session.removeFromSidebar(path);
     return true;
 }
-

@@ -195,7 +195,8 @@ void ChatStore::restoreChat()
         QList<AgentMessage> messages = chat.restorableMessages();
         if (messages.isEmpty())
             continue;
-        for (const TurnCheckpoint &checkpoint : chat.checkpoints.value_or(QList<TurnCheckpoint>())) {
+        for (const TurnCheckpoint &checkpoint :
+             chat.checkpoints.value_or(QList<TurnCheckpoint>())) {
             if (hasMessage(messages, checkpoint.reply))
                 checkpoints.append(checkpoint);
         }

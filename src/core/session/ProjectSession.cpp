@@ -8,10 +8,10 @@
 #include "core/git/GitThreadCheck.h"
 #include "core/session/AgentTurn.h"
 #include "core/session/ChatStore.h"
-#include "core/session/MergeConflicts.h"
-#include "core/session/TurnCheckpoints.h"
 #include "core/session/DeliverableLifecycle.h"
+#include "core/session/MergeConflicts.h"
 #include "core/session/RecoveryJournal.h"
+#include "core/session/TurnCheckpoints.h"
 
 namespace {
 

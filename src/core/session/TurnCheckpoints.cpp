@@ -32,19 +32,19 @@ struct Step {
 Step carry(const CheckpointState &now, const CheckpointState &from, const CheckpointState &to)
 {
     if (now == from)
-        return {to};
+        return {to, false, std::nullopt};
     if (now == to)
-        return {now};
+        return {now, false, std::nullopt};
     // Bytes have no lines to merge: a binary file changed since is left to the user.
     if (now.isBlob() || from.isBlob() || to.isBlob())
-        return {};
+        return {std::nullopt, false, std::nullopt};
     const LineMergeResult merge = LineMerge::merge3(from.value, now.value, to.value);
     if (merge.hasConflicts())
         return {std::nullopt, false, merge};
     const QString text = merge.text();
     if (to.isAbsent() && text.isEmpty())
-        return {CheckpointState::absent(), true};
-    return {CheckpointState::text(text), true};
+        return {CheckpointState::absent(), true, std::nullopt};
+    return {CheckpointState::text(text), true, std::nullopt};
 }
 
 // The changes of one file carried over in order, one at a time, so an edit made between two of
@@ -53,7 +53,7 @@ Step carryAll(const CheckpointState &now, const QList<TurnFileChange> &changes, 
 {
     const auto from = [undo](const TurnFileChange &c) { return undo ? c.after : c.before; };
     const auto to = [undo](const TurnFileChange &c) { return undo ? c.before : c.after; };
-    Step result{now};
+    Step result{now, false, std::nullopt};
     for (const TurnFileChange &change : changes) {
         const Step step = carry(*result.state, from(change), to(change));
         if (!step.state) {
@@ -70,8 +70,7 @@ Step carryAll(const CheckpointState &now, const QList<TurnFileChange> &changes, 
 
 QString sha256Hex(const QByteArray &bytes)
 {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
 } // namespace
