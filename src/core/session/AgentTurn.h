@@ -117,7 +117,7 @@ private:
     void editFromAgent(const QString &path, const QString &contents);
     void assetFromAgent(const QString &path, const QString &dataBase64);
     void deleteFromAgent(const QString &path);
-    void keepUserText(const QString &path, const LineMergeResult &merge);
+    void keepUserText(const QString &path, const QString &mine, const LineMergeResult &merge);
     void rememberSnapshot(const QList<AgentChatBody::File> &files);
     // The text the agent last knew of the file: what it was shown, or its own last edit. Empty
     // for a file it was never shown; nothing for one it was shown only as a placeholder.

@@ -57,7 +57,8 @@ void AgentTurn::rememberSnapshot(const QList<AgentChatBody::File> &files)
 {
     m_agentKnown.clear();
     for (const AgentChatBody::File &file : files) {
-        if (!m_files.index().value(file.path).isBinary)
+        const auto node = m_files.index().constFind(file.path);
+        if (node != m_files.index().cend() && !node->isBinary)
             m_agentKnown.insert(file.path, file.contents);
     }
     const QList<QString> paths = m_files.index().keys();
@@ -103,7 +104,7 @@ void AgentTurn::editFromAgent(const QString &path, const QString &contents)
     if (stale) {
         const LineMergeResult merge = LineMerge::merge3(*base, *mine, contents);
         if (merge.hasConflicts()) {
-            keepUserText(path, merge);
+            keepUserText(path, *mine, merge);
             return;
         }
         text = merge.text();
@@ -118,10 +119,11 @@ void AgentTurn::editFromAgent(const QString &path, const QString &contents)
         appendNoteToReply(mergedNote(path));
 }
 
-void AgentTurn::keepUserText(const QString &path, const LineMergeResult &merge)
+void AgentTurn::keepUserText(const QString &path, const QString &mine, const LineMergeResult &merge)
 {
     MergeConflict conflict;
     conflict.result = merge;
+    conflict.ours = mine;
     conflict.oursLabel = u"Mine"_s;
     conflict.theirsLabel = u"Agent's"_s;
     conflict.message = u"The agent changed %1 while you were editing it: your text is kept, and "

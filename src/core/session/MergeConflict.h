@@ -9,6 +9,8 @@
 // of it is written into the file until a side is taken.
 struct MergeConflict {
     LineMergeResult result;
+    // The file's text when the conflict came up, which it keeps meanwhile.
+    QString ours;
     // Short names of the sides, as buttons and pane titles use them ("Mine", "Agent's").
     QString oursLabel;
     QString theirsLabel;

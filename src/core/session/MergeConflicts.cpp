@@ -33,15 +33,13 @@ void MergeConflicts::resolve(const QString &path, LineMergeSide side)
     const MergeConflict conflict = *it;
     m_conflicts.erase(it);
     const auto node = m_files.index().constFind(path);
-    if (side == LineMergeSide::Theirs && node != m_files.index().cend()) {
-        const QString shown = conflict.result.resolved(LineMergeSide::Ours);
-        QString taken = conflict.result.resolved(LineMergeSide::Theirs);
-        // What was typed since the conflict came up is carried over onto their side.
-        if (node->contents != shown) {
-            const LineMergeResult later = LineMerge::merge3(shown, node->contents, taken);
-            taken = later.resolved(LineMergeSide::Theirs);
-        }
-        m_session.updateContents(path, taken);
+    if (node != m_files.index().cend()) {
+        QString taken = conflict.result.resolved(side);
+        if (node->contents != conflict.ours)
+            taken = LineMerge::merge3(conflict.ours, node->contents, taken)
+                        .resolved(LineMergeSide::Ours);
+        if (taken != node->contents)
+            m_session.updateContents(path, taken);
     }
     emit conflictChanged(path);
 }

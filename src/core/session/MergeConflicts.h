@@ -29,8 +29,8 @@ public:
 
     // Replaces any conflict the path had.
     void add(const QString &path, const MergeConflict &conflict);
-    // Ours keeps the file as it is now. Theirs settles every conflict by their side, over what
-    // the user typed since the conflict came up, through the session's ordinary edit.
+    // Settles every conflict by one side and writes the merged text through the session's
+    // ordinary edit; what was typed into the file since the conflict came up is kept on top.
     void resolve(const QString &path, LineMergeSide side);
     void dismiss(const QString &path);
 

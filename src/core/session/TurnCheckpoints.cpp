@@ -223,6 +223,7 @@ void TurnCheckpoints::revertPath(const TurnCheckpoint &checkpoint, const QString
     if (result.conflict) {
         MergeConflict conflict;
         conflict.result = *result.conflict;
+        conflict.ours = now->value;
         conflict.oursLabel = u"Mine"_s;
         conflict.theirsLabel = undo ? u"Earlier Version"_s : u"Turn's Version"_s;
         conflict.message =

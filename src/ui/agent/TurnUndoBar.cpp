@@ -80,9 +80,16 @@ void TurnUndoBar::refresh()
         return;
     const TurnCheckpoint *checkpoint = m_session.turnCheckpoints().find(*reply);
     const qsizetype files = checkpoint->paths().size();
-    m_state->setText(checkpoint->undone ? tr("Undone")
-                     : files == 1       ? tr("The last turn changed 1 file")
-                                        : tr("The last turn changed %1 files").arg(files));
+    const AgentConversation *conversation = m_session.agentPane().activeConversation();
+    const bool last = conversation->messages().last().id == *reply;
+    if (checkpoint->undone)
+        m_state->setText(tr("Undone"));
+    else if (last)
+        m_state->setText(files == 1 ? tr("The last turn changed 1 file")
+                                    : tr("The last turn changed %1 files").arg(files));
+    else
+        m_state->setText(files == 1 ? tr("An earlier turn changed 1 file")
+                                    : tr("An earlier turn changed %1 files").arg(files));
     m_state->setAccessibleName(m_state->text());
     m_button->setText(checkpoint->undone ? tr("Redo Turn") : tr("Undo Turn"));
 }

@@ -339,7 +339,7 @@ void tst_AgentTurnIntegration::typingNeverLosesACharacter()
     auto session = openNewProject();
     const QString path = u"bible/race.md"_qs;
     QStringList lines;
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 16; ++i)
         lines.append(u"line "_qs + QString::number(i));
     session->updateContents(path, lines.join(u'\n') + u'\n');
     if (!session->files().index().contains(path)) {
@@ -351,12 +351,14 @@ void tst_AgentTurnIntegration::typingNeverLosesACharacter()
     QStringList typed;
     int conflicts = 0;
     for (int turn = 0; turn < turns; ++turn) {
-        // The agent edits the text it is sent, one line more with every edit.
+        // The agent edits the text it is sent, one line more with every edit. Both sides keep
+        // to 16 lines and only ever append to one.
         QStringList agentLines = session->files().index().value(path).contents.split(u'\n');
         QStringList agentTokens;
         QJsonArray steps;
         for (int i = 0; i < editsPerTurn; ++i) {
-            const int line = int(random.bounded(qsizetype(agentLines.size() - 1)));
+            // The agent works in the second half of the text...
+            const int line = int(random.bounded(9, 16));
             const QString token = u"[a%1.%2]"_qs.arg(turn).arg(i);
             agentLines[line] += u' ' + token;
             agentTokens.append(token);
@@ -369,7 +371,9 @@ void tst_AgentTurnIntegration::typingNeverLosesACharacter()
         QTimer typist;
         const auto type = [&] {
             QStringList now = session->files().index().value(path).contents.split(u'\n');
-            const int line = int(random.bounded(qsizetype(now.size() - 1)));
+            // ...and the user mostly in the first, now and then in the agent's lines.
+            const int line = random.bounded(8) == 0 ? int(random.bounded(16))
+                                                    : int(random.bounded(0, 6));
             const QString token = u"<u%1>"_qs.arg(typed.size());
             now[line] += u' ' + token;
             typed.append(token);
@@ -396,6 +400,7 @@ void tst_AgentTurnIntegration::typingNeverLosesACharacter()
                      qPrintable(u"seed %1: the agent's %2 missing"_qs.arg(seed).arg(token)));
     }
     QVERIFY(typed.size() > turns);
+    QVERIFY2(conflicts < turns, "no turn merged cleanly: the race tests the conflict path only");
     qInfo("seed %u: %lld keystrokes, %d turns ended in a conflict", seed, qlonglong(typed.size()),
           conflicts);
 }

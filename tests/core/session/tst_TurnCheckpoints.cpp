@@ -169,6 +169,8 @@ void tst_TurnCheckpoints::undoRestoresExactlyWhatTheTurnTouched()
     QVERIFY(!QFile::exists(m_clone->absolute(u"notes/new.md"_s)));
     QCOMPARE(text(u"characters/mara/bio.md"_s), u"Mara, 34\n"_s);
     QVERIFY(m_session->files().dirtyPaths().contains(u"characters/mara/bio.md"_s));
+    // Put back like an agent's edit: in the clone at once, and unsaved until the next save.
+    QVERIFY(m_session->files().dirtyPaths().contains(u"bible/a.md"_s));
     QVERIFY(checkpoints().find(turn)->undone);
     QVERIFY(!checkpoints().canUndo(turn));
 

@@ -72,7 +72,7 @@ private slots:
         pane.show();
         QVERIFY(pane.content()->findChild<SourceEditor *>());
 
-        MergeConflict conflict{LineMerge::merge3(base, mine, theirs), u"Mine"_s, u"Agent's"_s,
+        MergeConflict conflict{LineMerge::merge3(base, mine, theirs), mine, u"Mine"_s, u"Agent's"_s,
                                u"The agent changed bible/harbour.md while you were editing it: "
                                u"your text is kept, and the agent's version is beside it."_s};
         session.mergeConflicts().add(path, conflict);
