@@ -43,6 +43,7 @@ QPlainTextEdit *sideText(const QString &text, QWidget *parent)
     mono.setStyleHint(QFont::Monospace);
     edit->setFont(mono);
     edit->setPlainText(text);
+    edit->document()->setDocumentMargin(8);
     return edit;
 }
 

@@ -87,6 +87,7 @@ private slots:
         QCOMPARE(bar->stateLabel()->text(), u"The last turn changed 1 file"_s);
         QVERIFY(m_session->agentPane().activeConversation()->messages().last().text.contains(
             u"\u00B7 Merged with your edits to bible/five.md"_s));
+        QTest::qWait(200); // the transcript draws the turn's end on its next frame
         Screenshots::save(&pane, u"agent-pane-merged-note"_s);
 
         bar->button()->click();
