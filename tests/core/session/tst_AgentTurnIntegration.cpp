@@ -372,8 +372,8 @@ void tst_AgentTurnIntegration::typingNeverLosesACharacter()
         const auto type = [&] {
             QStringList now = session->files().index().value(path).contents.split(u'\n');
             // ...and the user mostly in the first, now and then in the agent's lines.
-            const int line = random.bounded(8) == 0 ? int(random.bounded(16))
-                                                    : int(random.bounded(0, 6));
+            const int line =
+                random.bounded(8) == 0 ? int(random.bounded(16)) : int(random.bounded(0, 6));
             const QString token = u"<u%1>"_qs.arg(typed.size());
             now[line] += u' ' + token;
             typed.append(token);
