@@ -24,6 +24,19 @@ std::optional<AgentTurnUsage> optionalUsage(const QJsonObject &object, QStringVi
     return usage;
 }
 
+std::optional<QList<TurnCheckpoint>> optionalCheckpoints(const QJsonObject &object)
+{
+    const std::optional<QJsonArray> array = JsonFields::optionalArray(object, u"checkpoints");
+    if (!array)
+        return std::nullopt;
+    QList<TurnCheckpoint> checkpoints;
+    for (const QJsonValue &element : *array) {
+        if (std::optional<TurnCheckpoint> checkpoint = TurnCheckpoint::fromJson(element))
+            checkpoints.append(std::move(*checkpoint));
+    }
+    return checkpoints;
+}
+
 } // namespace
 
 SavedChat SavedChat::of(const AgentConversation &conversation)
@@ -65,6 +78,12 @@ QJsonObject SavedChat::toJson() const
         object.insert(u"layout"_qs, QJsonArray::fromStringList(*layout));
     if (usage)
         object.insert(u"usage"_qs, usage->toJson());
+    if (checkpoints) {
+        QJsonArray encodedCheckpoints;
+        for (const TurnCheckpoint &checkpoint : *checkpoints)
+            encodedCheckpoints.append(checkpoint.toJson());
+        object.insert(u"checkpoints"_qs, encodedCheckpoints);
+    }
     return object;
 }
 
@@ -82,6 +101,7 @@ std::optional<SavedChat> SavedChat::fromJson(const QJsonValue &value)
             JsonFields::requireArray(object, u"messages"), u"messages", &AgentMessage::fromJson);
         chat.layout = JsonFields::optionalStrings(object, u"layout");
         chat.usage = optionalUsage(object, u"usage");
+        chat.checkpoints = optionalCheckpoints(object);
         return chat;
     } catch (const DecodingError &) {
         return std::nullopt;

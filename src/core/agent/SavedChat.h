@@ -8,6 +8,7 @@
 #include <QUuid>
 
 #include "core/agent/AgentMessage.h"
+#include "core/agent/TurnCheckpoint.h"
 #include "core/service/AgentTurnUsage.h"
 
 class AgentConversation;
@@ -25,6 +26,9 @@ struct SavedChat {
     QList<AgentMessage> messages;
     std::optional<QStringList> layout;
     std::optional<AgentTurnUsage> usage;
+    // What the conversation's turns did to the files, for their undo; written by the chat
+    // store, which knows them.
+    std::optional<QList<TurnCheckpoint>> checkpoints;
 
     static SavedChat of(const AgentConversation &conversation);
 
@@ -32,11 +36,12 @@ struct SavedChat {
     // last assistant message whose text is only whitespace (a turn cut short before any reply).
     QList<AgentMessage> restorableMessages() const;
 
-    // Keys "id", "title", "generatedTitle", "messages", "layout", "usage"; absent optionals are
-    // left out.
+    // Keys "id", "title", "generatedTitle", "messages", "layout", "usage", "checkpoints"; absent
+    // optionals are left out.
     QJsonObject toJson() const;
     // "messages" is required; the optional keys may be missing or null but never mistyped. One
-    // message that does not decode fails the whole chat.
+    // message that does not decode fails the whole chat; a checkpoint that does not is dropped
+    // alone (its turn can no longer be undone, but the conversation stays).
     static std::optional<SavedChat> fromJson(const QJsonValue &value);
 
     bool operator==(const SavedChat &) const = default;

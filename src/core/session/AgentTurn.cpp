@@ -24,26 +24,8 @@
 #include "core/session/CloneWriter.h"
 #include "core/session/ProjectFiles.h"
 #include "core/session/ProjectSession.h"
-#include "core/session/RecoveryJournal.h"
+#include "core/session/TurnCheckpoints.h"
 #include "core/tasks/OwnedTask.h"
-
-namespace {
-
-bool rebuildsDeliverables(const QString &path)
-{
-    return path == ProjectLayout::manifestFile ||
-           ProjectLayout::isInside(path, ProjectLayout::deliverablesFolder);
-}
-
-// Staged in the clone's `.git` folder, as CloneWriter does: a temporary file a killed run left
-// in the working tree would be committed by the next save.
-bool writeBytes(const QString &root, const QString &absolute, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(absolute).absolutePath());
-    return AtomicFile::writeStagedIn(root + u"/.git"_qs, absolute, bytes);
-}
-
-} // namespace
 
 // Everything the turn task needs from the moment of sending.
 struct AgentTurn::Request {
@@ -110,6 +92,7 @@ void AgentTurn::sendComposer()
     request.model = m_pane.agentAuto() ? u"auto"_qs : m_pane.agentModelId();
     request.mode = AgentModes::rawValue(m_pane.agentMode());
     request.files = ProjectSnapshot::projectSnapshot(m_files.index());
+    rememberSnapshot(request.files);
     request.activeFile = m_session.activeTab();
     request.layout = ProjectSnapshot::layoutSnapshot(*conversation, m_files.index());
 
@@ -117,6 +100,7 @@ void AgentTurn::sendComposer()
     m_conversation = conversation;
     m_replyIndex = conversation->messages().size() - 1;
     m_thinkingStart.reset();
+    m_session.turnCheckpoints().beginTurn(conversation->messages().last().id);
     m_handle = request.handle;
     m_streaming = false;
     request.turnNumber = ++m_turnNumber;
@@ -238,16 +222,13 @@ void AgentTurn::apply(const AgentChatEvent &event)
         m_pane.setAgentActivity(AgentNotes::PlanningActivity.toString());
         break;
     case Kind::Edit:
-        if (!applyAgentEdit(event.path, event.contents))
-            refuse(event.path);
+        editFromAgent(event.path, event.contents);
         break;
     case Kind::Asset:
-        if (!applyAgentAsset(event.path, event.dataBase64))
-            refuse(event.path);
+        assetFromAgent(event.path, event.dataBase64);
         break;
     case Kind::Delete:
-        if (!applyAgentDelete(event.path))
-            refuse(event.path);
+        deleteFromAgent(event.path);
         break;
     case Kind::Usage:
         m_conversation->setLastUsage(event.usage);
@@ -329,103 +310,14 @@ void AgentTurn::endTurn(const AgentNotes::TurnEnd &end)
     m_handle.reset();
     m_conversation = nullptr;
     m_replyIndex = -1;
+    m_agentKnown.clear();
+    m_indexedAtSend.clear();
+    m_session.turnCheckpoints().endTurn();
     if (conversation)
         conversation->setAwaitingGeneratedTitle(false);
     m_session.persistChatNow();
     m_session.autosaveToDisk();
     emit turnEnded();
-}
-
-bool AgentTurn::acceptsPath(const QString &path, std::optional<QString> &absolute) const
-{
-    absolute.reset();
-    if (!ClonePath::isClean(path))
-        return false;
-    const std::optional<QString> &root = m_session.localURL();
-    if (!root || !QFileInfo(*root).isDir())
-        return true;
-    absolute = ClonePath::resolve(*root, path);
-    return absolute.has_value();
-}
-
-bool AgentTurn::applyAgentEdit(const QString &path, const QString &contents)
-{
-    std::optional<QString> absolute;
-    if (!acceptsPath(path, absolute))
-        return false;
-    const auto node = m_files.index().constFind(path);
-    const bool created = node == m_files.index().cend();
-    // The agent's text replaces a file too large to load whole: it becomes an ordinary file.
-    if (created || node->isTooLarge())
-        m_files.insertFile(ProjectFile(path, std::nullopt, contents));
-    else
-        m_files.setFileContents(path, contents);
-    m_files.markDirty(path);
-    if (absolute) {
-        try {
-            if (CloneWriter::write(*m_session.localURL(), path, contents) ==
-                CloneWriter::Outcome::Written)
-                m_session.recoveryJournal().fileWritten(path, contents);
-        } catch (const std::exception &) {
-            // The file stays dirty in memory; the next save writes it again.
-        }
-    }
-    if (rebuildsDeliverables(path)) {
-        if (!m_session.rebuildDeliverablesSection() && created)
-            m_session.insertIntoSidebar(m_files.index().value(path));
-    } else if (created) {
-        m_session.insertIntoSidebar(m_files.index().value(path));
-    }
-    return true;
-}
-
-bool AgentTurn::applyAgentAsset(const QString &path, const QString &dataBase64)
-{
-    std::optional<QString> absolute;
-    if (!acceptsPath(path, absolute))
-        return false;
-    const auto decoded = QByteArray::fromBase64Encoding(dataBase64.toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return true;
-    if (absolute)
-        writeBytes(*m_session.localURL(), *absolute, *decoded);
-    const bool existed = m_files.index().contains(path);
-    const ProjectFile file(path, std::nullopt, QString(), {}, std::nullopt, true);
-    m_files.insertFile(file);
-    if (!existed)
-        m_session.insertIntoSidebar(file);
-    return true;
-}
-
-bool AgentTurn::applyAgentDelete(const QString &path)
-{
-    std::optional<QString> absolute;
-    if (!acceptsPath(path, absolute))
-        return false;
-    if (!m_files.index().contains(path))
-        return true;
-    // The disk goes first, and to the Trash: nothing the agent removes is gone for good, and
-    // when the Trash refuses the item the session still shows what is really there.
-    if (absolute) {
-        const QFileInfo item(*absolute);
-        try {
-            if (item.exists() || item.isSymLink())
-                Trash::current()->moveToTrash(*absolute);
-        } catch (const UserFacingError &error) {
-            appendNoteToReply(error.message());
-            return true;
-        }
-    }
-    FileIndex files = m_files.index();
-    files.remove(path);
-    m_files.setIndex(files);
-    m_files.markClean({path});
-    m_session.close(path);
-    if (!(ProjectLayout::isInside(path, ProjectLayout::deliverablesFolder) &&
-          m_session.rebuildDeliverablesSection()))
-        m_session.removeFromSidebar(path);
-    return true;
 }
 
 void AgentTurn::beginEditing(const QUuid &messageId)

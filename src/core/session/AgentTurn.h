@@ -5,9 +5,11 @@
 #include <functional>
 #include <optional>
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 
@@ -21,6 +23,7 @@
 #include "core/service/AgentChatHandle.h"
 
 class AgentConversation;
+struct LineMergeResult;
 class AgentPaneState;
 class ProjectFiles;
 class ProjectSession;
@@ -113,6 +116,18 @@ private:
     void closeThinkingPhase();
     void appendNoteToReply(const QString &note);
     void refuse(const QString &path);
+    // The file events as the stream brings them (AgentTurnFiles.cpp): each checkpoints what it
+    // changes, and none overwrites what the user typed since the agent was shown the file.
+    void editFromAgent(const QString &path, const QString &contents);
+    void assetFromAgent(const QString &path, const QString &dataBase64);
+    void deleteFromAgent(const QString &path);
+    void keepUserText(const QString &path, const QString &mine, const LineMergeResult &merge);
+    void rememberSnapshot(const QList<AgentChatBody::File> &files);
+    // The text the agent last knew of the file: what it was shown, or its own last edit. Empty
+    // for a file it was never shown; nothing for one it was shown only as a placeholder.
+    std::optional<QString> agentBase(const QString &path) const;
+    // The file's text in memory, if it is an ordinary text file.
+    std::optional<QString> userText(const QString &path) const;
     void endTurn(const AgentNotes::TurnEnd &end);
     // Whether the agent's path may change the project. `absolute` receives the file's place in
     // the clone when the clone folder exists; without one the path check alone decides and the
@@ -139,6 +154,10 @@ private:
     // whether the running turn's transfer has begun.
     quint64 m_turnNumber = 0;
     bool m_streaming = false;
+    // Path -> the text the running turn's agent last knew, and the paths indexed when it was
+    // sent.
+    QHash<QString, QString> m_agentKnown;
+    QSet<QString> m_indexedAtSend;
     // Set while the turn object is being destroyed, so a turn resumed by the final stop does
     // nothing.
     bool m_closing = false;

@@ -1,5 +1,7 @@
 #include "core/session/ChatStore.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +18,7 @@
 #include "core/service/AgentModel.h"
 #include "core/session/AgentPaneState.h"
 #include "core/session/ProjectSession.h"
+#include "core/session/TurnCheckpoints.h"
 
 namespace {
 
@@ -28,6 +31,25 @@ const QString &dataHome()
 {
     static const QString folder = AppFolders::current()->dataHome();
     return folder;
+}
+
+bool hasMessage(const QList<AgentMessage> &messages, const QUuid &id)
+{
+    return std::any_of(messages.cbegin(), messages.cend(),
+                       [&id](const AgentMessage &m) { return m.id == id; });
+}
+
+// The checkpoints of the conversation's replies; absent when it has none, so a chats file of a
+// project whose turns changed no file reads as before.
+std::optional<QList<TurnCheckpoint>> checkpointsOf(const AgentConversation &conversation,
+                                                   const QList<TurnCheckpoint> &checkpoints)
+{
+    QList<TurnCheckpoint> own;
+    for (const TurnCheckpoint &checkpoint : checkpoints) {
+        if (hasMessage(conversation.messages(), checkpoint.reply))
+            own.append(checkpoint);
+    }
+    return own.isEmpty() ? std::nullopt : std::make_optional(own);
 }
 
 } // namespace
@@ -76,9 +98,13 @@ void ChatStore::persistChatNow()
 
     SavedChats saved;
     saved.activeId = m_pane.activeConversationId();
+    const QList<TurnCheckpoint> checkpoints = m_session.turnCheckpoints().checkpoints();
     for (const AgentConversation *conversation : m_pane.conversations()) {
-        if (conversation->hasUserMessages())
-            saved.chats.append(SavedChat::of(*conversation));
+        if (conversation->hasUserMessages()) {
+            SavedChat chat = SavedChat::of(*conversation);
+            chat.checkpoints = checkpointsOf(*conversation, checkpoints);
+            saved.chats.append(std::move(chat));
+        }
     }
     if (saved.chats.isEmpty())
         return;
@@ -164,10 +190,16 @@ void ChatStore::restoreChat()
     m_lastWritten = bytes;
 
     QList<AgentConversation *> restored;
+    QList<TurnCheckpoint> checkpoints;
     for (const SavedChat &chat : saved->chats) {
         QList<AgentMessage> messages = chat.restorableMessages();
         if (messages.isEmpty())
             continue;
+        for (const TurnCheckpoint &checkpoint :
+             chat.checkpoints.value_or(QList<TurnCheckpoint>())) {
+            if (hasMessage(messages, checkpoint.reply))
+                checkpoints.append(checkpoint);
+        }
         auto *conversation =
             new AgentConversation(chat.id.value_or(QUuid::createUuid()), chat.title,
                                   chat.generatedTitle, std::move(messages));
@@ -186,6 +218,8 @@ void ChatStore::restoreChat()
     }
     m_pane.setConversations(restored);
     m_pane.setActiveConversationId(active);
+    // Oldest first across conversations, as they were kept, so the cap drops the same ones.
+    m_session.turnCheckpoints().restore(checkpoints);
 }
 
 QString ChatStore::prefsKey(const QString &org, const QString &slug)

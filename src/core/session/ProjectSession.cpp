@@ -9,7 +9,9 @@
 #include "core/session/AgentTurn.h"
 #include "core/session/ChatStore.h"
 #include "core/session/DeliverableLifecycle.h"
+#include "core/session/MergeConflicts.h"
 #include "core/session/RecoveryJournal.h"
+#include "core/session/TurnCheckpoints.h"
 
 namespace {
 
@@ -91,6 +93,8 @@ ProjectSession::~ProjectSession()
     delete std::exchange(m_journal, nullptr);
     // The turn stops its transfer and the store its timer while the state they read is whole.
     delete std::exchange(m_agentTurn, nullptr);
+    delete std::exchange(m_checkpoints, nullptr);
+    delete std::exchange(m_conflicts, nullptr);
     delete std::exchange(m_chatStore, nullptr);
 }
 

@@ -33,9 +33,11 @@ class AgentConversation;
 class AgentTurn;
 class ChatStore;
 class DeliverableLifecycle;
+class MergeConflicts;
 class ProjectFiles;
 class RecoveryJournal;
 class SessionSaver;
+class TurnCheckpoints;
 
 // The state of one open project window: its identity, sidebar sections and editor tabs, and the
 // objects that own the rest: the files (`files()`: index, texts, dirty paths, baselines), the
@@ -117,6 +119,10 @@ public:
     DeliverableLifecycle &deliverables() { return *m_lifecycle; }
     AgentTurn &agentTurn();
     ChatStore &chatStore();
+    // What each agent turn did to the files, to undo and redo it.
+    TurnCheckpoints &turnCheckpoints();
+    // Three-way merges waiting for the user to take a side.
+    MergeConflicts &mergeConflicts();
     // Where every unsaved text is kept until it is saved, and what opening found there.
     RecoveryJournal &recoveryJournal() { return *m_journal; }
     // The grapheme counts of file texts the context estimate has counted, so an unchanged file
@@ -288,6 +294,8 @@ private:
     // chat store (children, made on first use) by the destructor, the lifecycle with it.
     AgentTurn *m_agentTurn = nullptr;
     ChatStore *m_chatStore = nullptr;
+    TurnCheckpoints *m_checkpoints = nullptr;
+    MergeConflicts *m_conflicts = nullptr;
     // A child made with the session and deleted after the last autosave, which it hears of.
     RecoveryJournal *m_journal = nullptr;
     std::unique_ptr<DeliverableLifecycle> m_lifecycle;

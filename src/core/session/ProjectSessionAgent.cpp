@@ -8,6 +8,8 @@
 #include "core/agent/AgentConversation.h"
 #include "core/session/AgentTurn.h"
 #include "core/session/ChatStore.h"
+#include "core/session/MergeConflicts.h"
+#include "core/session/TurnCheckpoints.h"
 
 namespace {
 
@@ -46,6 +48,20 @@ AgentTurn &ProjectSession::agentTurn()
     if (!m_agentTurn)
         m_agentTurn = new AgentTurn(*this, *m_files, *m_agentPane);
     return *m_agentTurn;
+}
+
+TurnCheckpoints &ProjectSession::turnCheckpoints()
+{
+    if (!m_checkpoints)
+        m_checkpoints = new TurnCheckpoints(*this, *m_files);
+    return *m_checkpoints;
+}
+
+MergeConflicts &ProjectSession::mergeConflicts()
+{
+    if (!m_conflicts)
+        m_conflicts = new MergeConflicts(*this, *m_files);
+    return *m_conflicts;
 }
 
 void ProjectSession::scheduleChatPersist()

@@ -13,6 +13,7 @@
 #include "ui/agent/ConversationTabStrip.h"
 #include "ui/agent/TranscriptTabs.h"
 #include "ui/agent/TranscriptTextView.h"
+#include "ui/agent/TurnUndoBar.h"
 
 using namespace Qt::StringLiterals;
 
@@ -49,6 +50,7 @@ AgentPaneView::AgentPaneView(ProjectSession &session, QWidget *parent)
     column->addWidget(m_tabs);
     column->addWidget(divider(this));
     column->addWidget(m_transcripts, 1);
+    column->addWidget(new TurnUndoBar(session, this));
     column->addWidget(divider(this));
     auto *panelInset = new QVBoxLayout(m_contextPanelBox);
     panelInset->setContentsMargins(10, 10, 10, 0);

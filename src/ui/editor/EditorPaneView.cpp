@@ -9,11 +9,13 @@
 
 #include "core/editor/EditorEmptyState.h"
 #include "core/editor/EditorPaneRules.h"
+#include "core/session/MergeConflicts.h"
 #include "core/session/ProjectSession.h"
 #include "ui/editor/AudioFileView.h"
 #include "ui/editor/EditorTabStrip.h"
 #include "ui/editor/ImageFileView.h"
 #include "ui/editor/MarkdownPreview.h"
+#include "ui/editor/MergeConflictView.h"
 #include "ui/editor/ShippedBanner.h"
 #include "ui/editor/SourceEditor.h"
 #include "ui/editor/SourceFindBar.h"
@@ -84,6 +86,13 @@ EditorPaneView::EditorPaneView(ProjectSession &session, QWidget *parent)
                     refreshShipped();
                 refreshPreviewText(path);
             });
+    connect(&session.mergeConflicts(), &MergeConflicts::conflictChanged, this,
+            [this](const QString &path) {
+                if (path != m_contentPath)
+                    return;
+                m_contentPath.reset(); // so the view is made again, with or without the conflict
+                refreshContent();
+            });
     refreshContent();
 }
 
@@ -123,7 +132,9 @@ void EditorPaneView::refreshContent()
     const std::optional<QString> path =
         kind == EditorContentKind::Empty ? std::nullopt : m_session.activeTab();
     const bool tooLarge = tooLargeSize(m_session, path).has_value();
-    if (m_content && kind == m_kind && path == m_contentPath && tooLarge == m_contentTooLarge) {
+    const MergeConflict *conflict = path ? m_session.mergeConflicts().find(*path) : nullptr;
+    if (m_content && kind == m_kind && path == m_contentPath && tooLarge == m_contentTooLarge &&
+        (conflict != nullptr) == m_contentConflict) {
         refreshShipped();
         return;
     }
@@ -139,7 +150,9 @@ void EditorPaneView::refreshContent()
     m_kind = kind;
     m_contentPath = path;
     m_contentTooLarge = tooLarge;
-    m_content = makeContent(kind, path.value_or(QString()));
+    m_contentConflict = conflict != nullptr;
+    m_content = conflict ? makeConflictColumn(*path, *conflict)
+                         : makeContent(kind, path.value_or(QString()));
     m_contentLayout->addWidget(m_content);
     if (hadFocus)
         m_content->setFocus();
@@ -171,6 +184,17 @@ QWidget *EditorPaneView::makeTooLargeColumn(qint64 fileSize)
     layout->addWidget(new TooLargeBanner(fileSize, column));
     layout->addStretch(1);
     return column;
+}
+
+// A file whose merge waits for the user shows both versions in place of its view until a side
+// is taken; "ours" is the file's text as it stands.
+QWidget *EditorPaneView::makeConflictColumn(const QString &path, const MergeConflict &conflict)
+{
+    auto *view = new MergeConflictView(conflict.result, conflict.message, conflict.oursLabel,
+                                       conflict.theirsLabel, this);
+    connect(view, &MergeConflictView::sideChosen, this,
+            [this, path](LineMergeSide side) { m_session.mergeConflicts().resolve(path, side); });
+    return view;
 }
 
 // The shipped banner above the file's view, with the view-mode switcher over the view's

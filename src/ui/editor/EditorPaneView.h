@@ -10,6 +10,7 @@
 #include "core/editor/EditorContentKind.h"
 
 class EditorTabStrip;
+struct MergeConflict;
 class ProjectSession;
 class QVBoxLayout;
 class ShippedBanner;
@@ -52,6 +53,7 @@ private:
     QWidget *makeContent(EditorContentKind kind, const QString &path);
     QWidget *makeFileColumn(EditorContentKind kind, const QString &path);
     QWidget *makeTooLargeColumn(qint64 fileSize);
+    QWidget *makeConflictColumn(const QString &path, const MergeConflict &conflict);
     QWidget *makeFileView(EditorContentKind kind, const QString &path);
     void refreshShipped();
     void refreshPreviewText(const QString &path);
@@ -66,6 +68,8 @@ private:
     ShippedBanner *m_banner = nullptr;
     // The content shows a file too large to load (its banner, no editor).
     bool m_contentTooLarge = false;
+    // A merge conflict is shown in place of the file's view.
+    bool m_contentConflict = false;
     SourceEditor *m_editor = nullptr;
     MarkdownPreview *m_preview = nullptr;
     // The corner that holds the view-mode switcher; null when there is none.

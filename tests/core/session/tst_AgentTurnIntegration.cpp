@@ -11,10 +11,12 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "core/agent/AgentConversation.h"
 #include "core/agent/AgentNotes.h"
@@ -27,6 +29,7 @@
 #include "core/service/StreamingNetwork.h"
 #include "core/session/AgentTurn.h"
 #include "core/session/ChatStore.h"
+#include "core/session/MergeConflicts.h"
 #include "core/session/ProjectLoader.h"
 #include "core/session/ProjectSession.h"
 #include "support/ServerProcess.h"
@@ -68,6 +71,7 @@ private slots:
     void faults_data();
     void faults();
     void stopMidStream();
+    void typingNeverLosesACharacter();
 
 private:
     // A new project of the service, cloned and opened as a session in agent mode.
@@ -321,6 +325,84 @@ void tst_AgentTurnIntegration::stopMidStream()
     QCOMPARE(readFile(clonePath(u"bible/kept.md"_qs)), QByteArray("kept\n"));
     QVERIFY(!session->agentPane().agentBusy());
     QVERIFY(!session->agentTurn().isRunning());
+}
+
+// The agent's scripted edits of one file race the user's typing in it, turn after turn, with
+// random pauses on both sides: whatever the order, every character the user typed is still in
+// the file, and when no conflict came up, so is every change of the agent.
+void tst_AgentTurnIntegration::typingNeverLosesACharacter()
+{
+    constexpr int turns = 40;
+    constexpr int editsPerTurn = 5; // 200 edit events, each with typing around it
+    const quint32 seed = QRandomGenerator::global()->generate();
+    QRandomGenerator random(seed);
+    auto session = openNewProject();
+    const QString path = u"bible/race.md"_qs;
+    QStringList lines;
+    for (int i = 0; i < 16; ++i)
+        lines.append(u"line "_qs + QString::number(i));
+    session->updateContents(path, lines.join(u'\n') + u'\n');
+    if (!session->files().index().contains(path)) {
+        // A new file reaches the index through an agent edit; put it there first.
+        scriptNextTurn({{u"steps"_qs, QJsonArray{step(edit(path, lines.join(u'\n') + u'\n'))}}});
+        QVERIFY(runTurn(*session, u"Start"_qs));
+    }
+
+    QStringList typed;
+    int conflicts = 0;
+    for (int turn = 0; turn < turns; ++turn) {
+        // The agent edits the text it is sent, one line more with every edit. Both sides keep
+        // to 16 lines and only ever append to one.
+        QStringList agentLines = session->files().index().value(path).contents.split(u'\n');
+        QStringList agentTokens;
+        QJsonArray steps;
+        for (int i = 0; i < editsPerTurn; ++i) {
+            // The agent works in the second half of the text...
+            const int line = int(random.bounded(9, 16));
+            const QString token = u"[a%1.%2]"_qs.arg(turn).arg(i);
+            agentLines[line] += u' ' + token;
+            agentTokens.append(token);
+            steps.append(step(edit(path, agentLines.join(u'\n')), int(random.bounded(0, 12))));
+        }
+        steps.append(step({{u"done"_qs, true}}));
+        scriptNextTurn({{u"steps"_qs, steps}});
+
+        // The user types a word into a random line every few milliseconds while the turn runs.
+        QTimer typist;
+        const auto type = [&] {
+            QStringList now = session->files().index().value(path).contents.split(u'\n');
+            // ...and the user mostly in the first, now and then in the agent's lines.
+            const int line =
+                random.bounded(8) == 0 ? int(random.bounded(16)) : int(random.bounded(0, 6));
+            const QString token = u"<u%1>"_qs.arg(typed.size());
+            now[line] += u' ' + token;
+            typed.append(token);
+            session->updateContents(path, now.join(u'\n'));
+            typist.start(int(random.bounded(1, 10)));
+        };
+        typist.setSingleShot(true);
+        QObject::connect(&typist, &QTimer::timeout, type);
+        typist.start(int(random.bounded(0, 8)));
+        QVERIFY(runTurn(*session, u"Edit the race"_qs));
+        typist.stop();
+
+        const QString text = session->files().index().value(path).contents;
+        for (const QString &token : std::as_const(typed))
+            QVERIFY2(text.contains(token),
+                     qPrintable(u"seed %1: lost %2 in turn %3"_qs.arg(seed).arg(token).arg(turn)));
+        if (session->mergeConflicts().contains(path)) {
+            ++conflicts;
+            session->mergeConflicts().resolve(path, LineMergeSide::Ours);
+            continue;
+        }
+        for (const QString &token : std::as_const(agentTokens))
+            QVERIFY2(text.contains(token),
+                     qPrintable(u"seed %1: the agent's %2 missing"_qs.arg(seed).arg(token)));
+    }
+    QVERIFY(typed.size() > turns);
+    QVERIFY2(conflicts < turns, "no turn merged cleanly: the race tests the conflict path only");
+    qInfo("seed %u: %lld keystrokes, %d turns ended in a conflict", seed, qlonglong(typed.size()),
+          conflicts);
 }
 
 QTEST_GUILESS_MAIN(tst_AgentTurnIntegration)

@@ -1,0 +1,93 @@
+#include <memory>
+
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "core/editor/LineMerge.h"
+#include "core/project/ProjectLoader.h"
+#include "core/session/ChatStore.h"
+#include "core/session/MergeConflicts.h"
+#include "core/session/ProjectSession.h"
+#include "support/ScratchHome.h"
+#include "support/TempTree.h"
+#include "ui/editor/EditorPaneView.h"
+#include "ui/editor/MergeConflictView.h"
+#include "ui/editor/SourceEditor.h"
+#include "ui/support/Screenshots.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const ScratchHome scratchHome;
+const QString base = u"# Harbour\n\nThe pier at dawn.\nGulls.\n\nMara waits.\n"_s;
+const QString mine = u"# Harbour\n\nThe pier at dawn, fog on the water.\nGulls.\n\nMara waits.\n"_s;
+const QString theirs = u"# Harbour\n\nThe pier at night.\nGulls.\n\nMara waits alone.\n"_s;
+
+} // namespace
+
+class tst_MergeConflictView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void showsBothSidesAndTakesEither()
+    {
+        const LineMergeResult result = LineMerge::merge3(base, mine, theirs);
+        QVERIFY(result.hasConflicts());
+        MergeConflictView view(result, u"They differ."_s, u"Mine"_s, u"Agent's"_s);
+        QCOMPARE(view.keepOursButton()->text(), u"Keep Mine"_s);
+        QCOMPARE(view.takeTheirsButton()->text(), u"Take Agent's"_s);
+        QCOMPARE(view.oursText()->toPlainText(), result.resolved(LineMergeSide::Ours));
+        QCOMPARE(view.theirsText()->toPlainText(), result.resolved(LineMergeSide::Theirs));
+        QCOMPARE(view.oursText()->accessibleName(), u"Mine"_s);
+        QVERIFY(view.oursText()->isReadOnly());
+        // Only the conflicting line is marked on each side.
+        QCOMPARE(view.oursText()->extraSelections().size(), 1);
+        QCOMPARE(view.theirsText()->extraSelections().size(), 1);
+
+        QSignalSpy chosen(&view, &MergeConflictView::sideChosen);
+        view.takeTheirsButton()->click();
+        view.keepOursButton()->click();
+        QCOMPARE(chosen.size(), 2);
+        QCOMPARE(chosen.at(0).at(0).value<LineMergeSide>(), LineMergeSide::Theirs);
+        QCOMPARE(chosen.at(1).at(0).value<LineMergeSide>(), LineMergeSide::Ours);
+    }
+
+    // The pane shows the conflict in place of the file until a side is taken, then the file.
+    void editorPaneShowsAConflictUntilASideIsTaken()
+    {
+        QDir(ChatStore::chatsRoot()).removeRecursively();
+        TempTree clone;
+        const QString path = u"bible/harbour.md"_s;
+        QVERIFY(clone.write(u"slatebox.yaml"_s, "type: film\ntitle: Harbour\n"));
+        QVERIFY(clone.write(path, mine.toUtf8()));
+        const LoadedProject loaded = ProjectLoader::read(clone.root(), u"alice"_s, u"harbour"_s);
+        ProjectSession session(loaded.title, loaded.slug, loaded.org, loaded.type, loaded.sections,
+                               QStringList{path});
+        EditorPaneView pane(session, nullptr);
+        pane.resize(760, 360);
+        pane.show();
+        QVERIFY(pane.content()->findChild<SourceEditor *>());
+
+        MergeConflict conflict{LineMerge::merge3(base, mine, theirs), mine, u"Mine"_s, u"Agent's"_s,
+                               u"The agent changed bible/harbour.md while you were editing it: "
+                               u"your text is kept, and the agent's version is beside it."_s};
+        session.mergeConflicts().add(path, conflict);
+        auto *view = qobject_cast<MergeConflictView *>(pane.content());
+        QVERIFY(view);
+        Screenshots::save(&pane, u"editor-pane-conflict"_s);
+
+        view->takeTheirsButton()->click();
+        QCOMPARE(session.files().index().value(path).contents,
+                 conflict.result.resolved(LineMergeSide::Theirs));
+        QVERIFY(session.files().dirtyPaths().contains(path));
+        QVERIFY(!session.mergeConflicts().contains(path));
+        QTRY_VERIFY(pane.content()->findChild<SourceEditor *>());
+    }
+};
+
+QTEST_MAIN(tst_MergeConflictView)
+#include "tst_MergeConflictView.moc"
