@@ -220,7 +220,7 @@ void TranscriptTextView::flush()
         newUserMessage = newUserMessage || messages[i].isUser();
 
     const int scrollValue = verticalScrollBar()->value();
-    m_anchor = pinned || newUserMessage ? std::nullopt : scrollAnchor();
+    m_anchors = pinned || newUserMessage ? QList<ScrollAnchor>() : scrollAnchors();
     QTextCursor cursor(document());
     // One edit block, so the layout runs once for the frame rather than after every insertion
     // (a table is laid out whole again for each cell).
@@ -250,11 +250,11 @@ void TranscriptTextView::flush()
     keepPinnedUntilLaidOut();
     if (pinned || newUserMessage)
         scrollToEnd();
-    else if (m_anchor)
-        restore(*m_anchor);
+    else if (!m_anchors.isEmpty())
+        restore(m_anchors);
     else
         verticalScrollBar()->setValue(scrollValue);
-    m_anchor.reset();
+    m_anchors.clear();
 }
 
 void TranscriptTextView::renderEverything(QTextCursor &cursor, bool lastScreenfulFirst)
@@ -272,7 +272,7 @@ void TranscriptTextView::renderEverything(QTextCursor &cursor, bool lastScreenfu
     appendTail(cursor);
     m_colours = {};
     m_colours.rescanFrom(*document(), 0);
-    m_anchor.reset();
+    m_anchors.clear();
     if (m_firstRendered > 0)
         m_fillTimer.start();
 }
@@ -433,7 +433,8 @@ void TranscriptTextView::appendReasoningFrom(QTextCursor &cursor, qsizetype offs
         TranscriptRenderer::reasoningText(cursor, rest.first(lastBreak));
         offset += lastBreak + 1;
     }
-    m_reasoningLine = ReasoningLine{TranscriptRenderer::restingPoint(cursor), offset};
+    // A line of reasoning opens with a plain block: it never joins the line above.
+    m_reasoningLine = ReasoningLine{{cursor.position(), false}, offset};
     TranscriptRenderer::reasoningText(cursor, QStringView(*m_reasoning).sliced(offset));
 }
 
@@ -469,7 +470,7 @@ void TranscriptTextView::fillEarlier()
         m_firstRendered > m_conversation->messages().size())
         return;
     const bool pinned = isAtBottom();
-    m_anchor = pinned ? std::nullopt : scrollAnchor();
+    m_anchors = pinned ? QList<ScrollAnchor>() : scrollAnchors();
     qsizetype from = m_firstRendered;
     qsizetype characters = 0;
     while (from > 0 && characters < FillPassCharacters)
@@ -481,9 +482,9 @@ void TranscriptTextView::fillEarlier()
     applySelections();
     if (pinned)
         scrollToEnd();
-    else if (m_anchor)
-        restore(*m_anchor);
-    m_anchor.reset();
+    else
+        restore(m_anchors);
+    m_anchors.clear();
     if (m_firstRendered > 0)
         m_fillTimer.start();
 }
@@ -493,7 +494,7 @@ void TranscriptTextView::finishFilling()
     flush();
     m_fillTimer.stop();
     const bool pinned = isAtBottom();
-    m_anchor = pinned ? std::nullopt : scrollAnchor();
+    m_anchors = pinned ? QList<ScrollAnchor>() : scrollAnchors();
     if (m_conversation && m_firstRendered > 0 &&
         m_firstRendered <= m_conversation->messages().size()) {
         QTextCursor cursor(document());
@@ -504,9 +505,9 @@ void TranscriptTextView::finishFilling()
     }
     if (pinned)
         scrollToEnd();
-    else if (m_anchor)
-        restore(*m_anchor);
-    m_anchor.reset();
+    else
+        restore(m_anchors);
+    m_anchors.clear();
 }
 
 void TranscriptTextView::replaced(int from, int oldEnd, int newEnd)
@@ -519,33 +520,45 @@ void TranscriptTextView::replaced(int from, int oldEnd, int newEnd)
     if (m_reasoningLine && m_reasoningLine->start.position >= oldEnd)
         m_reasoningLine->start.position += delta;
     m_colours.replace(*document(), from, oldEnd, newEnd);
-    if (m_anchor && m_anchor->position >= oldEnd)
-        m_anchor->position += delta;
-    else if (m_anchor && m_anchor->position >= from)
-        m_anchor.reset();
+    m_anchors.removeIf([from, oldEnd](const ScrollAnchor &anchor) {
+        return anchor.position >= from && anchor.position < oldEnd;
+    });
+    for (ScrollAnchor &anchor : m_anchors) {
+        if (anchor.position >= oldEnd)
+            anchor.position += delta;
+    }
 }
 
 // Everything from `from` on was rendered again.
 void TranscriptTextView::replacedFrom(int from)
 {
     m_colours.rescanFrom(*document(), from);
-    if (m_anchor && m_anchor->position >= from - 1)
-        m_anchor.reset();
+    m_anchors.removeIf([from](const ScrollAnchor &anchor) { return anchor.position >= from - 1; });
 }
 
-std::optional<TranscriptTextView::ScrollAnchor> TranscriptTextView::scrollAnchor() const
+QList<TranscriptTextView::ScrollAnchor> TranscriptTextView::scrollAnchors() const
 {
     const int top = verticalScrollBar()->value();
     const int position =
         document()->documentLayout()->hitTest(QPointF(TextInset, top), Qt::FuzzyHit);
     if (position < 0)
-        return std::nullopt;
-    return ScrollAnchor{position, top - documentY(position)};
+        return {};
+    QList<ScrollAnchor> anchors{{position, top - documentY(position)}};
+    const auto next =
+        std::upper_bound(m_starts.cbegin(), m_starts.cend(), position,
+                         [](int at, const RestingPoint &start) { return at < start.position; });
+    if (next != m_starts.cend()) {
+        const int y = documentY(next->position);
+        if (y < top + viewport()->height())
+            anchors.append({next->position, top - y});
+    }
+    return anchors;
 }
 
-void TranscriptTextView::restore(const ScrollAnchor &anchor)
+void TranscriptTextView::restore(const QList<ScrollAnchor> &anchors)
 {
-    verticalScrollBar()->setValue(documentY(anchor.position) + anchor.offset);
+    if (!anchors.isEmpty())
+        verticalScrollBar()->setValue(documentY(anchors.front().position) + anchors.front().offset);
 }
 
 // The top of the line that holds `position`, in document coordinates.

@@ -135,8 +135,10 @@ private:
     // again for the new text, and a scroll anchor inside the change is dropped.
     void replaced(int from, int oldEnd, int newEnd);
     void replacedFrom(int from);
-    std::optional<ScrollAnchor> scrollAnchor() const;
-    void restore(const ScrollAnchor &anchor);
+    // The position at the top of the view and, should that one be rendered again, the start of
+    // the first message below it on screen.
+    QList<ScrollAnchor> scrollAnchors() const;
+    void restore(const QList<ScrollAnchor> &anchors);
     int documentY(int position) const;
     void applyFonts();
     void scrollToEnd();
@@ -189,8 +191,9 @@ private:
     bool m_lastMessageGrew = false;
     bool m_lastMessageChanged = false;
     bool m_pinUntilLaidOut = false;
-    // While a render runs and the view is not pinned: what keeps the view in place.
-    std::optional<ScrollAnchor> m_anchor;
+    // While a render runs and the view is not pinned: what keeps the view in place, best first.
+    // Anchors inside text rendered again are dropped.
+    QList<ScrollAnchor> m_anchors;
 
     TranscriptColourRuns m_colours;
     std::optional<ThoughtCaret::Range> m_revealedCaret;

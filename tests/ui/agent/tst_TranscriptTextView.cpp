@@ -71,7 +71,10 @@ QString fullRender(const TranscriptTextView &view, const QList<AgentMessage> &me
 QString fullRender(const TranscriptTextView &view, const QList<AgentMessage> &messages,
                    const std::optional<QString> &activity, const QSet<QString> &expanded = {})
 {
-    return fullRender(view, messages, RenderInputs{activity, expanded});
+    RenderInputs inputs;
+    inputs.activity = activity;
+    inputs.expanded = expanded;
+    return fullRender(view, messages, inputs);
 }
 
 // Where a link sits in the transcript.
@@ -792,13 +795,22 @@ void tst_TranscriptTextView::keepsWhatIsOnScreenWhenAnEarlierMessageChanges()
     QTextCursor middle = view.document()->find(u"In the middle"_s);
     view.verticalScrollBar()->setValue(view.cursorRect(middle).top() +
                                        view.verticalScrollBar()->value() - 40);
-    const QString shown = topLine(view);
     const int top = view.cursorRect(middle).top();
+    QTextCursor below = view.document()->find(u"Paragraph 3 of"_s, middle.position());
+    const int belowTop = view.cursorRect(below).top();
 
+    // The line at the top of the view is in the message that grows; the next one stays put.
     conversation.updateMessage(0, [](AgentMessage &message) { message.text += longText(5); });
     view.flush();
     QCOMPARE(view.cursorRect(view.document()->find(u"In the middle"_s)).top(), top);
+
+    // Text on screen in the message below a changed one stays as well.
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() + 60);
+    const QString shown = topLine(view);
+    conversation.updateMessage(0, [](AgentMessage &message) { message.text = u"Short"_s; });
+    view.flush();
     QCOMPARE(topLine(view), shown);
+    QCOMPARE(view.cursorRect(below).top(), belowTop - 60);
 }
 
 // Streamed reasoning redoes its last line only: the lines above it, finished, stay as they are.
@@ -818,10 +830,9 @@ void tst_TranscriptTextView::liveReasoningGrowsFromItsLastLine()
     QCOMPARE(changes.count(), 1);
     QVERIFY2(changes.front().at(0).toInt() >= secondLine - 1,
              qPrintable(QString::number(changes.front().at(0).toInt())));
-    QCOMPARE(
-        DocumentDump()(*view.document()),
-        fullRender(view, conversation.messages(),
-                   RenderInputs{.reasoning = u"First line of thought\nsecond *line*\nthird"_s}));
+    RenderInputs inputs;
+    inputs.reasoning = u"First line of thought\nsecond *line*\nthird"_s;
+    QCOMPARE(DocumentDump()(*view.document()), fullRender(view, conversation.messages(), inputs));
 
     view.setThinkingCollapsed(true);
     view.flush();
