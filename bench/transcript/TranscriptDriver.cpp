@@ -153,6 +153,8 @@ int runStream(const QUrl &url)
         return 1;
     }
 
+    // The stream is timed on the whole conversation, as before it opened last screenful first.
+    view.finishFilling();
     int paints = 0;
     paintClock()->watchPaints(view.viewport(), [&] { ++paints; });
     const StreamTimes times =
@@ -194,6 +196,8 @@ int runSwitch()
     stack.showConversation(open, &second);
     TranscriptTextView *secondView = stack.currentView();
     shown = waitForPaint(secondView->viewport()) && shown;
+    firstView->finishFilling();
+    secondView->finishFilling();
     if (!shown) {
         std::fprintf(stderr, "a view never painted\n");
         return 1;

@@ -55,11 +55,15 @@ TranscriptTextView::TranscriptTextView(QWidget *parent)
     m_frameTimer.setInterval(FrameInterval);
     connect(&m_frameTimer, &QTimer::timeout, this, &TranscriptTextView::flush);
     m_fillTimer.setSingleShot(true);
-    m_fillTimer.setInterval(0);
     connect(&m_fillTimer, &QTimer::timeout, this, &TranscriptTextView::fillEarlier);
     connect(this, &QTextBrowser::anchorClicked, this, &TranscriptTextView::onLinkClicked);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
             &TranscriptTextView::applySelections);
+    // A reader near the top of what is there gets the earlier messages at once.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (m_firstRendered > 0 && value < viewport()->height() && m_fillTimer.isActive())
+            m_fillTimer.start(0);
+    });
 
     m_findBar->hide();
     // Searching as the text is typed starts again from where the current match begins.
@@ -274,7 +278,7 @@ void TranscriptTextView::renderEverything(QTextCursor &cursor, bool lastScreenfu
     m_colours.rescanFrom(*document(), 0);
     m_anchors.clear();
     if (m_firstRendered > 0)
-        m_fillTimer.start();
+        m_fillTimer.start(FillDelay);
 }
 
 void TranscriptTextView::renderFromLastMessage(QTextCursor &cursor)
@@ -486,7 +490,7 @@ void TranscriptTextView::fillEarlier()
         restore(m_anchors);
     m_anchors.clear();
     if (m_firstRendered > 0)
-        m_fillTimer.start();
+        m_fillTimer.start(0);
 }
 
 void TranscriptTextView::finishFilling()

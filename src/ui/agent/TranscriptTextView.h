@@ -48,8 +48,10 @@ public:
     // Within this many points of the end counts as being at the bottom.
     static constexpr int PinDistance = 8;
     static constexpr int FrameInterval = 16; // ms
-    // Characters of earlier messages rendered in one pass while a long conversation fills in.
-    static constexpr qsizetype FillPassCharacters = 12'000;
+    // Characters of earlier messages rendered in one pass while a long conversation fills in,
+    // and the wait before the first pass, so that the opening frame is over by then.
+    static constexpr qsizetype FillPassCharacters = 6'000;
+    static constexpr int FillDelay = 50; // ms
 
     explicit TranscriptTextView(QWidget *parent = nullptr);
 
