@@ -20,6 +20,7 @@
 #include "core/transcript/TranscriptProperty.h"
 #include "core/transcript/TranscriptRenderer.h"
 #include "core/transcript/TranscriptStyle.h"
+#include "core/transcript/TranscriptTypefaces.h"
 #include "ui/agent/TranscriptFindBar.h"
 #include "ui/widgets/FindCommands.h"
 #include "ui/widgets/TranscriptFills.h"
@@ -230,7 +231,7 @@ void TranscriptTextView::flush()
     // (a table is laid out whole again for each cell).
     cursor.beginEditBlock();
     if (change == Change::Everything || initial) {
-        renderEverything(cursor, initial && isVisible());
+        renderEverything(cursor, pinned && isVisible());
     } else {
         // From the bottom up, so the positions of those still to do stay as they are.
         std::sort(changed.begin(), changed.end(), std::greater<>());
@@ -578,9 +579,13 @@ int TranscriptTextView::documentY(int position) const
     return qRound(box.top() + (line.isValid() ? line.y() : 0));
 }
 
-void TranscriptTextView::applyFonts()
+bool TranscriptTextView::applyFonts()
 {
+    const TranscriptTypefaces before = TranscriptTypefaces::of(*document());
     TranscriptFonts::applyTo(*document(), font());
+    const TranscriptTypefaces after = TranscriptTypefaces::of(*document());
+    return before.text != after.text || before.fixed != after.fixed ||
+           before.bodyPoints != after.bodyPoints;
 }
 
 void TranscriptTextView::applySelections()
@@ -764,10 +769,9 @@ void TranscriptTextView::changeEvent(QEvent *event)
     QTextBrowser::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         applySelections();
-    if (event->type() == QEvent::FontChange) {
-        applyFonts();
+    // Polishing and reparenting send this too, mostly with the font unchanged.
+    if (event->type() == QEvent::FontChange && applyFonts())
         schedule(Change::Everything);
-    }
 }
 
 void TranscriptTextView::showEvent(QShowEvent *event)

@@ -142,7 +142,8 @@ private:
     QList<ScrollAnchor> scrollAnchors() const;
     void restore(const QList<ScrollAnchor> &anchors);
     int documentY(int position) const;
-    void applyFonts();
+    // Stores the window's fonts on the document; whether they differ from those it had.
+    bool applyFonts();
     void scrollToEnd();
     // The caret of a reasoning header shows only while the pointer is over that header.
     void revealCaretAt(const QPoint &viewportPoint);
