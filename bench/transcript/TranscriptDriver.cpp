@@ -10,9 +10,14 @@
 //   (TranscriptTabs); prints
 //                "median=<ms> best=<ms>" from setCurrentWidget to the end of the first paint of the
 //                view brought forward, over 21 switches
+//   tool-event   a 500-message conversation whose last reply is streaming, shown in a
+//                TranscriptTextView; prints "tool=<ms> delta=<ms>": the medians, over 21 of each,
+//                from a tool event (a note appended to the reply and a tool call stored on it, as
+//                the agent turn does) and from a reply delta to the end of the first paint after it
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include <QElapsedTimer>
@@ -44,6 +49,7 @@ constexpr qsizetype DeltaCount = 200'000;
 constexpr qsizetype DeltasPerTenth = DeltaCount / 10;
 constexpr int HistoryMessages = 500;
 constexpr int Switches = 21;
+constexpr int Events = 21;
 constexpr int WindowWidth = 900;
 constexpr int WindowHeight = 700;
 
@@ -147,6 +153,8 @@ int runStream(const QUrl &url)
         return 1;
     }
 
+    // The stream is timed on the whole conversation, as before it opened last screenful first.
+    view.finishFilling();
     int paints = 0;
     paintClock()->watchPaints(view.viewport(), [&] { ++paints; });
     const StreamTimes times =
@@ -188,6 +196,8 @@ int runSwitch()
     stack.showConversation(open, &second);
     TranscriptTextView *secondView = stack.currentView();
     shown = waitForPaint(secondView->viewport()) && shown;
+    firstView->finishFilling();
+    secondView->finishFilling();
     if (!shown) {
         std::fprintf(stderr, "a view never painted\n");
         return 1;
@@ -211,6 +221,64 @@ int runSwitch()
     return 0;
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Milliseconds from `input` to the end of the first paint of `widget` after it; -1 without one.
+double msToPaint(QWidget *widget, const std::function<void()> &input)
+{
+    QElapsedTimer clock;
+    clock.start();
+    input();
+    return waitForPaint(widget) ? double(clock.nsecsElapsed()) / 1e6 : -1;
+}
+
+int runToolEvent()
+{
+    SeededRandom random(0x70013EULL);
+    QList<AgentMessage> messages = TranscriptCorpus::conversation(random, HistoryMessages);
+    messages.append(AgentMessage::user(u"Read the scenes and fix the shot list."_s));
+    messages.append(AgentMessage::assistant(TranscriptCorpus::reply(random, 2'000)));
+    AgentConversation conversation(QUuid::createUuid(), std::nullopt, std::nullopt, messages);
+    const qsizetype last = messages.size() - 1;
+    TranscriptTextView view;
+    view.resize(WindowWidth, WindowHeight);
+    view.setConversation(&conversation);
+    view.show();
+    if (!waitForPaint(view.viewport())) {
+        std::fprintf(stderr, "the view never painted\n");
+        return 1;
+    }
+    view.finishFilling();
+    waitForPaint(view.viewport());
+
+    std::vector<double> tool;
+    std::vector<double> delta;
+    for (int i = 0; i < Events; ++i) {
+        tool.push_back(msToPaint(view.viewport(), [&] {
+            conversation.appendToMessageText(last, u"\n\u00B7 Read: scene-%1.fountain\n"_s.arg(i));
+            conversation.updateMessage(last, [i](AgentMessage &message) {
+                if (!message.toolCalls)
+                    message.toolCalls = QList<AgentToolCall>();
+                message.toolCalls->append(AgentToolCall{
+                    u"read_file"_s, u"{\"path\":\"scene-%1.fountain\"}"_s.arg(i), u"ok"_s});
+            });
+        }));
+        delta.push_back(msToPaint(view.viewport(), [&] {
+            conversation.appendToMessageText(last, u"The next words of the reply. "_s);
+        }));
+        if (tool.back() < 0 || delta.back() < 0) {
+            std::fprintf(stderr, "event %d never painted\n", i);
+            return 1;
+        }
+    }
+    std::printf("tool=%.2f delta=%.2f\n", median(tool), median(delta));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -223,6 +291,8 @@ int main(int argc, char **argv)
         return runStream(QUrl(args.at(2)));
     if (args.size() == 2 && args.at(1) == u"switch")
         return runSwitch();
-    std::fprintf(stderr, "usage: %s events FILE | stream URL | switch\n", argv[0]);
+    if (args.size() == 2 && args.at(1) == u"tool-event")
+        return runToolEvent();
+    std::fprintf(stderr, "usage: %s events FILE | stream URL | switch | tool-event\n", argv[0]);
     return 2;
 }

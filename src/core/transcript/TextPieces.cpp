@@ -7,6 +7,7 @@
 #include "core/transcript/InlineMarkdown.h"
 #include "core/transcript/TranscriptProperty.h"
 #include "core/transcript/TranscriptStyle.h"
+#include "core/transcript/TranscriptTypefaces.h"
 
 namespace {
 
@@ -15,7 +16,11 @@ QTextCharFormat runFormat(const QTextDocument &document, const InlineMarkdown::R
 {
     QTextCharFormat format = TranscriptStyle::text(font);
     if (run.code) {
-        format.setFont(TranscriptStyle::monospacedFont(document, font.pointSizeF() - 1));
+        // One design point smaller than the text around it, whatever the body size.
+        const TranscriptTypefaces typefaces = TranscriptTypefaces::of(document);
+        QFont code = typefaces.fixed;
+        code.setPointSizeF(font.pointSizeF() - typefaces.scaled(1));
+        format.setFont(code);
         format.setProperty(TranscriptProperty::Background, int(TranscriptColour::InlineCodeFill));
     } else if (run.strong || run.emphasis) {
         QFont styled = font;

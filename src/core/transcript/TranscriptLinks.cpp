@@ -25,9 +25,9 @@ std::optional<int> decimal(const QString &text)
 
 } // namespace
 
-QUrl TranscriptRenderer::editURL(const QUuid &messageId)
+QString TranscriptRenderer::editURL(const QUuid &messageId)
 {
-    return QUrl(EditScheme + u"://"_s + UuidText::toString(messageId));
+    return EditScheme + u"://"_s + UuidText::toString(messageId);
 }
 
 std::optional<QUuid> TranscriptRenderer::editTarget(const QUrl &url)
@@ -42,15 +42,14 @@ QString TranscriptRenderer::thoughtKey(const QUuid &messageId, int index)
     return ThoughtFolds::thoughtKey(messageId, index);
 }
 
-QUrl TranscriptRenderer::thoughtURL(const QUuid &messageId, int index)
+QString TranscriptRenderer::thoughtURL(const QUuid &messageId, int index)
 {
-    return QUrl(ThoughtScheme + u"://"_s + UuidText::toString(messageId) + u'/' +
-                QString::number(index));
+    return ThoughtScheme + u"://"_s + UuidText::toString(messageId) + u'/' + QString::number(index);
 }
 
-QUrl TranscriptRenderer::liveThinkingURL()
+QString TranscriptRenderer::liveThinkingURL()
 {
-    return QUrl(u"slatebox-thought://live"_s);
+    return u"slatebox-thought://live"_s;
 }
 
 std::optional<ThoughtTarget> TranscriptRenderer::thoughtTarget(const QUrl &url)

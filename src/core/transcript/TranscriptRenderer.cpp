@@ -204,6 +204,37 @@ void TranscriptRenderer::removeFrom(QTextCursor &cursor, const RestingPoint &poi
     cursor.setCharFormat(QTextCharFormat());
 }
 
+// The block at `to` is the first of a later piece; a removal across blocks would give the
+// merged block the formats of its last part, and an insertion would give the new block the
+// given ones, so both are put back by hand.
+void TranscriptRenderer::removeBetween(QTextCursor &cursor, const RestingPoint &from, int to)
+{
+    cursor.setPosition(to);
+    const QTextBlockFormat laterBlock = cursor.blockFormat();
+    const QTextCharFormat laterLineBreak = cursor.blockCharFormat();
+    cursor.setPosition(from.position);
+    if (to > from.position) {
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    cursor.insertBlock(laterBlock, laterLineBreak);
+    cursor.movePosition(QTextCursor::PreviousBlock);
+    cursor.setBlockFormat(QTextBlockFormat());
+    cursor.setBlockCharFormat(QTextCharFormat());
+    cursor.setCharFormat(QTextCharFormat());
+}
+
+void TranscriptRenderer::rejoin(QTextCursor &cursor)
+{
+    QTextCursor later(cursor);
+    later.movePosition(QTextCursor::NextBlock);
+    const QTextBlockFormat laterBlock = later.blockFormat();
+    const QTextCharFormat laterLineBreak = later.blockCharFormat();
+    cursor.deleteChar();
+    cursor.setBlockFormat(laterBlock);
+    cursor.setBlockCharFormat(laterLineBreak);
+}
+
 void TranscriptRenderer::document(QTextCursor &cursor, QStringView markdown)
 {
     for (const Block &block : MarkdownText::blocks(markdown))
@@ -230,8 +261,8 @@ void TranscriptRenderer::liveTail(QTextCursor &cursor, const std::optional<QStri
     }
 }
 
-void TranscriptRenderer::thoughtHeader(QTextCursor &cursor, const QString &label, const QUrl &url,
-                                       bool expanded)
+void TranscriptRenderer::thoughtHeader(QTextCursor &cursor, const QString &label,
+                                       const QString &url, bool expanded)
 {
     const QFont font = systemFont(*cursor.document(), 12);
     QTextCharFormat lineBreak = text(font);
@@ -240,7 +271,7 @@ void TranscriptRenderer::thoughtHeader(QTextCursor &cursor, const QString &label
 
     QTextCharFormat caret = text(font, TranscriptColour::Clear);
     caret.setAnchor(true);
-    caret.setAnchorHref(url.toString());
+    caret.setAnchorHref(url);
     caret.setProperty(TranscriptProperty::ThoughtHeader, true);
     caret.setProperty(TranscriptProperty::ThoughtCaret, true);
     caret.setProperty(TranscriptProperty::OwnLink, true);
@@ -248,7 +279,7 @@ void TranscriptRenderer::thoughtHeader(QTextCursor &cursor, const QString &label
 
     QTextCharFormat labelFormat = text(font, TranscriptColour::SecondaryLabel);
     labelFormat.setAnchor(true);
-    labelFormat.setAnchorHref(url.toString());
+    labelFormat.setAnchorHref(url);
     labelFormat.setProperty(TranscriptProperty::ThoughtHeader, true);
     labelFormat.setProperty(TranscriptProperty::OwnLink, true);
     cursor.insertText(label, labelFormat);
@@ -268,6 +299,22 @@ void TranscriptRenderer::reasoningText(QTextCursor &cursor, QStringView reasonin
         appendInline(cursor, line, font, TranscriptColour::SecondaryLabel);
         endBlock(cursor);
     }
+}
+
+QString TranscriptRenderer::emptyConversationText()
+{
+    return u"No messages yet."_s;
+}
+
+void TranscriptRenderer::emptyConversation(QTextCursor &cursor)
+{
+    const QTextCharFormat format =
+        text(TranscriptStyle::bodyFont(*cursor.document()), TranscriptColour::SecondaryLabel);
+    QTextBlockFormat paragraph = spacing(16, 6);
+    paragraph.setAlignment(Qt::AlignHCenter);
+    beginBlock(cursor, paragraph, format);
+    cursor.insertText(emptyConversationText(), format);
+    endBlock(cursor);
 }
 
 void TranscriptRenderer::activityLine(QTextCursor &cursor, const QString &activity)

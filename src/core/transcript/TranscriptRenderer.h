@@ -40,6 +40,15 @@ RestingPoint restingPoint(const QTextCursor &cursor);
 // Removes everything rendered after `point` and leaves the cursor resting there again, ready
 // for the next piece, as if nothing had followed.
 void removeFrom(QTextCursor &cursor, const RestingPoint &point);
+// Removes the pieces rendered from `from` up to `to`, where a later piece (one that opens with
+// a plain block, as a message's gap does) begins; `to` may equal `from.position` to insert
+// without removing. The cursor rests at `from`, ready for new pieces, with the later pieces kept
+// after it; `rejoin` must follow the new pieces. Text before `from` and after `to` is not
+// touched, so the layout and any selection there stay.
+void removeBetween(QTextCursor &cursor, const RestingPoint &from, int to);
+// After pieces were appended at a removeBetween point: joins the pieces that followed to them, as
+// if everything had been rendered in one go. The cursor is then where those later pieces begin.
+void rejoin(QTextCursor &cursor);
 // A whole markdown document, block after block (no message gap, no reasoning headers).
 void document(QTextCursor &cursor, QStringView markdown);
 std::unique_ptr<QTextDocument> document(QStringView markdown);
@@ -50,20 +59,25 @@ void liveTail(QTextCursor &cursor, const std::optional<QString> &activity,
               const std::optional<QString> &reasoning, bool thinkingCollapsed);
 
 // The pieces of the live tail.
-void thoughtHeader(QTextCursor &cursor, const QString &label, const QUrl &url, bool expanded);
+void thoughtHeader(QTextCursor &cursor, const QString &label, const QString &url, bool expanded);
 void thinkingHeader(QTextCursor &cursor, bool collapsed);
 void reasoningText(QTextCursor &cursor, QStringView text);
 void activityLine(QTextCursor &cursor, const QString &text);
+// What a conversation without messages shows instead.
+void emptyConversation(QTextCursor &cursor);
+QString emptyConversationText();
 
+// The transcript's own links are kept as text, spelling the id as the conversation does (upper
+// case, UuidText): QUrl lower-cases a host.
 // "slatebox-edit://<UUID>", and back.
-QUrl editURL(const QUuid &messageId);
+QString editURL(const QUuid &messageId);
 std::optional<QUuid> editTarget(const QUrl &url);
 // The fold key of a finished reasoning block ("<UUID>#<index>").
 QString thoughtKey(const QUuid &messageId, int index);
 // "slatebox-thought://<UUID>/<index>" for a finished block; "slatebox-thought://live" for the
 // live reasoning.
-QUrl thoughtURL(const QUuid &messageId, int index);
-QUrl liveThinkingURL();
+QString thoughtURL(const QUuid &messageId, int index);
+QString liveThinkingURL();
 std::optional<ThoughtTarget> thoughtTarget(const QUrl &url);
 
 } // namespace TranscriptRenderer

@@ -45,8 +45,9 @@ TranscriptStyle::TableFormats buildTableFormats(int rows, int columns)
 
 QFont TranscriptStyle::systemFont(const QTextDocument &document, qreal points, QFont::Weight weight)
 {
-    QFont font = TranscriptTypefaces::of(document).text;
-    font.setPointSizeF(points);
+    const TranscriptTypefaces typefaces = TranscriptTypefaces::of(document);
+    QFont font = typefaces.text;
+    font.setPointSizeF(typefaces.scaled(points));
     font.setWeight(weight);
     return font;
 }
@@ -58,8 +59,9 @@ QFont TranscriptStyle::bodyFont(const QTextDocument &document)
 
 QFont TranscriptStyle::monospacedFont(const QTextDocument &document, qreal points)
 {
-    QFont font = TranscriptTypefaces::of(document).fixed;
-    font.setPointSizeF(points);
+    const TranscriptTypefaces typefaces = TranscriptTypefaces::of(document);
+    QFont font = typefaces.fixed;
+    font.setPointSizeF(typefaces.scaled(points));
     return font;
 }
 

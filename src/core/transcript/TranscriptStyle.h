@@ -12,7 +12,8 @@
 class QTextDocument;
 
 // The type scale and formats every render shares. Fonts are the typefaces of the document
-// rendered into (TranscriptTypefaces) at the render's sizes and weights.
+// rendered into (TranscriptTypefaces) at the render's sizes and weights. Sizes are given for a
+// 13-point body and scaled to the document's body size.
 namespace TranscriptStyle {
 
 // The text typeface at `points`.

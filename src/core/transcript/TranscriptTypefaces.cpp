@@ -9,6 +9,7 @@ namespace {
 
 constexpr const char *TextProperty = "slateboxTranscriptText";
 constexpr const char *FixedProperty = "slateboxTranscriptFixed";
+constexpr const char *BodyPointsProperty = "slateboxTranscriptBodyPoints";
 
 QFont fallbackFixed()
 {
@@ -33,12 +34,15 @@ TranscriptTypefaces TranscriptTypefaces::of(const QTextDocument &document)
 {
     const QVariant text = document.property(TextProperty);
     const QVariant fixed = document.property(FixedProperty);
+    const QVariant bodyPoints = document.property(BodyPointsProperty);
     return {text.canConvert<QFont>() ? text.value<QFont>() : document.defaultFont(),
-            regularFixedPitch(fixed.canConvert<QFont>() ? fixed.value<QFont>() : fallbackFixed())};
+            regularFixedPitch(fixed.canConvert<QFont>() ? fixed.value<QFont>() : fallbackFixed()),
+            bodyPoints.toDouble() > 0 ? bodyPoints.toDouble() : DesignBodyPoints};
 }
 
 void TranscriptTypefaces::storeIn(QTextDocument &document) const
 {
     document.setProperty(TextProperty, QVariant::fromValue(text));
     document.setProperty(FixedProperty, QVariant::fromValue(regularFixedPitch(fixed)));
+    document.setProperty(BodyPointsProperty, bodyPoints);
 }

@@ -63,7 +63,7 @@ void editLine(QTextCursor &cursor, const QUuid &messageId)
         TranscriptStyle::systemFont(*cursor.document(), 11), TranscriptColour::Link);
     beginBlock(cursor, paragraph, link);
     link.setAnchor(true);
-    link.setAnchorHref(TranscriptRenderer::editURL(messageId).toString());
+    link.setAnchorHref(TranscriptRenderer::editURL(messageId));
     link.setProperty(TranscriptProperty::OwnLink, true);
     cursor.insertText(u"Edit"_s, link);
     endBlock(cursor);

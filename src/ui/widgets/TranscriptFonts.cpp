@@ -10,3 +10,11 @@ void TranscriptFonts::applyTo(QTextDocument &document)
                                         QFontDatabase::systemFont(QFontDatabase::FixedFont)};
     typefaces.storeIn(document);
 }
+
+void TranscriptFonts::applyTo(QTextDocument &document, const QFont &windowFont)
+{
+    TranscriptTypefaces typefaces{windowFont, QFontDatabase::systemFont(QFontDatabase::FixedFont)};
+    if (windowFont.pointSizeF() > 0)
+        typefaces.bodyPoints = windowFont.pointSizeF();
+    typefaces.storeIn(document);
+}

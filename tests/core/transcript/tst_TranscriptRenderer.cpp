@@ -133,6 +133,8 @@ private slots:
     void thumbnailSize_data();
     void thumbnailSize();
     void thumbnailsDecodeBounded();
+    void ownLinksSpellTheIdAsTheConversationDoes();
+    void sizesFollowTheBodySize();
     void editTarget_data();
     void editTarget();
     void thoughtTarget_data();
@@ -377,19 +379,58 @@ void tst_TranscriptRenderer::thumbnailsDecodeBounded()
     QCOMPARE(thumbnail->image.size(), QSize(280, 140));
 }
 
+// The hrefs in the document, as written, carry the upper-case id of the saved chats.
+void tst_TranscriptRenderer::ownLinksSpellTheIdAsTheConversationDoes()
+{
+    const QString id = u"E621E1F8-C36C-495A-93FC-0C247A3E6E5F"_s;
+    QCOMPARE(TranscriptRenderer::editURL(MessageId), u"slatebox-edit://"_s + id);
+    QCOMPARE(TranscriptRenderer::thoughtURL(MessageId, 2), u"slatebox-thought://"_s + id + u"/2");
+
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    TranscriptRenderer::message(cursor, withId(AgentMessage::user(u"Question"_s)), true, {});
+    TranscriptRenderer::message(
+        cursor, withId(replyWithThoughts(u"· Thought for 1s\nDone"_s, {u"why"_s})), false, {});
+    QStringList hrefs;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QString href = it.fragment().charFormat().anchorHref();
+            if (!href.isEmpty() && !hrefs.contains(href))
+                hrefs << href;
+        }
+    }
+    QCOMPARE(hrefs,
+             (QStringList{u"slatebox-edit://"_s + id, u"slatebox-thought://"_s + id + u"/0"}));
+}
+
+// A document whose body is set at another size scales every size of the design with it.
+void tst_TranscriptRenderer::sizesFollowTheBodySize()
+{
+    QTextDocument document;
+    TranscriptTypefaces typefaces = TranscriptTypefaces::of(document);
+    typefaces.bodyPoints = 10;
+    typefaces.storeIn(document);
+    QTextCursor cursor(&document);
+    TranscriptRenderer::document(cursor, u"# Head\n\nBody `code`\n\n· Read: a.md"_s);
+    QCOMPARE(fontOf(document, u"Body"_s).pointSizeF(), 10.0);
+    QCOMPARE(fontOf(document, u"Head"_s).pointSizeF(), 10.0 * 15 / 13);
+    QCOMPARE(fontOf(document, u"code"_s).pointSizeF(), 10.0 * 12 / 13);
+    QCOMPARE(fontOf(document, u"Read: a.md"_s).pointSizeF(), 10.0 * 12 / 13);
+}
+
 void tst_TranscriptRenderer::editTarget_data()
 {
     QTest::addColumn<QUrl>("url");
     QTest::addColumn<std::optional<QUuid>>("target");
     QTest::newRow("own edit link")
-        << TranscriptRenderer::editURL(MessageId) << std::optional(MessageId);
+        << QUrl(TranscriptRenderer::editURL(MessageId)) << std::optional(MessageId);
     QTest::newRow("lower-case id")
         << QUrl(u"slatebox-edit://e621e1f8-c36c-495a-93fc-0c247a3e6e5f"_s)
         << std::optional(MessageId);
     QTest::newRow("other scheme") << QUrl(u"https://E621E1F8-C36C-495A-93FC-0C247A3E6E5F"_s)
                                   << std::optional<QUuid>();
     QTest::newRow("not a uuid") << QUrl(u"slatebox-edit://scene-1"_s) << std::optional<QUuid>();
-    QTest::newRow("thought link") << TranscriptRenderer::thoughtURL(MessageId, 0)
+    QTest::newRow("thought link") << QUrl(TranscriptRenderer::thoughtURL(MessageId, 0))
                                   << std::optional<QUuid>();
 }
 
@@ -406,9 +447,9 @@ void tst_TranscriptRenderer::thoughtTarget_data()
     QTest::addColumn<std::optional<ThoughtTarget>>("target");
     const std::optional<ThoughtTarget> none;
     const QString prefix = u"slatebox-thought://E621E1F8-C36C-495A-93FC-0C247A3E6E5F"_s;
-    QTest::newRow("own thought link") << TranscriptRenderer::thoughtURL(MessageId, 12)
+    QTest::newRow("own thought link") << QUrl(TranscriptRenderer::thoughtURL(MessageId, 12))
                                       << std::optional(ThoughtTarget::message(MessageId, 12));
-    QTest::newRow("live") << TranscriptRenderer::liveThinkingURL()
+    QTest::newRow("live") << QUrl(TranscriptRenderer::liveThinkingURL())
                           << std::optional(ThoughtTarget::live());
     QTest::newRow("no index") << QUrl(prefix) << none;
     QTest::newRow("index not decimal") << QUrl(prefix + u"/1x"_s) << none;

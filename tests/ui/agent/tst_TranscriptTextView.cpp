@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QLineEdit>
 #include <QPalette>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -13,6 +14,7 @@
 #include "core/agent/AgentNotes.h"
 #include "core/transcript/TranscriptColour.h"
 #include "core/transcript/TranscriptRenderer.h"
+#include "core/transcript/TranscriptTypefaces.h"
 #include "support/transcript/DocumentDump.h"
 #include "ui/agent/TranscriptTextView.h"
 #include "ui/support/LinkPoint.h"
@@ -44,16 +46,35 @@ QString longText(int paragraphs)
     return text;
 }
 
-// The document a single full render of these messages and tail gives.
-QString fullRender(const QList<AgentMessage> &messages, const std::optional<QString> &activity,
-                   const QSet<QString> &expanded = {})
+// What a full render of a conversation is given besides its messages.
+struct RenderInputs {
+    std::optional<QString> activity;
+    QSet<QString> expanded;
+    bool editable = true;
+    std::optional<QString> reasoning;
+};
+
+// The document a single full render of these messages and tail gives, in the typefaces `view`
+// renders in.
+QString fullRender(const TranscriptTextView &view, const QList<AgentMessage> &messages,
+                   const RenderInputs &inputs = {})
 {
     QTextDocument document;
+    TranscriptTypefaces::of(*view.document()).storeIn(document);
     QTextCursor cursor(&document);
     for (const AgentMessage &message : messages)
-        TranscriptRenderer::message(cursor, message, true, expanded);
-    TranscriptRenderer::liveTail(cursor, activity, std::nullopt, false);
+        TranscriptRenderer::message(cursor, message, inputs.editable, inputs.expanded);
+    TranscriptRenderer::liveTail(cursor, inputs.activity, inputs.reasoning, false);
     return DocumentDump()(document);
+}
+
+QString fullRender(const TranscriptTextView &view, const QList<AgentMessage> &messages,
+                   const std::optional<QString> &activity, const QSet<QString> &expanded = {})
+{
+    RenderInputs inputs;
+    inputs.activity = activity;
+    inputs.expanded = expanded;
+    return fullRender(view, messages, inputs);
 }
 
 // Where a link sits in the transcript.
@@ -97,6 +118,33 @@ void placeLink(TranscriptTextView &view, AgentConversation &conversation, LinkSo
 
 Q_DECLARE_METATYPE(LinkSource)
 
+using ViewChange = std::function<void(TranscriptTextView &, AgentConversation &, RenderInputs &)>;
+Q_DECLARE_METATYPE(ViewChange)
+
+namespace {
+
+// A conversation of `count` messages, user questions and replies by turns, each naming its
+// index.
+AgentConversation *longConversation(int count, QObject *parent)
+{
+    QList<AgentMessage> messages;
+    for (int i = 0; i < count; ++i) {
+        messages.append(i % 2 == 0
+                            ? AgentMessage::user(u"Question %1 about the scene"_s.arg(i))
+                            : AgentMessage::assistant(u"Answer %1 with a **bold** word.\n\n"
+                                                      u"- a list item\n- another one"_s.arg(i)));
+    }
+    return new AgentConversation(QUuid::createUuid(), std::nullopt, std::nullopt, messages, parent);
+}
+
+// The text of the line at the top of the view.
+QString topLine(const TranscriptTextView &view)
+{
+    return view.cursorForPosition(QPoint(20, 1)).block().text();
+}
+
+} // namespace
+
 class tst_TranscriptTextView : public QObject {
     Q_OBJECT
 
@@ -123,6 +171,15 @@ private slots:
     void coloursFollowTheScroll();
     void revealsTheCaretUnderThePointer();
     void findsTextWithCtrlF();
+    void redoesOnlyTheChangedMessage_data();
+    void redoesOnlyTheChangedMessage();
+    void keepsWhatIsOnScreenWhenAnEarlierMessageChanges();
+    void liveReasoningGrowsFromItsLastLine();
+    void showsALineForAnEmptyConversation();
+    void bodyTextFollowsTheWindowFont();
+    void opensALongConversationAtItsLastScreenful();
+    void fillingInKeepsWhatIsOnScreen();
+    void findSearchesMessagesNotFilledInYet();
     void screenshots();
 };
 
@@ -170,7 +227,7 @@ void tst_TranscriptTextView::streamedReplyMatchesAFullRender()
             1, QStringView(text).sliced(cut).first(std::min<qsizetype>(step, text.size() - cut)));
         view.flush();
         QCOMPARE(DocumentDump()(*view.document()),
-                 fullRender(conversation.messages(), u"Writing"_s, expanded));
+                 fullRender(view, conversation.messages(), u"Writing"_s, expanded));
     }
 }
 
@@ -186,11 +243,13 @@ void tst_TranscriptTextView::appendedMessagesMatchAFullRender()
     conversation.appendToMessageText(1, u"\n```\nmore"_s);
     conversation.appendMessage(AgentMessage::user(u"Second"_s));
     view.flush();
-    QCOMPARE(DocumentDump()(*view.document()), fullRender(conversation.messages(), std::nullopt));
+    QCOMPARE(DocumentDump()(*view.document()),
+             fullRender(view, conversation.messages(), std::nullopt));
 
     conversation.updateMessage(0, [](AgentMessage &message) { message.text = u"Edited"_s; });
     view.flush();
-    QCOMPARE(DocumentDump()(*view.document()), fullRender(conversation.messages(), std::nullopt));
+    QCOMPARE(DocumentDump()(*view.document()),
+             fullRender(view, conversation.messages(), std::nullopt));
 }
 
 void tst_TranscriptTextView::changesWaitForTheNextFrame()
@@ -231,7 +290,8 @@ void tst_TranscriptTextView::streamingANewReplyLeavesEarlierMessagesAlone()
     conversation.appendToMessageText(2, u" more"_s);
     view.flush();
     QCOMPARE(earlier.selectedText(), u"Earlier question"_s);
-    QCOMPARE(DocumentDump()(*view.document()), fullRender(conversation.messages(), std::nullopt));
+    QCOMPARE(DocumentDump()(*view.document()),
+             fullRender(view, conversation.messages(), std::nullopt));
 }
 
 // The layout follows every document change, and a table laid out again per cell makes a
@@ -257,7 +317,8 @@ void tst_TranscriptTextView::oneFrameIsOneDocumentChange()
     conversation.appendToMessageText(1, streamed);
     view.flush();
     QCOMPARE(changes.count(), 1);
-    QCOMPARE(DocumentDump()(*view.document()), fullRender(conversation.messages(), std::nullopt));
+    QCOMPARE(DocumentDump()(*view.document()),
+             fullRender(view, conversation.messages(), std::nullopt));
 }
 
 void tst_TranscriptTextView::staysAtTheBottomWhileStreaming()
@@ -335,11 +396,11 @@ void tst_TranscriptTextView::routesItsOwnLinks_data()
     QTest::addColumn<QString>("href");
     QTest::addColumn<QString>("expected");
     const QUuid userId(u"22222222-3333-4444-8555-666666666666"_s);
-    QTest::newRow("edit") << TranscriptRenderer::editURL(userId).toString()
+    QTest::newRow("edit") << TranscriptRenderer::editURL(userId)
                           << u"edit "_s + userId.toString(QUuid::WithoutBraces);
-    QTest::newRow("thought") << TranscriptRenderer::thoughtURL(ReplyId, 0).toString()
+    QTest::newRow("thought") << TranscriptRenderer::thoughtURL(ReplyId, 0)
                              << u"thought "_s + ReplyId.toString(QUuid::WithoutBraces) + u" 0"_s;
-    QTest::newRow("live thinking") << TranscriptRenderer::liveThinkingURL().toString() << u"live"_s;
+    QTest::newRow("live thinking") << TranscriptRenderer::liveThinkingURL() << u"live"_s;
     QTest::newRow("other link") << u"http://127.0.0.1/notes"_s << u"open http://127.0.0.1/notes"_s;
 }
 
@@ -380,8 +441,7 @@ void tst_TranscriptTextView::routesItsOwnLinks()
 void tst_TranscriptTextView::followsItsOwnLinksFromTheKeyboard()
 {
     AgentConversation conversation;
-    conversation.appendMessage(
-        reply(u"[fake](" + TranscriptRenderer::editURL(QuestionId).toString() + u')'));
+    conversation.appendMessage(reply(u"[fake](" + TranscriptRenderer::editURL(QuestionId) + u')'));
     AgentMessage question = AgentMessage::user(u"Edit me"_s);
     question.id = QuestionId;
     conversation.appendMessage(question);
@@ -415,8 +475,8 @@ void tst_TranscriptTextView::opensLinksByKind_data()
     const auto refused = [](const QString &scheme) -> QString {
         return u"Links to "_s + scheme + u": are not opened."_s;
     };
-    const QString edit = TranscriptRenderer::editURL(ReplyId).toString();
-    const QString thought = TranscriptRenderer::thoughtURL(ReplyId, 0).toString();
+    const QString edit = TranscriptRenderer::editURL(ReplyId);
+    const QString thought = TranscriptRenderer::thoughtURL(ReplyId, 0);
     const QString none;
 
     const QList<std::pair<const char *, LinkSource>> sources{
@@ -464,9 +524,8 @@ void tst_TranscriptTextView::opensLinksByKind_data()
                                        << none << refused(u"vnd.other-app"_s);
     *reply("own thought scheme") << LinkSource::Reply << thought << none << none
                                  << refused(u"slatebox-thought"_s);
-    *reply("own live thinking scheme")
-        << LinkSource::Reply << TranscriptRenderer::liveThinkingURL().toString() << none << none
-        << refused(u"slatebox-thought"_s);
+    *reply("own live thinking scheme") << LinkSource::Reply << TranscriptRenderer::liveThinkingURL()
+                                       << none << none << refused(u"slatebox-thought"_s);
     // A tool note is plain text: its link is no link at all.
     QTest::newRow("tool note: smb")
         << LinkSource::ToolNote << u"smb://host/share"_s << none << none << none;
@@ -566,7 +625,7 @@ void tst_TranscriptTextView::coloursFollowTheScroll()
     view.setConversation(&conversation);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    view.flush();
+    view.finishFilling();
     const auto colouredText = [&view] {
         QStringList texts;
         for (const QTextEdit::ExtraSelection &selection : view.extraSelections())
@@ -620,8 +679,7 @@ void tst_TranscriptTextView::revealsTheCaretUnderThePointer()
         TranscriptPalette::resolve(TranscriptColour::SecondaryLabel, view.palette());
     QCOMPARE(shownColours(), QList{clear});
 
-    QTest::mouseMove(view.viewport(),
-                     linkPoint(view, TranscriptRenderer::thoughtURL(ReplyId, 0).toString()));
+    QTest::mouseMove(view.viewport(), linkPoint(view, TranscriptRenderer::thoughtURL(ReplyId, 0)));
     QCOMPARE(shownColours(), (QList{clear, shown}));
     QTest::mouseMove(view.viewport(), linkPoint(view, QString()));
     QCOMPARE(shownColours(), QList{clear});
@@ -656,6 +714,233 @@ void tst_TranscriptTextView::findsTextWithCtrlF()
 
     QTest::keyClick(field, Qt::Key_Escape);
     QVERIFY(!field->isVisible());
+}
+
+const QUuid EarlierReplyId(u"33333333-4444-4555-8666-777777777777"_s);
+
+// Each change renders its message again and nothing else: a selection over an untouched
+// message survives, and the document is what a full render of the new state gives.
+void tst_TranscriptTextView::redoesOnlyTheChangedMessage_data()
+{
+    QTest::addColumn<ViewChange>("change");
+    QTest::newRow("tool event on the streaming reply")
+        << ViewChange([](TranscriptTextView &, AgentConversation &conversation, RenderInputs &) {
+               const qsizetype last = conversation.messages().size() - 1;
+               conversation.appendToMessageText(last, u"\n· Read: scene-2.fountain\n"_s);
+               conversation.updateMessage(last, [](AgentMessage &message) {
+                   message.toolCalls = QList<AgentToolCall>{{u"read_file"_s, {}, {}}};
+               });
+           });
+    QTest::newRow("thinking phase ends in the streaming reply")
+        << ViewChange([](TranscriptTextView &, AgentConversation &conversation, RenderInputs &) {
+               conversation.updateMessage(conversation.messages().size() - 1,
+                                          [](AgentMessage &message) {
+                                              message.thoughts = QStringList{u"why"_s};
+                                              message.text += u"\n· Thought for 2s\n"_s;
+                                          });
+           });
+    QTest::newRow("earlier reply edited")
+        << ViewChange([](TranscriptTextView &, AgentConversation &conversation, RenderInputs &) {
+               conversation.updateMessage(1, [](AgentMessage &message) {
+                   message.text = u"A new answer\n\n```\ncode\n```\n| a | b |\n|---|---|"_s;
+               });
+           });
+    QTest::newRow("thought of an earlier reply unfolded")
+        << ViewChange([](TranscriptTextView &view, AgentConversation &, RenderInputs &inputs) {
+               inputs.expanded = {TranscriptRenderer::thoughtKey(EarlierReplyId, 0)};
+               view.setExpandedThoughts(inputs.expanded);
+           });
+    QTest::newRow("edit links hidden while a turn runs")
+        << ViewChange([](TranscriptTextView &view, AgentConversation &, RenderInputs &inputs) {
+               inputs.editable = false;
+               view.setEditable(false);
+           });
+}
+
+void tst_TranscriptTextView::redoesOnlyTheChangedMessage()
+{
+    QFETCH(ViewChange, change);
+    AgentConversation conversation;
+    conversation.appendMessage(AgentMessage::user(u"First question"_s));
+    AgentMessage earlier =
+        AgentMessage::assistant(u"Earlier answer\n· Thought for 3s\n```\nlet a = 1\n```"_s);
+    earlier.id = EarlierReplyId;
+    earlier.thoughts = QStringList{u"the reasoning"_s};
+    conversation.appendMessage(earlier);
+    conversation.appendMessage(AgentMessage::assistant(u"An answer, kept selected"_s));
+    conversation.appendMessage(AgentMessage::user(u"Second question"_s));
+    conversation.appendMessage(reply(u"Streaming so far\n\n"_s));
+    TranscriptTextView view;
+    view.setConversation(&conversation);
+    view.flush();
+    view.setTextCursor(view.document()->find(u"An answer, kept selected"_s));
+
+    RenderInputs inputs;
+    change(view, conversation, inputs);
+    view.flush();
+    QCOMPARE(view.textCursor().selectedText(), u"An answer, kept selected"_s);
+    QCOMPARE(DocumentDump()(*view.document()), fullRender(view, conversation.messages(), inputs));
+}
+
+// A message above the view that grows pushes nothing on screen out of place.
+void tst_TranscriptTextView::keepsWhatIsOnScreenWhenAnEarlierMessageChanges()
+{
+    AgentConversation conversation;
+    conversation.appendMessage(reply(longText(20)));
+    conversation.appendMessage(AgentMessage::user(u"In the middle"_s));
+    conversation.appendMessage(reply(longText(20)));
+    TranscriptTextView view;
+    QVERIFY(showOn(view, conversation));
+    view.finishFilling();
+    QTextCursor middle = view.document()->find(u"In the middle"_s);
+    view.verticalScrollBar()->setValue(view.cursorRect(middle).top() +
+                                       view.verticalScrollBar()->value() - 40);
+    const int top = view.cursorRect(middle).top();
+    QTextCursor below = view.document()->find(u"Paragraph 3 of"_s, middle.position());
+    const int belowTop = view.cursorRect(below).top();
+
+    // The line at the top of the view is in the message that grows; the next one stays put.
+    conversation.updateMessage(0, [](AgentMessage &message) { message.text += longText(5); });
+    view.flush();
+    QCOMPARE(view.cursorRect(view.document()->find(u"In the middle"_s)).top(), top);
+
+    // Text on screen in the message below a changed one stays as well.
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() + 60);
+    const QString shown = topLine(view);
+    conversation.updateMessage(0, [](AgentMessage &message) { message.text = u"Short"_s; });
+    view.flush();
+    QCOMPARE(topLine(view), shown);
+    QCOMPARE(view.cursorRect(below).top(), belowTop - 60);
+}
+
+// Streamed reasoning redoes its last line only: the lines above it, finished, stay as they are.
+void tst_TranscriptTextView::liveReasoningGrowsFromItsLastLine()
+{
+    AgentConversation conversation;
+    conversation.appendMessage(AgentMessage::user(u"Go"_s));
+    TranscriptTextView view;
+    view.setConversation(&conversation);
+    view.setReasoning(u"First line of thought\nsecond"_s);
+    view.flush();
+    const int secondLine = int(view.document()->find(u"second"_s).selectionStart());
+
+    QSignalSpy changes(view.document(), &QTextDocument::contentsChange);
+    view.setReasoning(u"First line of thought\nsecond *line*\nthird"_s);
+    view.flush();
+    QCOMPARE(changes.count(), 1);
+    QVERIFY2(changes.front().at(0).toInt() >= secondLine - 1,
+             qPrintable(QString::number(changes.front().at(0).toInt())));
+    RenderInputs inputs;
+    inputs.reasoning = u"First line of thought\nsecond *line*\nthird"_s;
+    QCOMPARE(DocumentDump()(*view.document()), fullRender(view, conversation.messages(), inputs));
+
+    view.setThinkingCollapsed(true);
+    view.flush();
+    changes.clear();
+    view.setReasoning(u"First line of thought\nsecond *line*\nthird and more"_s);
+    view.flush();
+    QCOMPARE(changes.count(), 0); // folded: nothing of it is shown
+}
+
+void tst_TranscriptTextView::showsALineForAnEmptyConversation()
+{
+    AgentConversation conversation;
+    TranscriptTextView view;
+    view.resize(400, 300);
+    view.setConversation(&conversation);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCOMPARE(view.document()->toPlainText().trimmed(), TranscriptRenderer::emptyConversationText());
+    Screenshots::save(&view, u"transcript-empty"_s);
+
+    conversation.appendMessage(AgentMessage::user(u"Hello"_s));
+    view.flush();
+    QVERIFY(!view.document()->toPlainText().contains(TranscriptRenderer::emptyConversationText()));
+    QCOMPARE(DocumentDump()(*view.document()), fullRender(view, conversation.messages()));
+}
+
+// The body is set at the window's font size, every other size in proportion.
+void tst_TranscriptTextView::bodyTextFollowsTheWindowFont()
+{
+    AgentConversation conversation;
+    conversation.appendMessage(reply(u"# Title\n\nBody text"_s));
+    TranscriptTextView view;
+    QFont windowFont = view.font();
+    windowFont.setPointSizeF(10);
+    view.setFont(windowFont);
+    view.setConversation(&conversation);
+    view.flush();
+    const auto pointsOf = [&view](const QString &text) {
+        QTextCursor found = view.document()->find(text);
+        found.setPosition(found.selectionStart() + 1);
+        return found.charFormat().font().pointSizeF();
+    };
+    QCOMPARE(pointsOf(u"Body text"_s), 10.0);
+    QCOMPARE(pointsOf(u"Title"_s), 10.0 * 15 / 13);
+
+    windowFont.setPointSizeF(12);
+    view.setFont(windowFont);
+    view.flush();
+    QCOMPARE(pointsOf(u"Body text"_s), 12.0);
+}
+
+// The last screenful is there at the first paint; the rest arrives in later passes.
+void tst_TranscriptTextView::opensALongConversationAtItsLastScreenful()
+{
+    AgentConversation *conversation = longConversation(400, this);
+    TranscriptTextView view;
+    view.resize(400, 300);
+    view.setConversation(conversation);
+    view.show();
+    const QString plain = view.document()->toPlainText();
+    QVERIFY(plain.contains(u"Answer 399 with"_s));
+    QVERIFY(!plain.contains(u"Question 0 about"_s));
+    QVERIFY(view.firstRenderedMessage() > 0);
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(view.isAtBottom());
+
+    QTRY_COMPARE(view.firstRenderedMessage(), 0);
+    QVERIFY(view.isAtBottom());
+    QCOMPARE(DocumentDump()(*view.document()), fullRender(view, conversation->messages()));
+
+    // Changes after the opening are rendered in place as usual.
+    conversation->updateMessage(2, [](AgentMessage &message) { message.text = u"Edited"_s; });
+    conversation->appendMessage(reply(u"New reply"_s));
+    view.flush();
+    QCOMPARE(DocumentDump()(*view.document()), fullRender(view, conversation->messages()));
+}
+
+// A reader who scrolled up while earlier messages arrive keeps the same text in view.
+void tst_TranscriptTextView::fillingInKeepsWhatIsOnScreen()
+{
+    AgentConversation *conversation = longConversation(400, this);
+    TranscriptTextView view;
+    view.resize(400, 300);
+    view.setConversation(conversation);
+    view.show();
+    QVERIFY(view.firstRenderedMessage() > 0);
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 3);
+    const QString shown = topLine(view);
+    QVERIFY(!shown.isEmpty());
+
+    view.finishFilling();
+    QCOMPARE(view.firstRenderedMessage(), 0);
+    QCOMPARE(topLine(view), shown);
+}
+
+void tst_TranscriptTextView::findSearchesMessagesNotFilledInYet()
+{
+    AgentConversation *conversation = longConversation(400, this);
+    TranscriptTextView view;
+    view.resize(400, 300);
+    view.setConversation(conversation);
+    view.show();
+    QVERIFY(view.firstRenderedMessage() > 0);
+    view.performTextFinderAction(FindCommands::ShowFindInterface);
+    auto *field = view.findChild<QLineEdit *>(u"transcript-find-field"_s);
+    QVERIFY(field);
+    QTest::keyClicks(field, u"Question 0 about"_s);
+    QCOMPARE(view.textCursor().selectedText(), u"Question 0 about"_s);
 }
 
 void tst_TranscriptTextView::screenshots()
