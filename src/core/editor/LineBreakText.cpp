@@ -39,26 +39,47 @@ qsizetype LineBreakText::breakLengthAt(qsizetype offset) const
 
 qsizetype LineBreakText::fileOffset(qsizetype position) const
 {
-    return m_mayHaveCrLf ? fileOffsetAfter(0, position) : position;
+    if (!m_mayHaveCrLf)
+        return position;
+    if (position >= m_anchorPosition)
+        return fileOffsetAfter(m_anchorOffset, position - m_anchorPosition);
+    if (m_anchorPosition - position < position)
+        return fileOffsetBefore(m_anchorOffset, m_anchorPosition - position);
+    return fileOffsetAfter(0, position);
 }
 
 // The file offset `length` document characters after the file offset `fileStart`.
 qsizetype LineBreakText::fileOffsetAfter(qsizetype fileStart, qsizetype length) const
 {
     if (!m_mayHaveCrLf)
-        return fileStart + length;
+        return std::min(fileStart + length, m_text.size());
     qsizetype offset = fileStart;
     for (qsizetype i = 0; i < length && offset < m_text.size(); ++i)
         offset += breakLengthAt(offset);
     return offset;
 }
 
-// A splice may join a "\r" and a "\n" that stood apart.
-void LineBreakText::noteCrLfAround(qsizetype offset)
+// The file offset `length` document characters before the file offset `fileEnd`.
+qsizetype LineBreakText::fileOffsetBefore(qsizetype fileEnd, qsizetype length) const
 {
-    if (offset > 0 && offset < m_text.size() && m_text[offset - 1] == u'\r' &&
-        m_text[offset] == u'\n')
-        m_mayHaveCrLf = true;
+    qsizetype offset = fileEnd;
+    for (qsizetype i = 0; i < length && offset > 0; ++i)
+        offset -= offset >= 2 && m_text[offset - 1] == u'\n' && m_text[offset - 2] == u'\r' ? 2 : 1;
+    return offset;
+}
+
+// A splice may bring a lone "\r" and a "\n" together, which would read as one break where the
+// document has two; a "\n" put between them keeps two (the "\r" becomes a "\r\n"). Offsets
+// of a splice never fall inside a "\r\n", so a pair found there is a new one. Returns the
+// number of characters inserted.
+qsizetype LineBreakText::keepBreaksApart(qsizetype offset)
+{
+    if (offset <= 0 || offset >= m_text.size() || m_text[offset - 1] != u'\r' ||
+        m_text[offset] != u'\n')
+        return 0;
+    m_text.insert(offset, u'\n');
+    m_mayHaveCrLf = true;
+    return 1;
 }
 
 bool LineBreakText::replace(qsizetype position, qsizetype removed, QStringView added)
@@ -85,8 +106,11 @@ bool LineBreakText::replace(qsizetype position, qsizetype removed, QStringView a
         end -= ours == u'\n' && end - 2 >= start && m_text[end - 2] == u'\r' ? 2 : 1;
         --to;
     }
-    if (start == end && from == to)
+    if (start == end && from == to) {
+        m_anchorPosition = position + from;
+        m_anchorOffset = start;
         return false;
+    }
 
     QString run;
     run.reserve(to - from);
@@ -99,7 +123,11 @@ bool LineBreakText::replace(qsizetype position, qsizetype removed, QStringView a
     m_text.replace(start, end - start, run);
     if (m_lineBreak == u"\r\n"_s && run.contains(u'\r'))
         m_mayHaveCrLf = true;
-    noteCrLfAround(start);
-    noteCrLfAround(start + run.size());
+    qsizetype runEnd = start + run.size();
+    runEnd += keepBreaksApart(start);
+    if (runEnd != start)
+        runEnd += keepBreaksApart(runEnd);
+    m_anchorPosition = position + to;
+    m_anchorOffset = runEnd;
     return true;
 }

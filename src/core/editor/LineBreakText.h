@@ -26,11 +26,17 @@ public:
 private:
     qsizetype fileOffset(qsizetype position) const;
     qsizetype fileOffsetAfter(qsizetype fileStart, qsizetype length) const;
+    qsizetype fileOffsetBefore(qsizetype fileEnd, qsizetype length) const;
     qsizetype breakLengthAt(qsizetype offset) const;
-    void noteCrLfAround(qsizetype offset);
+    qsizetype keepBreaksApart(qsizetype offset);
 
     QString m_text;
     QString m_lineBreak;
     // Whether a "\r\n" may be in the text; without one, positions are file offsets.
     bool m_mayHaveCrLf = false;
+    // A document position and its file offset, both known to hold: the end of the last change.
+    // Edits come close to one another, so positions are counted from here rather than from the
+    // start of the text, which would walk a long file on every key.
+    qsizetype m_anchorPosition = 0;
+    qsizetype m_anchorOffset = 0;
 };

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "core/editor/LineBreaks.h"
 #include "core/editor/LineDiffInterner.h"
 #include "core/editor/LineDiffRegions.h"
 #include "core/editor/LineDiffScript.h"
@@ -230,6 +231,16 @@ namespace LineDiff {
 
 Result compute(std::optional<QStringView> base, QStringView current)
 {
+    // Everything below cuts lines at "\n" alone; a text with other breaks is diffed as a copy
+    // with "\n" in their place, which has the same lines.
+    if (!LineBreaks::onlyLineFeeds(current)) {
+        const QString lineFeeds = LineBreaks::toLineFeeds(current);
+        return compute(base, lineFeeds);
+    }
+    if (base && !LineBreaks::onlyLineFeeds(*base)) {
+        const QString lineFeeds = LineBreaks::toLineFeeds(*base);
+        return compute(QStringView(lineFeeds), current);
+    }
     if (!base) {
         Result result;
         const qsizetype lines = current.count(u'\n') + 1;

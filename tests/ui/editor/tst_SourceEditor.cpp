@@ -1,3 +1,4 @@
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -240,6 +241,45 @@ private slots:
         editor.findBar()->setQuery(u"who"_s);
         editor.findBar()->findChild<QPushButton *>(u"editor-replace-all"_s)->click();
         QCOMPARE(editor.text(), u"who: Ada\nrole: lead\nwho: Bo"_s);
+    }
+
+    // A shipped file's text takes no typing but is moved through, selected and copied with the
+    // keyboard, with the caret shown.
+    void readOnlyTextIsNavigatedAndSelectedWithTheKeyboard()
+    {
+        SourceEditor editor;
+        editor.resize(400, 200);
+        editor.setText(u"first line\nsecond line\nthird"_s);
+        editor.setEditable(false);
+        editor.show();
+        QApplication::setActiveWindow(&editor);
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        editor.textView()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), editor.textView());
+        QVERIFY(editor.textView()->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+        QVERIFY(editor.textView()->cursorWidth() > 0);
+
+        placeCaret(editor, 0);
+        QTest::keyClick(editor.textView(), Qt::Key_Down);
+        QCOMPARE(caret(editor), 11);
+        QTest::keyClick(editor.textView(), Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(editor.textView(), Qt::Key_End, Qt::ShiftModifier);
+        QCOMPARE(selection(editor), u"second line"_s);
+        QTest::keyClick(editor.textView(), Qt::Key_X);
+        QCOMPARE(editor.text(), u"first line\nsecond line\nthird"_s);
+
+        QTest::keyClick(editor.textView(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(editor.textView()->textCursor().selectionStart(), 0);
+        QCOMPARE(editor.textView()->textCursor().selectionEnd(), int(editor.text().size()));
+        QApplication::clipboard()->clear();
+        QTest::keyClick(editor.textView(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), u"first line\nsecond line\nthird"_s);
+
+        // Made editable again, it types as before.
+        editor.setEditable(true);
+        placeCaret(editor, 0);
+        QTest::keyClick(editor.textView(), Qt::Key_X);
+        QCOMPARE(editor.text(), u"xfirst line\nsecond line\nthird"_s);
     }
 
     void findKeysInTheFindFieldReachTheEditor()

@@ -1,0 +1,82 @@
+#include "core/editor/LineBreaks.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+constexpr char16_t kParagraphSeparator = 0x2029;
+constexpr char16_t kFrameStart = 0xFDD0; // QTextBeginningOfFrame
+constexpr char16_t kFrameEnd = 0xFDD1;   // QTextEndOfFrame
+
+// A break other than "\n".
+bool isOtherBreak(char16_t c)
+{
+    return c == u'\r' || c == kParagraphSeparator || c == kFrameStart || c == kFrameEnd;
+}
+
+bool isBreak(char16_t c)
+{
+    return c == u'\n' || isOtherBreak(c);
+}
+
+} // namespace
+
+namespace LineBreaks {
+
+// Eight units a step where SSE2 is there (always on x86-64): this runs over both whole texts
+// before every diff.
+bool onlyLineFeeds(QStringView text)
+{
+    const char16_t *data = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i carriageReturn = _mm_set1_epi16(u'\r');
+    const __m128i paragraph = _mm_set1_epi16(short(kParagraphSeparator));
+    // U+FDD0 and U+FDD1 differ only in the lowest bit.
+    const __m128i frameMask = _mm_set1_epi16(short(0xFFFE));
+    const __m128i frame = _mm_set1_epi16(short(kFrameStart));
+    for (; i + 8 <= size; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+        const __m128i hits = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi16(units, carriageReturn), _mm_cmpeq_epi16(units, paragraph)),
+            _mm_cmpeq_epi16(_mm_and_si128(units, frameMask), frame));
+        if (_mm_movemask_epi8(hits) != 0)
+            return false;
+    }
+#endif
+    for (; i < size; ++i) {
+        if (isOtherBreak(data[i]))
+            return false;
+    }
+    return true;
+}
+
+QString toLineFeeds(QStringView text)
+{
+    QString result;
+    result.reserve(text.size());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text.utf16()[i];
+        if (!isBreak(c)) {
+            result.append(QChar(c));
+            continue;
+        }
+        if (c == u'\r' && i + 1 < size && text.utf16()[i + 1] == u'\n')
+            ++i;
+        result.append(u'\n');
+    }
+    return result;
+}
+
+qsizetype lineCount(QStringView text)
+{
+    if (onlyLineFeeds(text))
+        return text.count(u'\n') + 1;
+    return toLineFeeds(text).count(u'\n') + 1;
+}
+
+} // namespace LineBreaks
