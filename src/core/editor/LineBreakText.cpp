@@ -37,26 +37,32 @@ qsizetype LineBreakText::breakLengthAt(qsizetype offset) const
                                                                                                 : 1;
 }
 
-qsizetype LineBreakText::fileOffset(qsizetype position) const
+LineBreakText::Place LineBreakText::place(qsizetype position) const
 {
-    if (!m_mayHaveCrLf)
-        return position;
-    if (position >= m_anchorPosition)
-        return fileOffsetAfter(m_anchorOffset, position - m_anchorPosition);
-    if (m_anchorPosition - position < position)
-        return fileOffsetBefore(m_anchorOffset, m_anchorPosition - position);
-    return fileOffsetAfter(0, position);
+    if (!m_mayHaveCrLf) {
+        const qsizetype clamped = std::min(position, m_text.size());
+        return {clamped, clamped};
+    }
+    if (position >= m_anchor.position)
+        return placeAfter(m_anchor, position - m_anchor.position);
+    if (m_anchor.position - position < position)
+        return {position, fileOffsetBefore(m_anchor.offset, m_anchor.position - position)};
+    return placeAfter({0, 0}, position);
 }
 
-// The file offset `length` document characters after the file offset `fileStart`.
-qsizetype LineBreakText::fileOffsetAfter(qsizetype fileStart, qsizetype length) const
+// `length` document characters after `from`, or the end of the text if it comes first.
+LineBreakText::Place LineBreakText::placeAfter(Place from, qsizetype length) const
 {
-    if (!m_mayHaveCrLf)
-        return std::min(fileStart + length, m_text.size());
-    qsizetype offset = fileStart;
-    for (qsizetype i = 0; i < length && offset < m_text.size(); ++i)
-        offset += breakLengthAt(offset);
-    return offset;
+    if (!m_mayHaveCrLf) {
+        const qsizetype steps = std::min(length, m_text.size() - from.offset);
+        return {from.position + steps, from.offset + steps};
+    }
+    Place at = from;
+    for (qsizetype i = 0; i < length && at.offset < m_text.size(); ++i) {
+        at.offset += breakLengthAt(at.offset);
+        ++at.position;
+    }
+    return at;
 }
 
 // The file offset `length` document characters before the file offset `fileEnd`.
@@ -84,9 +90,11 @@ qsizetype LineBreakText::keepBreaksApart(qsizetype offset)
 
 bool LineBreakText::replace(qsizetype position, qsizetype removed, QStringView added)
 {
-    qsizetype start = std::min(fileOffset(std::max<qsizetype>(position, 0)), m_text.size());
-    qsizetype end =
-        std::min(fileOffsetAfter(start, std::max<qsizetype>(removed, 0)), m_text.size());
+    // A position reported past the end is taken as the end.
+    const Place at = place(std::max<qsizetype>(position, 0));
+    position = at.position;
+    qsizetype start = at.offset;
+    qsizetype end = placeAfter(at, std::max<qsizetype>(removed, 0)).offset;
 
     // Narrow from the front: a file break matches any document break.
     qsizetype from = 0;
@@ -107,8 +115,7 @@ bool LineBreakText::replace(qsizetype position, qsizetype removed, QStringView a
         --to;
     }
     if (start == end && from == to) {
-        m_anchorPosition = position + from;
-        m_anchorOffset = start;
+        m_anchor = {position + from, start};
         return false;
     }
 
@@ -127,7 +134,6 @@ bool LineBreakText::replace(qsizetype position, qsizetype removed, QStringView a
     runEnd += keepBreaksApart(start);
     if (runEnd != start)
         runEnd += keepBreaksApart(runEnd);
-    m_anchorPosition = position + to;
-    m_anchorOffset = runEnd;
+    m_anchor = {position + to, runEnd};
     return true;
 }
