@@ -16,11 +16,6 @@ bool isOtherBreak(char16_t c)
     return c == u'\r' || c == kParagraphSeparator || c == kFrameStart || c == kFrameEnd;
 }
 
-bool isBreak(char16_t c)
-{
-    return c == u'\n' || isOtherBreak(c);
-}
-
 } // namespace
 
 namespace LineBreaks {
@@ -58,17 +53,19 @@ QString toLineFeeds(QStringView text)
 {
     QString result;
     result.reserve(text.size());
+    const char16_t *data = text.utf16();
     const qsizetype size = text.size();
+    qsizetype runStart = 0; // the characters since the last break, copied in one go
     for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = text.utf16()[i];
-        if (!isBreak(c)) {
-            result.append(QChar(c));
+        if (!isOtherBreak(data[i]))
             continue;
-        }
-        if (c == u'\r' && i + 1 < size && text.utf16()[i + 1] == u'\n')
-            ++i;
+        result.append(QStringView(data + runStart, i - runStart));
         result.append(u'\n');
+        if (data[i] == u'\r' && i + 1 < size && data[i + 1] == u'\n')
+            ++i;
+        runStart = i + 1;
     }
+    result.append(QStringView(data + runStart, size - runStart));
     return result;
 }
 
