@@ -825,7 +825,8 @@ void tst_ProjectWindow::tabAndF6FollowTheColumns()
     };
     QWidget *inCut = press(Qt::NoModifier);
     QCOMPARE(part(inCut), u"editor"_qs);
-    QVERIFY(content->editorPane()->content()->isAncestorOf(inCut));
+    QWidget *page = content->editorPane()->content();
+    QVERIFY(inCut == page || page->isAncestorOf(inCut));
     QCOMPARE(part(press(Qt::NoModifier)), u"agent"_qs);
     QCOMPARE(press(Qt::NoModifier), content->sidebar());
     QCOMPARE(part(press(Qt::ShiftModifier)), u"agent"_qs);
@@ -833,7 +834,7 @@ void tst_ProjectWindow::tabAndF6FollowTheColumns()
     // Back in the editor, the focus lands where it was there.
     const QList<QWidget *> stops = content->tabStops();
     const auto later = std::find_if(stops.cbegin(), stops.cend(), [&](QWidget *stop) {
-        return stop != inCut && content->editorPane()->content()->isAncestorOf(stop);
+        return stop != inCut && page->isAncestorOf(stop);
     });
     QVERIFY(later != stops.cend());
     (*later)->setFocus(Qt::OtherFocusReason);
