@@ -98,6 +98,9 @@ void MarkdownPreview::setText(const QString &text)
     root.setBottomMargin(14);
     rendered->rootFrame()->setFrameFormat(root);
     rendered->setParent(this);
+    // The colour runs hold cursors into the old document; the control looks at them again when
+    // it is given new ones, so they must go before that document does.
+    setExtraSelections({});
     // The first document belongs to the text control, which deletes it itself; the rendered
     // ones belong to the preview.
     const QPointer<QTextDocument> previous = document();

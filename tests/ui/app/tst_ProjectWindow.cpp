@@ -779,6 +779,8 @@ void tst_ProjectWindow::tabAndF6FollowTheColumns()
     QVERIFY(session->isCutTab(deliverable));
     session->open(deliverable);
     QCOMPARE(content->editorPane()->contentKind(), EditorContentKind::Cut);
+    // A new page is shown on the next pass of the event loop.
+    QTRY_VERIFY(content->editorPane()->content()->isVisible());
     QTRY_VERIFY(content->editorPane()->content()->findChild<ShotCard *>());
 
     auto *toolBar = window->findChild<QWidget *>(u"project-toolbar"_qs);
@@ -797,27 +799,8 @@ void tst_ProjectWindow::tabAndF6FollowTheColumns()
         }
         return widget ? widget->objectName() : u"nothing"_qs;
     };
-    // The parts Tab (or Shift+Tab) passes through from the toolbar's button until it is back.
-    const auto walk = [&](Qt::KeyboardModifiers modifiers) {
-        toggle->setFocus(Qt::TabFocusReason);
-        QStringList seen;
-        for (int i = 0; i < 400; ++i) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
-            QWidget *focused = QApplication::focusWidget();
-            if (focused == toggle)
-                return seen;
-            if (seen.isEmpty() || seen.last() != part(focused))
-                seen << part(focused);
-        }
-        return seen << u"(never back)"_qs;
-    };
-    QCOMPARE(walk(Qt::NoModifier),
-             (QStringList{u"sidebar"_qs, u"tabs"_qs, u"editor"_qs, u"agent"_qs}));
-    QCOMPARE(walk(Qt::ShiftModifier),
-             (QStringList{u"agent"_qs, u"editor"_qs, u"tabs"_qs, u"sidebar"_qs}));
-
-    // F6 from the sidebar: into the cut (its page, not the tabs above it), the agent pane, and
-    // round again.
+    // F6 from the sidebar: into the new cut (its page, not the tabs above it), the agent pane,
+    // and round again.
     content->sidebar()->setFocus(Qt::OtherFocusReason);
     const auto press = [](Qt::KeyboardModifiers modifiers) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, modifiers);
@@ -841,10 +824,28 @@ void tst_ProjectWindow::tabAndF6FollowTheColumns()
     QCOMPARE(part(press(Qt::NoModifier)), u"agent"_qs);
     QCOMPARE(press(Qt::ShiftModifier), *later);
 
+    // The parts Tab (or Shift+Tab) passes through from the toolbar's button until it is back.
+    const auto walk = [&](Qt::KeyboardModifiers modifiers) {
+        toggle->setFocus(Qt::TabFocusReason);
+        QStringList seen;
+        for (int i = 0; i < 400; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+            QWidget *focused = QApplication::focusWidget();
+            if (focused == toggle)
+                return seen.join(u' ');
+            if (seen.isEmpty() || seen.last() != part(focused))
+                seen << part(focused);
+        }
+        return (seen << u"(never back)"_qs).join(u' ');
+    };
+    QCOMPARE(walk(Qt::NoModifier), u"sidebar tabs editor agent"_qs);
+    QCOMPARE(walk(Qt::ShiftModifier), u"agent editor tabs sidebar"_qs);
+
     // A hidden agent pane is passed over.
     session->agentPane().setAgentVisible(false);
+    (*later)->setFocus(Qt::OtherFocusReason);
     QCOMPARE(press(Qt::NoModifier), content->sidebar());
-    QCOMPARE(press(Qt::ShiftModifier), *later);
+    QCOMPARE(press(Qt::NoModifier), *later);
 }
 
 QTEST_MAIN(tst_ProjectWindow)

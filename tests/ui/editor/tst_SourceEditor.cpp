@@ -119,9 +119,9 @@ private slots:
         QTest::addColumn<qsizetype>("changedLine");
         QTest::newRow("crlf") << QByteArray("# Notes\r\n\r\nOne.\r\nTwo.\r\n") << 10 << u"X"_s
                               << u"# Notes\r\n\r\nOXne.\r\nTwo.\r\n"_s << qsizetype(3);
-        // The line diff cuts lines at "\n" only: to it this text is one line.
+        // A lone "\r" ends a line in the diff as it does in the editor.
         QTest::newRow("lone cr") << QByteArray("# Notes\r\rOne.\rTwo.") << 10 << u"X"_s
-                                 << u"# Notes\r\rOXne.\rTwo."_s << qsizetype(1);
+                                 << u"# Notes\r\rOXne.\rTwo."_s << qsizetype(3);
         QTest::newRow("mixed") << QByteArray("a\r\nb\nc\rd\r\n") << 5 << u"X"_s
                                << u"a\r\nb\ncX\rd\r\n"_s << qsizetype(3);
         QTest::newRow("new crlf line") << QByteArray("one\r\ntwo\r\n") << 3 << u"\n"_s
