@@ -16,28 +16,38 @@ bool isOtherBreak(char16_t c)
     return c == u'\r' || c == kParagraphSeparator || c == kFrameStart || c == kFrameEnd;
 }
 
+#if defined(__SSE2__)
+// The lanes of eight units that are a break other than "\n".
+__m128i otherBreaks(const char16_t *units)
+{
+    const __m128i carriageReturn = _mm_set1_epi16(u'\r');
+    const __m128i paragraph = _mm_set1_epi16(short(kParagraphSeparator));
+    // U+FDD0 and U+FDD1 differ only in the lowest bit.
+    const __m128i frameMask = _mm_set1_epi16(short(0xFFFE));
+    const __m128i frame = _mm_set1_epi16(short(kFrameStart));
+    const __m128i loaded = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units));
+    return _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi16(loaded, carriageReturn), _mm_cmpeq_epi16(loaded, paragraph)),
+        _mm_cmpeq_epi16(_mm_and_si128(loaded, frameMask), frame));
+}
+#endif
+
 } // namespace
 
 namespace LineBreaks {
 
-// Eight units a step where SSE2 is there (always on x86-64): this runs over both whole texts
-// before every diff.
+// Thirty-two units a step where SSE2 is there (always on x86-64): this runs over both whole
+// texts before every diff, so it must cost little next to reading them once.
 bool onlyLineFeeds(QStringView text)
 {
     const char16_t *data = text.utf16();
     const qsizetype size = text.size();
     qsizetype i = 0;
 #if defined(__SSE2__)
-    const __m128i carriageReturn = _mm_set1_epi16(u'\r');
-    const __m128i paragraph = _mm_set1_epi16(short(kParagraphSeparator));
-    // U+FDD0 and U+FDD1 differ only in the lowest bit.
-    const __m128i frameMask = _mm_set1_epi16(short(0xFFFE));
-    const __m128i frame = _mm_set1_epi16(short(kFrameStart));
-    for (; i + 8 <= size; i += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
-        const __m128i hits = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi16(units, carriageReturn), _mm_cmpeq_epi16(units, paragraph)),
-            _mm_cmpeq_epi16(_mm_and_si128(units, frameMask), frame));
+    for (; i + 32 <= size; i += 32) {
+        const __m128i hits =
+            _mm_or_si128(_mm_or_si128(otherBreaks(data + i), otherBreaks(data + i + 8)),
+                         _mm_or_si128(otherBreaks(data + i + 16), otherBreaks(data + i + 24)));
         if (_mm_movemask_epi8(hits) != 0)
             return false;
     }

@@ -210,6 +210,15 @@ LineDiff::Result diff(QStringView base, QStringView current)
     const LineDiffRegions regions = LineDiffRegions::of(base, current);
     if (regions.identical)
         return {};
+    // Everything below cuts lines at "\n" alone; texts with other breaks are diffed as copies
+    // with "\n" in their place, which have the same lines. The current text holds nothing
+    // outside its middle that the base does not hold too, so only those two are read for it.
+    if (!LineBreaks::onlyLineFeeds(base) ||
+        (regions.currentMiddle && !LineBreaks::onlyLineFeeds(*regions.currentMiddle))) {
+        const QString baseLineFeeds = LineBreaks::toLineFeeds(base);
+        const QString currentLineFeeds = LineBreaks::toLineFeeds(current);
+        return diff<Index>(baseLineFeeds, currentLineFeeds);
+    }
     Side<Index> baseSide;
     Side<Index> currentSide;
     std::size_t idCount = 0;
@@ -231,19 +240,9 @@ namespace LineDiff {
 
 Result compute(std::optional<QStringView> base, QStringView current)
 {
-    // Everything below cuts lines at "\n" alone; a text with other breaks is diffed as a copy
-    // with "\n" in their place, which has the same lines.
-    if (!LineBreaks::onlyLineFeeds(current)) {
-        const QString lineFeeds = LineBreaks::toLineFeeds(current);
-        return compute(base, lineFeeds);
-    }
-    if (base && !LineBreaks::onlyLineFeeds(*base)) {
-        const QString lineFeeds = LineBreaks::toLineFeeds(*base);
-        return compute(QStringView(lineFeeds), current);
-    }
     if (!base) {
         Result result;
-        const qsizetype lines = current.count(u'\n') + 1;
+        const qsizetype lines = LineBreaks::lineCount(current);
         result.marks.reserve(lines);
         for (qsizetype line = 1; line <= lines; ++line)
             result.marks.insert(line, Mark::Added);
