@@ -7,8 +7,8 @@ ProjectCommandState ProjectCommandState::of(bool hasSession, bool isSaving, bool
     state.canSave = hasSession && !isSaving;
     state.hasActiveItem = hasSession && hasActiveTab;
     state.canToggleAgent = hasSession;
-    // Without a session the pane counts as shown, so the title offers what a new window would.
+    // Without a focused project window there is no pane to hide.
     state.agentToggleTitle =
-        (!hasSession || agentVisible) ? QStringLiteral("Hide Agent") : QStringLiteral("Show Agent");
+        hasSession && agentVisible ? QStringLiteral("Hide Agent") : QStringLiteral("Show Agent");
     return state;
 }

@@ -5,7 +5,8 @@
 // What the project commands of the menu bar offer for the focused project window: "Save" while
 // its session is not saving, the active-item commands ("Show in File Manager", "Open",
 // "Delete") while it has an active tab, and the agent toggle, titled after the pane's
-// visibility. With no focused project window every one of them is disabled.
+// visibility. With no focused project window every one of them is disabled, and the toggle
+// reads "Show Agent".
 struct ProjectCommandState {
     bool canSave = false;
     bool hasActiveItem = false;

@@ -37,35 +37,64 @@ qsizetype LineBreakText::breakLengthAt(qsizetype offset) const
                                                                                                 : 1;
 }
 
-qsizetype LineBreakText::fileOffset(qsizetype position) const
+LineBreakText::Place LineBreakText::place(qsizetype position) const
 {
-    return m_mayHaveCrLf ? fileOffsetAfter(0, position) : position;
+    if (!m_mayHaveCrLf) {
+        const qsizetype clamped = std::min(position, m_text.size());
+        return {clamped, clamped};
+    }
+    if (position >= m_anchor.position)
+        return placeAfter(m_anchor, position - m_anchor.position);
+    if (m_anchor.position - position < position)
+        return {position, fileOffsetBefore(m_anchor.offset, m_anchor.position - position)};
+    return placeAfter({0, 0}, position);
 }
 
-// The file offset `length` document characters after the file offset `fileStart`.
-qsizetype LineBreakText::fileOffsetAfter(qsizetype fileStart, qsizetype length) const
+// `length` document characters after `from`, or the end of the text if it comes first.
+LineBreakText::Place LineBreakText::placeAfter(Place from, qsizetype length) const
 {
-    if (!m_mayHaveCrLf)
-        return fileStart + length;
-    qsizetype offset = fileStart;
-    for (qsizetype i = 0; i < length && offset < m_text.size(); ++i)
-        offset += breakLengthAt(offset);
+    if (!m_mayHaveCrLf) {
+        const qsizetype steps = std::min(length, m_text.size() - from.offset);
+        return {from.position + steps, from.offset + steps};
+    }
+    Place at = from;
+    for (qsizetype i = 0; i < length && at.offset < m_text.size(); ++i) {
+        at.offset += breakLengthAt(at.offset);
+        ++at.position;
+    }
+    return at;
+}
+
+// The file offset `length` document characters before the file offset `fileEnd`.
+qsizetype LineBreakText::fileOffsetBefore(qsizetype fileEnd, qsizetype length) const
+{
+    qsizetype offset = fileEnd;
+    for (qsizetype i = 0; i < length && offset > 0; ++i)
+        offset -= offset >= 2 && m_text[offset - 1] == u'\n' && m_text[offset - 2] == u'\r' ? 2 : 1;
     return offset;
 }
 
-// A splice may join a "\r" and a "\n" that stood apart.
-void LineBreakText::noteCrLfAround(qsizetype offset)
+// A splice may bring a lone "\r" and a "\n" together, which would read as one break where the
+// document has two; a "\n" put between them keeps two (the "\r" becomes a "\r\n"). Offsets
+// of a splice never fall inside a "\r\n", so a pair found there is a new one. Returns the
+// number of characters inserted.
+qsizetype LineBreakText::keepBreaksApart(qsizetype offset)
 {
-    if (offset > 0 && offset < m_text.size() && m_text[offset - 1] == u'\r' &&
-        m_text[offset] == u'\n')
-        m_mayHaveCrLf = true;
+    if (offset <= 0 || offset >= m_text.size() || m_text[offset - 1] != u'\r' ||
+        m_text[offset] != u'\n')
+        return 0;
+    m_text.insert(offset, u'\n');
+    m_mayHaveCrLf = true;
+    return 1;
 }
 
 bool LineBreakText::replace(qsizetype position, qsizetype removed, QStringView added)
 {
-    qsizetype start = std::min(fileOffset(std::max<qsizetype>(position, 0)), m_text.size());
-    qsizetype end =
-        std::min(fileOffsetAfter(start, std::max<qsizetype>(removed, 0)), m_text.size());
+    // A position reported past the end is taken as the end.
+    const Place at = place(std::max<qsizetype>(position, 0));
+    position = at.position;
+    qsizetype start = at.offset;
+    qsizetype end = placeAfter(at, std::max<qsizetype>(removed, 0)).offset;
 
     // Narrow from the front: a file break matches any document break.
     qsizetype from = 0;
@@ -85,8 +114,10 @@ bool LineBreakText::replace(qsizetype position, qsizetype removed, QStringView a
         end -= ours == u'\n' && end - 2 >= start && m_text[end - 2] == u'\r' ? 2 : 1;
         --to;
     }
-    if (start == end && from == to)
+    if (start == end && from == to) {
+        m_anchor = {position + from, start};
         return false;
+    }
 
     QString run;
     run.reserve(to - from);
@@ -99,7 +130,10 @@ bool LineBreakText::replace(qsizetype position, qsizetype removed, QStringView a
     m_text.replace(start, end - start, run);
     if (m_lineBreak == u"\r\n"_s && run.contains(u'\r'))
         m_mayHaveCrLf = true;
-    noteCrLfAround(start);
-    noteCrLfAround(start + run.size());
+    qsizetype runEnd = start + run.size();
+    runEnd += keepBreaksApart(start);
+    if (runEnd != start)
+        runEnd += keepBreaksApart(runEnd);
+    m_anchor = {position + to, runEnd};
     return true;
 }

@@ -24,13 +24,24 @@ public:
     bool replace(qsizetype position, qsizetype removed, QStringView added);
 
 private:
-    qsizetype fileOffset(qsizetype position) const;
-    qsizetype fileOffsetAfter(qsizetype fileStart, qsizetype length) const;
+    // A document position and the file offset where it falls.
+    struct Place {
+        qsizetype position = 0;
+        qsizetype offset = 0;
+    };
+
+    Place place(qsizetype position) const;
+    Place placeAfter(Place from, qsizetype length) const;
+    qsizetype fileOffsetBefore(qsizetype fileEnd, qsizetype length) const;
     qsizetype breakLengthAt(qsizetype offset) const;
-    void noteCrLfAround(qsizetype offset);
+    qsizetype keepBreaksApart(qsizetype offset);
 
     QString m_text;
     QString m_lineBreak;
     // Whether a "\r\n" may be in the text; without one, positions are file offsets.
     bool m_mayHaveCrLf = false;
+    // A document position and its file offset, known to hold: the end of the last change.
+    // Edits come close to one another, so positions are counted from here rather than from the
+    // start of the text, which would walk a long file on every key.
+    Place m_anchor;
 };

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "core/editor/LineBreaks.h"
 #include "core/editor/LineDiffInterner.h"
 #include "core/editor/LineDiffRegions.h"
 #include "core/editor/LineDiffScript.h"
@@ -209,6 +210,15 @@ LineDiff::Result diff(QStringView base, QStringView current)
     const LineDiffRegions regions = LineDiffRegions::of(base, current);
     if (regions.identical)
         return {};
+    // Everything below cuts lines at "\n" alone; texts with other breaks are diffed as copies
+    // with "\n" in their place, which have the same lines. The current text holds nothing
+    // outside its middle that the base does not hold too, so only those two are read for it.
+    if (!LineBreaks::onlyLineFeeds(base) ||
+        (regions.currentMiddle && !LineBreaks::onlyLineFeeds(*regions.currentMiddle))) {
+        const QString baseLineFeeds = LineBreaks::toLineFeeds(base);
+        const QString currentLineFeeds = LineBreaks::toLineFeeds(current);
+        return diff<Index>(baseLineFeeds, currentLineFeeds);
+    }
     Side<Index> baseSide;
     Side<Index> currentSide;
     std::size_t idCount = 0;
@@ -232,7 +242,7 @@ Result compute(std::optional<QStringView> base, QStringView current)
 {
     if (!base) {
         Result result;
-        const qsizetype lines = current.count(u'\n') + 1;
+        const qsizetype lines = LineBreaks::lineCount(current);
         result.marks.reserve(lines);
         for (qsizetype line = 1; line <= lines; ++line)
             result.marks.insert(line, Mark::Added);

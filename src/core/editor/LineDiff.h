@@ -27,8 +27,10 @@ struct Result {
     bool operator==(const Result &) const = default;
 };
 
-// Lines are cut at every "\n" (so the empty text is one empty line, and a text ending in "\n"
-// has an empty last line); a "\r" before it stays part of the line. No `base` means the file
+// Lines are cut at every line break the editor's document knows (LineBreaks: "\r\n", a lone
+// "\r", "\n", U+2029), so the marks land on the lines the editor numbers; the break itself is
+// no part of its line, so lines that differ only in how they end are equal. The empty text is
+// one empty line, and a text ending in a break has an empty last line. No `base` means the file
 // is new since the last commit: every line is added.
 Result compute(std::optional<QStringView> base, QStringView current);
 

@@ -27,6 +27,22 @@ QString expanded(const QString &replacement, const QRegularExpressionMatch &matc
 
 } // namespace
 
+qsizetype pick(const QList<Match> &matches, qsizetype from, bool backwards)
+{
+    if (backwards) {
+        for (qsizetype i = matches.size() - 1; i >= 0; --i) {
+            if (matches[i].start < from)
+                return i;
+        }
+        return matches.size() - 1;
+    }
+    for (qsizetype i = 0; i < matches.size(); ++i) {
+        if (matches[i].start >= from)
+            return i;
+    }
+    return 0;
+}
+
 std::optional<QRegularExpression> expression(const QString &query, Options options)
 {
     if (query.isEmpty())

@@ -30,6 +30,11 @@ std::optional<QRegularExpression> expression(const QString &query, Options optio
 // Every match in order, none overlapping; empty matches are skipped.
 QList<Match> matches(const QString &text, const QString &query, Options options);
 
+// Which of `matches` (in order, not empty) a step from the position `from` lands on: forwards,
+// the first that starts at or after it; backwards, the last that starts before it. The search
+// wraps around the text.
+qsizetype pick(const QList<Match> &matches, qsizetype from, bool backwards);
+
 // The text that replaces `match`: literally `replacement`, or for a regular expression with
 // "\1"…"\9" and "$1"…"$9" standing for its groups (and "\0"/"$0" for the whole match).
 QString replacementFor(const QString &text, Match match, const QString &query,

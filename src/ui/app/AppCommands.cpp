@@ -102,7 +102,7 @@ void AppCommands::createActions()
     make(C::UseSelectionForFind, u"Use Selection for Find"_qs, u"use-selection-for-find"_qs)
         ->setShortcut(QKeySequence(u"Ctrl+E"_qs));
 
-    make(C::ToggleAgent, u"Hide Agent"_qs, u"toggle-agent"_qs)
+    make(C::ToggleAgent, u"Show Agent"_qs, u"toggle-agent"_qs)
         ->setShortcut(QKeySequence(u"Ctrl+Shift+A"_qs));
 }
 
@@ -212,10 +212,11 @@ void AppCommands::fillFileMenu(QMenu &menu) const
     menu.addAction(action(C::OpenProject));
     menu.addSeparator();
     menu.addAction(action(C::Save));
-    menu.addSeparator();
-    menu.addAction(action(C::ShowInFileManager));
-    menu.addAction(action(C::Open));
-    menu.addAction(action(C::Delete));
+    // A divider before each of the active item's commands keeps "Delete" apart from the rest.
+    for (C command : {C::ShowInFileManager, C::Open, C::Delete}) {
+        menu.addSeparator();
+        menu.addAction(action(command));
+    }
     menu.addSeparator();
     menu.addAction(action(C::CloseWindow));
 }

@@ -26,8 +26,7 @@ ProjectWindow::ProjectWindow(ProjectSession &session, QWidget *parent, ServiceCl
     , m_session(session)
 {
     setObjectName(u"project-content"_qs);
-    // Made first so Tab reaches it first: the focus chain follows the order of creation.
-    QWidget *toolBar = createToolBar();
+    m_toolBar = createToolBar();
 
     m_sidebar = new FileSidebarView(session, this);
     m_sidebar->setMinimumWidth(sidebarMinimumWidth);
@@ -69,7 +68,7 @@ ProjectWindow::ProjectWindow(ProjectSession &session, QWidget *parent, ServiceCl
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(toolBar);
+    layout->addWidget(m_toolBar);
     m_recovery = new RecoveryBanner(session.recoveryJournal(), this);
     layout->addWidget(m_recovery);
     layout->addWidget(m_columns, 1);
@@ -81,6 +80,7 @@ ProjectWindow::ProjectWindow(ProjectSession &session, QWidget *parent, ServiceCl
     m_agent->setVisible(session.agentPane().agentVisible());
     restoreAgentWidth();
     showAgentVisibility();
+    addPaneKeys();
 }
 
 QWidget *ProjectWindow::createToolBar()

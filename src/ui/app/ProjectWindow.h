@@ -17,6 +17,11 @@ class QToolButton;
 // pane, which the toolbar's "Agent" button (or the session's agentVisible) hides and shows.
 // The agent pane's width is one setting shared by all project windows: every change of it is
 // written there, and the pane starts from it each time it is shown.
+//
+// Tab and Shift+Tab go through the window as it reads: the toolbar, the sidebar, the editor's
+// tabs, the editor or cut, the agent pane; each part's controls in their own order, whenever
+// they were made (a page or card made later still comes in its part's turn). F6 and Shift+F6
+// move to the next or previous pane (sidebar, editor, agent), back to where the focus was in it.
 class ProjectWindow final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ProjectWindow)
@@ -37,18 +42,28 @@ public:
     AgentPaneView *agentPane() const { return m_agent; }
     RecoveryBanner *recoveryBanner() const { return m_recovery; }
 
+    // The controls Tab visits, in order.
+    QList<QWidget *> tabStops() const;
+    // Moves the focus `step` panes on (1 for F6, -1 for Shift+F6).
+    void moveToPane(int step);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QWidget *createToolBar();
+    void addPaneKeys();
+    QList<QWidget *> panes() const;
+    QWidget *paneEntry(QWidget *pane) const;
     void showAgentVisibility();
     void restoreAgentWidth();
     void rememberAgentWidth();
     void drawToggleIcon();
 
     ProjectSession &m_session;
+    QWidget *m_toolBar = nullptr;
     PlainLabel *m_subtitle = nullptr;
     QToolButton *m_agentToggle = nullptr;
     FileSidebarView *m_sidebar = nullptr;

@@ -224,8 +224,8 @@ QWidget *EditorPaneView::makeFileColumn(EditorContentKind kind, const QString &p
                 [this, path](bool preview) { setPreviewed(path, preview); });
         overlay->addWidget(corner, 0, 0, Qt::AlignTop | Qt::AlignRight);
         m_switcherCorner = corner;
-        if (m_editor)
-            m_editor->findBar()->installEventFilter(this);
+        if (SourceFindBar *bar = findBar())
+            bar->installEventFilter(this);
         placeSwitcherBelowFindBar();
     }
     refreshShipped();
@@ -256,7 +256,7 @@ QWidget *EditorPaneView::makeFileView(EditorContentKind kind, const QString &pat
 bool EditorPaneView::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (m_editor && watched == m_editor->findBar() &&
+    if (watched == findBar() && findBar() &&
         (type == QEvent::Show || type == QEvent::Hide || type == QEvent::Resize))
         placeSwitcherBelowFindBar();
     return QWidget::eventFilter(watched, event);
@@ -268,9 +268,16 @@ void EditorPaneView::placeSwitcherBelowFindBar()
 {
     if (!m_switcherCorner)
         return;
-    const SourceFindBar *bar = m_editor ? m_editor->findBar() : nullptr;
+    const SourceFindBar *bar = findBar();
     const int below = bar && !bar->isHidden() ? bar->sizeHint().height() : 0;
     m_switcherCorner->layout()->setContentsMargins(0, 8 + below, 18, 0);
+}
+
+SourceFindBar *EditorPaneView::findBar() const
+{
+    if (m_editor)
+        return m_editor->findBar();
+    return m_preview ? m_preview->findBar() : nullptr;
 }
 
 void EditorPaneView::refreshShipped()

@@ -15,6 +15,7 @@ class ProjectSession;
 class QVBoxLayout;
 class ShippedBanner;
 class SourceEditor;
+class SourceFindBar;
 class MarkdownPreview;
 class ViewModeSwitcher;
 
@@ -58,6 +59,8 @@ private:
     void refreshShipped();
     void refreshPreviewText(const QString &path);
     void placeSwitcherBelowFindBar();
+    // The find bar of the editor or the preview shown; null for other content.
+    SourceFindBar *findBar() const;
 
     ProjectSession &m_session;
     EditorTabStrip *m_tabs;

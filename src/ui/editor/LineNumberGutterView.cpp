@@ -205,9 +205,11 @@ QList<GutterFragment> LineNumberGutterView::visibleFragments(std::optional<QRect
                 fragment.lineNumber = number;
                 fragment.isCurrentLine = number == current;
                 fragment.deletionAbove = !empty && m_diff.deletions.contains(number - 1);
+            }
+            // Below the last line means below its last fragment when it wraps.
+            if (i == lines - 1)
                 fragment.deletionBelow =
                     !empty && number == lineCount && m_diff.deletions.contains(number);
-            }
             fragments.append(fragment);
         }
     }

@@ -1,17 +1,23 @@
 #include "ui/editor/MarkdownPreview.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 
+#include "core/editor/TextSearch.h"
 #include "core/transcript/TranscriptRenderer.h"
+#include "ui/editor/FindKeys.h"
+#include "ui/editor/SourceFindBar.h"
+#include "ui/widgets/FindCommands.h"
 #include "ui/widgets/TranscriptFills.h"
 #include "ui/widgets/TranscriptFonts.h"
 
@@ -19,6 +25,7 @@ using namespace Qt::StringLiterals;
 
 MarkdownPreview::MarkdownPreview(QWidget *parent)
     : QTextBrowser(parent)
+    , m_findBar(new SourceFindBar(this))
     , m_links(*this)
 {
     setObjectName(u"markdown-preview"_s);
@@ -36,6 +43,14 @@ MarkdownPreview::MarkdownPreview(QWidget *parent)
         const std::optional<QTextCharFormat> link = MarkdownLinks::activatedLink(*this, url);
         m_links.follow(link ? link->anchorHref() : url.toString());
     });
+
+    m_findBar->hide();
+    connect(m_findBar, &SourceFindBar::findActionRequested, this,
+            &MarkdownPreview::performTextFinderAction);
+    connect(m_findBar, &SourceFindBar::searchChanged, this, [this] { findMatch(false, true); });
+    connect(m_findBar, &SourceFindBar::nextRequested, this, [this] { findMatch(false); });
+    connect(m_findBar, &SourceFindBar::previousRequested, this, [this] { findMatch(true); });
+    connect(m_findBar, &SourceFindBar::closed, this, &MarkdownPreview::closeFindBar);
 }
 
 void MarkdownPreview::setLinkOpener(MarkdownLinks::LinkOpener opener)
@@ -83,6 +98,9 @@ void MarkdownPreview::setText(const QString &text)
     root.setBottomMargin(14);
     rendered->rootFrame()->setFrameFormat(root);
     rendered->setParent(this);
+    // The colour runs hold cursors into the old document; the control looks at them again when
+    // it is given new ones, so they must go before that document does.
+    setExtraSelections({});
     // The first document belongs to the text control, which deletes it itself; the rendered
     // ones belong to the preview.
     const QPointer<QTextDocument> previous = document();
@@ -94,6 +112,8 @@ void MarkdownPreview::setText(const QString &text)
     document()->documentLayout()->documentSize();
     verticalScrollBar()->setValue(scroll);
     applyColours();
+    if (m_findBar->isVisible())
+        updateCount();
 }
 
 void MarkdownPreview::applyColours()
@@ -118,6 +138,114 @@ void MarkdownPreview::changeEvent(QEvent *event)
     QTextBrowser::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         applyColours();
+}
+
+// ---- Finding -----------------------------------------------------------------------------
+
+void MarkdownPreview::performTextFinderAction(int action)
+{
+    switch (action) {
+    case FindCommands::ShowFindInterface:
+    case FindCommands::ShowReplaceInterface:
+        openFindBar();
+        break;
+    case FindCommands::NextMatch:
+        findMatch(false);
+        break;
+    case FindCommands::PreviousMatch:
+        findMatch(true);
+        break;
+    case FindCommands::SetSearchString: {
+        const QString selected = textCursor().selectedText();
+        if (selected.isEmpty())
+            break;
+        m_findBar->setQuery(m_findBar->options().regularExpression
+                                ? QRegularExpression::escape(selected)
+                                : selected);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void MarkdownPreview::openFindBar()
+{
+    m_findBar->open(false);
+    placeFindBar();
+    updateCount();
+}
+
+// The bar lies over the top of the view, and the text starts below it.
+void MarkdownPreview::placeFindBar()
+{
+    const int height = m_findBar->sizeHint().height();
+    setViewportMargins(0, height, 0, 0);
+    const QRect area = contentsRect();
+    m_findBar->setGeometry(area.left(), area.top(), area.width(), height);
+}
+
+void MarkdownPreview::closeFindBar()
+{
+    setViewportMargins(0, 0, 0, 0);
+    setFocus(Qt::OtherFocusReason);
+}
+
+// Forwards from the selection's end (from its start while the query is being typed, so the
+// match grows in place), backwards from its start; the search wraps around the text. The
+// document's plain text has one character for each of its positions.
+void MarkdownPreview::findMatch(bool backwards, bool fromSelectionStart)
+{
+    const QList<TextSearch::Match> matches =
+        TextSearch::matches(document()->toPlainText(), m_findBar->query(), m_findBar->options());
+    if (matches.isEmpty()) {
+        m_findBar->showCount(0);
+        return;
+    }
+    const QTextCursor cursor = textCursor();
+    const int from =
+        fromSelectionStart || backwards ? cursor.selectionStart() : cursor.selectionEnd();
+    const qsizetype index = TextSearch::pick(matches, from, backwards);
+    QTextCursor selection(document());
+    selection.setPosition(int(matches[index].start));
+    selection.setPosition(int(matches[index].start + matches[index].length),
+                          QTextCursor::KeepAnchor);
+    setTextCursor(selection);
+    m_findBar->showCount(matches.size(), index);
+}
+
+void MarkdownPreview::updateCount()
+{
+    m_findBar->showCount(
+        TextSearch::matches(document()->toPlainText(), m_findBar->query(), m_findBar->options())
+            .size());
+}
+
+bool MarkdownPreview::event(QEvent *event)
+{
+    // Taken before the Edit menu's shortcuts, which would send the same action back here.
+    if (event->type() == QEvent::ShortcutOverride &&
+        FindKeys::action(*static_cast<QKeyEvent *>(event))) {
+        event->accept();
+        return true;
+    }
+    return QTextBrowser::event(event);
+}
+
+void MarkdownPreview::keyPressEvent(QKeyEvent *event)
+{
+    if (const std::optional<int> action = FindKeys::action(*event)) {
+        performTextFinderAction(*action);
+        return;
+    }
+    QTextBrowser::keyPressEvent(event);
+}
+
+void MarkdownPreview::resizeEvent(QResizeEvent *event)
+{
+    QTextBrowser::resizeEvent(event);
+    if (m_findBar->isVisible())
+        placeFindBar();
 }
 
 QVariant MarkdownPreview::loadResource(int, const QUrl &)

@@ -72,6 +72,11 @@ bool SourceEditor::isEditable() const
 void SourceEditor::setEditable(bool editable)
 {
     m_textView->setReadOnly(!editable);
+    // A read-only text view drops keyboard selection (and so the caret); a shipped file is still
+    // read, moved through and copied from with the keyboard.
+    if (!editable)
+        m_textView->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                            Qt::TextSelectableByKeyboard);
 }
 
 const std::optional<QString> &SourceEditor::baseline() const
@@ -181,22 +186,7 @@ void SourceEditor::findMatch(bool backwards, bool fromSelectionStart)
     const QTextCursor cursor = m_textView->textCursor();
     const int from =
         fromSelectionStart || backwards ? cursor.selectionStart() : cursor.selectionEnd();
-    qsizetype index = -1;
-    if (backwards) {
-        for (qsizetype i = matches.size() - 1; i >= 0 && index < 0; --i) {
-            if (matches[i].start < from)
-                index = i;
-        }
-        if (index < 0)
-            index = matches.size() - 1;
-    } else {
-        for (qsizetype i = 0; i < matches.size() && index < 0; ++i) {
-            if (matches[i].start >= from)
-                index = i;
-        }
-        if (index < 0)
-            index = 0;
-    }
+    const qsizetype index = TextSearch::pick(matches, from, backwards);
     QTextCursor selection(m_textView->document());
     selection.setPosition(int(matches[index].start));
     selection.setPosition(int(matches[index].start + matches[index].length),

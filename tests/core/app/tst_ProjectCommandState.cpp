@@ -20,9 +20,12 @@ void tst_ProjectCommandState::enablement_data()
     QTest::addColumn<bool>("canToggleAgent");
     QTest::addColumn<QString>("agentTitle");
 
-    // The session's flags must not leak through when there is no focused window.
+    // The session's flags must not leak through when there is no focused window, and there
+    // is no pane to hide.
     QTest::newRow("no session") << false << false << true << false << false << false << false
-                                << u"Hide Agent"_qs;
+                                << u"Show Agent"_qs;
+    QTest::newRow("no session, pane shown")
+        << false << false << true << true << false << false << false << u"Show Agent"_qs;
     QTest::newRow("idle, no tab") << true << false << false << true << true << false << true
                                   << u"Hide Agent"_qs;
     QTest::newRow("saving, tab") << true << true << true << true << false << true << true

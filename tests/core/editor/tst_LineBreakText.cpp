@@ -1,6 +1,8 @@
+#include <QRandomGenerator>
 #include <QTest>
 
 #include "core/editor/LineBreakText.h"
+#include "core/editor/LineBreaks.h"
 
 using namespace Qt::StringLiterals;
 
@@ -67,14 +69,65 @@ private slots:
         QCOMPARE(text.text(), expected);
     }
 
-    // A lone "\r" and a "\n" brought together are one break from then on.
-    void aJoinedCrLfCountsAsOneBreak()
+    // A lone "\r" and a "\n" brought together by an edit stay two breaks, as the document has
+    // two lines there: the "\r" becomes a "\r\n".
+    void aLoneCrAndALineFeedBroughtTogetherStayTwoBreaks_data()
     {
-        LineBreakText text(u"a\rb\nc"_s);
-        QVERIFY(text.replace(2, 1, {})); // the document's "a", break, "b", break, "c"
-        QCOMPARE(text.text(), u"a\r\nc"_s);
-        QVERIFY(text.replace(2, 0, u"X"_s));
-        QCOMPARE(text.text(), u"a\r\nXc"_s);
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<QString>("added");
+        QTest::addColumn<QString>("expected");
+        // The document's "a", break, "b", break, "c".
+        QTest::newRow("line between removed")
+            << u"a\rb\nc"_s << 2 << 1 << QString() << u"a\r\n\nc"_s;
+        // "\n" is the file's first break, so the typed one.
+        QTest::newRow("new line typed after a lone cr")
+            << u"x\ny\rz"_s << 4 << 0 << u"\u2029"_s << u"x\ny\r\n\nz"_s;
+        // "\r" is the file's first break, so the typed one.
+        QTest::newRow("new line typed before a lone lf")
+            << u"a\rb\nc"_s << 3 << 0 << u"\u2029"_s << u"a\rb\r\n\nc"_s;
+    }
+    void aLoneCrAndALineFeedBroughtTogetherStayTwoBreaks()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, position);
+        QFETCH(int, removed);
+        QFETCH(QString, added);
+        QFETCH(QString, expected);
+        LineBreakText text(file);
+        const QString document = LineBreaks::toLineFeeds(file);
+        QVERIFY(text.replace(position, removed, added));
+        QCOMPARE(text.text(), expected);
+        QCOMPARE(LineBreaks::lineCount(text.text()),
+                 LineBreaks::lineCount(QString(document).replace(position, removed, added)));
+    }
+
+    // Random edits anywhere in a file of mixed breaks, as the document reports them: the file's
+    // lines always read as the document's. Positions are counted from wherever the last edit
+    // ended, forwards or backwards, so edits jump about.
+    void randomEditsKeepTheDocumentsLines()
+    {
+        QRandomGenerator random(20261214);
+        const QStringList breaks{u"\r\n"_s, u"\r"_s, u"\n"_s};
+        for (int round = 0; round < 200; ++round) {
+            QString file;
+            for (int line = 0; line < 12; ++line)
+                file += QString(QChar(u'a' + line)) + breaks[random.bounded(3)];
+            LineBreakText text(file);
+            QString document = LineBreaks::toLineFeeds(file); // the document's text, "\n" a break
+            for (int edit = 0; edit < 20; ++edit) {
+                const int position = int(random.bounded(int(document.size()) + 1));
+                const int removed =
+                    int(random.bounded(std::min<int>(3, int(document.size()) - position) + 1));
+                QString added;
+                for (int i = int(random.bounded(3)); i > 0; --i)
+                    added += random.bounded(2) ? u"\u2029"_s : u"x"_s;
+                text.replace(position, removed, added);
+                document.replace(position, removed, QString(added).replace(u'\u2029', u'\n'));
+                QCOMPARE(LineBreaks::toLineFeeds(text.text()), document);
+            }
+        }
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 #include <QTest>
@@ -72,9 +73,16 @@ ReferenceScript referenceScript(const QStringList &base, const QStringList &curr
     return script;
 }
 
+// A text document's block breaks.
+QStringList documentLines(const QString &text)
+{
+    static const QRegularExpression breaks(u"\r\n|[\r\n\u2029\uFDD0\uFDD1]"_qs);
+    return text.split(breaks);
+}
+
 LineDiff::Result referenceDiff(const std::optional<QString> &base, const QString &current)
 {
-    const QStringList currentLines = current.split(u'\n');
+    const QStringList currentLines = documentLines(current);
     const int m = int(currentLines.size());
     LineDiff::Result result;
     if (!base) {
@@ -82,7 +90,7 @@ LineDiff::Result referenceDiff(const std::optional<QString> &base, const QString
             result.marks.insert(line, Mark::Added);
         return result;
     }
-    const QStringList baseLines = base->split(u'\n');
+    const QStringList baseLines = documentLines(*base);
     const int n = int(baseLines.size());
     const ReferenceScript script = referenceScript(baseLines, currentLines);
     int i = 0;
@@ -138,7 +146,8 @@ QString text(const QStringList &lines)
 // occur once, blank lines and carriage returns.
 QString randomLine(QRandomGenerator &random, int alphabet)
 {
-    static const QStringList common{u"a"_qs, u"b"_qs, u"c"_qs, QString(), u"\r"_qs, u"a\r"_qs};
+    static const QStringList common{u"a"_qs,  u"b"_qs,   u"c"_qs,         QString(),
+                                    u"\r"_qs, u"a\r"_qs, u"b\rc\u2029"_qs};
     if (random.bounded(5) == 0)
         return u"unique "_qs + QString::number(random.generate());
     return common[random.bounded(std::min(alphabet, int(common.size())))];
@@ -258,14 +267,25 @@ void tst_LineDiff::compute_data()
     QTest::newRow("removals below the last line")
         << base({"a", "b", "c"}) << text({"a"}) << Marks{} << Deletions{1};
 
-    // Carriage returns stay part of their line, so CR LF texts diff line by line, and a
-    // conversion between line endings changes every line that had one.
+    // Every break the editor's document knows ends a line, so the marks land on the lines the
+    // editor numbers; how a line ends is no part of it.
     QTest::newRow("CR LF, one line replaced") << base({"a\r", "b\r", "c"}) << u"a\r\nB\r\nc"_qs
                                               << Marks{{2, Mark::Modified}} << Deletions{};
-    QTest::newRow("CR LF to LF") << base({"a\r", "b\r", "c"}) << text({"a", "b", "c"})
-                                 << Marks{{1, Mark::Modified}, {2, Mark::Modified}} << Deletions{};
-    QTest::newRow("lone CR is no line break")
-        << base({"a\rb"}) << text({"a", "b"}) << Marks{{1, Mark::Modified}, {2, Mark::Added}}
+    QTest::newRow("CR LF to LF") << base({"a\r", "b\r", "c"}) << text({"a", "b", "c"}) << Marks{}
+                                 << Deletions{};
+    QTest::newRow("lone CR is a line break")
+        << base({"a\rb"}) << text({"a", "B"}) << Marks{{2, Mark::Modified}} << Deletions{};
+    QTest::newRow("lone CR, line below changed")
+        << std::optional<QString>(u"a\rb\rc"_qs) << u"a\rb\rC"_qs << Marks{{3, Mark::Modified}}
+        << Deletions{};
+    QTest::newRow("absent, lone CRs")
+        << absent << u"a\rb\r"_qs << Marks{{1, Mark::Added}, {2, Mark::Added}, {3, Mark::Added}}
+        << Deletions{};
+    QTest::newRow("paragraph separator")
+        << std::optional<QString>(u"a\u2029b\nc"_qs) << u"a\u2029b\nX"_qs
+        << Marks{{3, Mark::Modified}} << Deletions{};
+    QTest::newRow("CR then LF on the base side only")
+        << std::optional<QString>(u"a\r\rb"_qs) << u"a\n\nb\nc"_qs << Marks{{4, Mark::Added}}
         << Deletions{};
 
     // Equally short scripts: the greedy passes decide which lines are marked.

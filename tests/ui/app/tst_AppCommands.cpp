@@ -65,6 +65,7 @@ private slots:
     void signedOutOffersSignInUntilBusy();
     void signedInNewProjectShowsTheSheet();
     void updaterIsNotStartedUnderTests();
+    void fileMenuSetsTheItemCommandsApart();
     void projectCommandsFollowTheFocusedWindow();
     void deleteFailureIsShownNotThrown();
     void findCommandsReachTheFocusedTextView_data();
@@ -167,6 +168,27 @@ void tst_AppCommands::updaterIsNotStartedUnderTests()
     m_app = std::make_unique<SlateboxApp>();
     QCOMPARE(action(Command::CheckForUpdates)->text(), u"Check for Updates…"_qs);
     QVERIFY(!action(Command::CheckForUpdates)->isEnabled());
+}
+
+// The File menu as listed, "—" for a divider: one before each of the active item's commands,
+// so "Delete" never sits right under "Open". With no project window the agent item offers to
+// show the pane, as there is none to hide.
+void tst_AppCommands::fileMenuSetsTheItemCommandsApart()
+{
+    m_app = std::make_unique<SlateboxApp>();
+    const QList<QAction *> menus = m_app->welcomeWindow().menuBar()->actions();
+    QVERIFY(menus.size() >= 4);
+    QCOMPARE(menus.at(1)->text(), u"&File"_qs);
+    QStringList listed;
+    for (const QAction *item : menus.at(1)->menu()->actions())
+        listed << (item->isSeparator() ? u"—"_qs : item->text());
+    QCOMPARE(listed, (QStringList{u"New Project…"_qs, u"Open Project…"_qs, u"—"_qs, u"Save"_qs,
+                                  u"—"_qs, u"Show in File Manager"_qs, u"—"_qs, u"Open"_qs, u"—"_qs,
+                                  u"Delete"_qs, u"—"_qs, u"Close Window"_qs}));
+
+    QVERIFY(!m_app->focusedSession());
+    QCOMPARE(action(Command::ToggleAgent)->text(), u"Show Agent"_qs);
+    QVERIFY(!action(Command::ToggleAgent)->isEnabled());
 }
 
 ProjectWindowRoot *tst_AppCommands::openFocusedProject(const QString &slug)

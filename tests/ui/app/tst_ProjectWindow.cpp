@@ -4,6 +4,7 @@
 // pushes; closing writes unsaved text into the clone.
 #include <functional>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -48,6 +49,7 @@
 #include "ui/app/ProjectWindow.h"
 #include "ui/app/ProjectWindowRoot.h"
 #include "ui/app/SlateboxApp.h"
+#include "ui/cut/ShotCard.h"
 #include "ui/editor/CodeTextView.h"
 #include "ui/editor/EditorPaneView.h"
 #include "ui/editor/EditorTab.h"
@@ -55,6 +57,7 @@
 #include "ui/editor/GutterFragment.h"
 #include "ui/editor/ImageFileView.h"
 #include "ui/editor/LineNumberGutterView.h"
+#include "ui/editor/MarkdownPreview.h"
 #include "ui/editor/ShippedBanner.h"
 #include "ui/editor/SourceEditor.h"
 #include "ui/editor/SourceFindBar.h"
@@ -176,6 +179,7 @@ private slots:
     void entriesThatNoLongerFitAreOfferedNotApplied();
     void saveCommitsAndCloseKeepsEdits();
     void screenshotsOfEachContent();
+    void tabAndF6FollowTheColumns();
 
 private:
     // Opens a window on `ref` and waits for its load to end.
@@ -721,6 +725,17 @@ void tst_ProjectWindow::screenshotsOfEachContent()
 
     pane->setPreviewed(bible, true);
     Screenshots::save(window.get(), u"project-window-preview"_qs);
+    // The preview finds as the editor does, and its bar pushes the switcher down too.
+    auto *preview = pane->content()->findChild<MarkdownPreview *>(u"markdown-preview"_qs);
+    QVERIFY(preview);
+    preview->performTextFinderAction(FindCommands::ShowFindInterface);
+    preview->findBar()->setQuery(u"harbour"_qs);
+    QVERIFY(preview->findBar()->isVisible());
+    QVERIFY(preview->textCursor().selectedText().compare(u"harbour"_qs, Qt::CaseInsensitive) == 0);
+    switcher = pane->content()->findChild<ViewModeSwitcher *>(u"markdown-view-mode"_qs);
+    QVERIFY(switcher);
+    QTRY_VERIFY(!rectIn(switcher).intersects(rectIn(preview->findBar())));
+    Screenshots::save(window.get(), u"project-window-preview-find"_qs);
 
     session->open(u"characters/mara-quinn/appearance.yaml"_qs);
     Screenshots::save(window.get(), u"project-window-yaml"_qs);
@@ -741,6 +756,96 @@ void tst_ProjectWindow::screenshotsOfEachContent()
     QVERIFY(banner);
     QTRY_VERIFY(banner->isVisible());
     Screenshots::save(window.get(), u"project-window-shipped"_qs);
+}
+
+// Tab goes through the window as it reads, also through a page made after the window (here a
+// cut, whose cards come as its shots load); Shift+Tab goes back the same way. F6 and Shift+F6
+// go from pane to pane, back to where the focus was in each, passing over a hidden one.
+void tst_ProjectWindow::tabAndF6FollowTheColumns()
+{
+    auto window = openAndWait(m_harbour);
+    ProjectSession *session = window->session();
+    QVERIFY(session);
+    ProjectWindow *content = window->projectWindow();
+    QApplication::setActiveWindow(window.get());
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+
+    const QStringList paths = session->files().index().keys();
+    const auto shots = std::find_if(paths.cbegin(), paths.cend(), [](const QString &path) {
+        return path.endsWith(u"/shots.yaml"_qs);
+    });
+    QVERIFY(shots != paths.cend());
+    const QString deliverable = shots->section(u'/', 0, -2);
+    QVERIFY(session->isCutTab(deliverable));
+    session->open(deliverable);
+    QCOMPARE(content->editorPane()->contentKind(), EditorContentKind::Cut);
+    // A new page is shown on the next pass of the event loop.
+    QTRY_VERIFY(content->editorPane()->content()->isVisible());
+    QTRY_VERIFY(content->editorPane()->content()->findChild<ShotCard *>());
+
+    auto *toolBar = window->findChild<QWidget *>(u"project-toolbar"_qs);
+    auto *toggle = window->findChild<QToolButton *>(u"agent-toggle"_qs);
+    QVERIFY(toolBar && toggle);
+    const auto part = [&](const QWidget *widget) {
+        const QList<std::pair<QWidget *, QString>> parts{
+            {toolBar, u"toolbar"_qs},
+            {content->sidebar(), u"sidebar"_qs},
+            {content->editorPane()->tabStrip(), u"tabs"_qs},
+            {content->editorPane(), u"editor"_qs},
+            {content->agentPane(), u"agent"_qs}};
+        for (const auto &[holder, name] : parts) {
+            if (widget && (holder == widget || holder->isAncestorOf(widget)))
+                return name;
+        }
+        return widget ? widget->objectName() : u"nothing"_qs;
+    };
+    // F6 from the sidebar: into the new cut (its page, not the tabs above it), the agent pane,
+    // and round again.
+    content->sidebar()->setFocus(Qt::OtherFocusReason);
+    const auto press = [](Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, modifiers);
+        return QApplication::focusWidget();
+    };
+    QWidget *inCut = press(Qt::NoModifier);
+    QCOMPARE(part(inCut), u"editor"_qs);
+    QWidget *page = content->editorPane()->content();
+    QVERIFY(inCut == page || page->isAncestorOf(inCut));
+    QCOMPARE(part(press(Qt::NoModifier)), u"agent"_qs);
+    QCOMPARE(press(Qt::NoModifier), content->sidebar());
+    QCOMPARE(part(press(Qt::ShiftModifier)), u"agent"_qs);
+
+    // Back in the editor, the focus lands where it was there.
+    const QList<QWidget *> stops = content->tabStops();
+    const auto later = std::find_if(stops.cbegin(), stops.cend(), [&](QWidget *stop) {
+        return stop != inCut && page->isAncestorOf(stop);
+    });
+    QVERIFY(later != stops.cend());
+    (*later)->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(part(press(Qt::NoModifier)), u"agent"_qs);
+    QCOMPARE(press(Qt::ShiftModifier), *later);
+
+    // The parts Tab (or Shift+Tab) passes through from the toolbar's button until it is back.
+    const auto walk = [&](Qt::KeyboardModifiers modifiers) {
+        toggle->setFocus(Qt::TabFocusReason);
+        QStringList seen;
+        for (int i = 0; i < 400; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+            QWidget *focused = QApplication::focusWidget();
+            if (focused == toggle)
+                return seen.join(u' ');
+            if (seen.isEmpty() || seen.last() != part(focused))
+                seen << part(focused);
+        }
+        return (seen << u"(never back)"_qs).join(u' ');
+    };
+    QCOMPARE(walk(Qt::NoModifier), u"sidebar tabs editor agent"_qs);
+    QCOMPARE(walk(Qt::ShiftModifier), u"agent editor tabs sidebar"_qs);
+
+    // A hidden agent pane is passed over.
+    session->agentPane().setAgentVisible(false);
+    (*later)->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(press(Qt::NoModifier), content->sidebar());
+    QCOMPARE(press(Qt::NoModifier), *later);
 }
 
 QTEST_MAIN(tst_ProjectWindow)

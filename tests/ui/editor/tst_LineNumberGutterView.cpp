@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "core/editor/LineBreaks.h"
 #include "ui/editor/CodeTextView.h"
 #include "ui/editor/LineNumberGutterView.h"
 
@@ -117,6 +118,68 @@ private slots:
         QVERIFY2(described.startsWith(u"1 2~ ·~ ·~"_s), qPrintable(described));
         QVERIFY2(described.endsWith(u"·~ 3"_s), qPrintable(described));
         QVERIFY(!described.contains(u"·~^"_s));
+    }
+
+    // The file keeps its own breaks; the marks land on the lines the editor shows whichever
+    // break ends them.
+    void marksFollowTheDocumentsLineBreaks_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("lone cr") << u"a\rb\rc\nd"_s << u"a\rb\rX\nd"_s << u"1 2 3~ 4"_s;
+        QTest::newRow("crlf") << u"a\r\nb\r\nc"_s << u"a\r\nX\r\nc\r\nd"_s << u"1 2~ 3 4+"_s;
+        QTest::newRow("cr removed above") << u"x\ra\rb"_s << u"a\rb"_s << u"1^ 2"_s;
+        QTest::newRow("paragraph separator") << u"a\u2029b\nc"_s << u"a\u2029B\nc"_s << u"1 2~ 3"_s;
+    }
+    void marksFollowTheDocumentsLineBreaks()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, current);
+        QFETCH(QString, expected);
+        Editor editor;
+        editor.view.replaceSourceText(current);
+        QCOMPARE(editor.view.blockCount(), LineBreaks::lineCount(current));
+        editor.gutter->setBaseline(base);
+        QVERIFY(editor.settle());
+        QCOMPARE(describe(editor.gutter->visibleFragments()), expected);
+    }
+
+    // The line count the diff goes by is the document's, for every break it knows.
+    void lineCountAgreesWithTheDocument_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("lf") << u"a\nb\n"_s;
+        QTest::newRow("crlf") << u"a\r\nb\r\n"_s;
+        QTest::newRow("lone cr") << u"a\rb\r"_s;
+        QTest::newRow("cr before crlf") << u"\r\r\nx"_s;
+        QTest::newRow("lf cr") << u"a\n\rb"_s;
+        QTest::newRow("paragraph separator") << u"a\u2029b"_s;
+        QTest::newRow("frame marks") << u"a\uFDD0b\uFDD1c"_s;
+        QTest::newRow("line separator is no break") << u"a\u2028b"_s;
+    }
+    void lineCountAgreesWithTheDocument()
+    {
+        QFETCH(QString, text);
+        CodeTextView view;
+        view.replaceSourceText(text);
+        QCOMPARE(qsizetype(view.blockCount()), LineBreaks::lineCount(text));
+    }
+
+    // Removed lines below a wrapped last line are marked under the line, not under its first
+    // screen line.
+    void deletionBelowAWrappedLastLineSitsAtItsLastFragment()
+    {
+        Editor editor(160);
+        const QString longLine = u"word "_s.repeated(30);
+        editor.view.setPlainText(u"a\n"_s + longLine);
+        editor.gutter->setBaseline(u"a\n"_s + longLine + u"\nz"_s);
+        QVERIFY(editor.settle());
+        const QString described = describe(editor.gutter->visibleFragments());
+        QVERIFY2(described.startsWith(u"1 2 · "_s), qPrintable(described));
+        QVERIFY2(described.endsWith(u" ·_"_s), qPrintable(described));
+        QCOMPARE(described.count(u'_'), 1);
     }
 
     // A baseline still being read is not a new file: nothing is marked until it comes.

@@ -1,3 +1,4 @@
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -118,9 +119,9 @@ private slots:
         QTest::addColumn<qsizetype>("changedLine");
         QTest::newRow("crlf") << QByteArray("# Notes\r\n\r\nOne.\r\nTwo.\r\n") << 10 << u"X"_s
                               << u"# Notes\r\n\r\nOXne.\r\nTwo.\r\n"_s << qsizetype(3);
-        // The line diff cuts lines at "\n" only: to it this text is one line.
+        // A lone "\r" ends a line in the diff as it does in the editor.
         QTest::newRow("lone cr") << QByteArray("# Notes\r\rOne.\rTwo.") << 10 << u"X"_s
-                                 << u"# Notes\r\rOXne.\rTwo."_s << qsizetype(1);
+                                 << u"# Notes\r\rOXne.\rTwo."_s << qsizetype(3);
         QTest::newRow("mixed") << QByteArray("a\r\nb\nc\rd\r\n") << 5 << u"X"_s
                                << u"a\r\nb\ncX\rd\r\n"_s << qsizetype(3);
         QTest::newRow("new crlf line") << QByteArray("one\r\ntwo\r\n") << 3 << u"\n"_s
@@ -240,6 +241,45 @@ private slots:
         editor.findBar()->setQuery(u"who"_s);
         editor.findBar()->findChild<QPushButton *>(u"editor-replace-all"_s)->click();
         QCOMPARE(editor.text(), u"who: Ada\nrole: lead\nwho: Bo"_s);
+    }
+
+    // A shipped file's text takes no typing but is moved through, selected and copied with the
+    // keyboard, with the caret shown.
+    void readOnlyTextIsNavigatedAndSelectedWithTheKeyboard()
+    {
+        SourceEditor editor;
+        editor.resize(400, 200);
+        editor.setText(u"first line\nsecond line\nthird"_s);
+        editor.setEditable(false);
+        editor.show();
+        QApplication::setActiveWindow(&editor);
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        editor.textView()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), editor.textView());
+        QVERIFY(editor.textView()->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+        QVERIFY(editor.textView()->cursorWidth() > 0);
+
+        placeCaret(editor, 0);
+        QTest::keyClick(editor.textView(), Qt::Key_Down);
+        QCOMPARE(caret(editor), 11);
+        QTest::keyClick(editor.textView(), Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(editor.textView(), Qt::Key_End, Qt::ShiftModifier);
+        QCOMPARE(selection(editor), u"second line"_s);
+        QTest::keyClick(editor.textView(), Qt::Key_X);
+        QCOMPARE(editor.text(), u"first line\nsecond line\nthird"_s);
+
+        QTest::keyClick(editor.textView(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(editor.textView()->textCursor().selectionStart(), 0);
+        QCOMPARE(editor.textView()->textCursor().selectionEnd(), int(editor.text().size()));
+        QApplication::clipboard()->clear();
+        QTest::keyClick(editor.textView(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), u"first line\nsecond line\nthird"_s);
+
+        // Made editable again, it types as before.
+        editor.setEditable(true);
+        placeCaret(editor, 0);
+        QTest::keyClick(editor.textView(), Qt::Key_X);
+        QCOMPARE(editor.text(), u"xfirst line\nsecond line\nthird"_s);
     }
 
     void findKeysInTheFindFieldReachTheEditor()
