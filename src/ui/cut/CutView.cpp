@@ -312,14 +312,19 @@ void CutView::showShot(const std::optional<CutTimeline::Entry> &entry)
         m_activeUrl = url;
         m_players.pauseAll(url);
     }
-    if (!url) {
+    if (url) {
+        const auto player =
+            std::static_pointer_cast<MediaShotPlayer>(m_players.player(*url, false));
+        m_playback->show(player, m_clock.isPlaying(), m_clock.playhead() - entry->start);
+        m_slate->showBadge(CutPlayback::proxyBadgeText(*take), isPinnedTake(*take));
+    } else {
         m_playback->teardown();
         m_slate->showText(entry);
-        return;
     }
-    const auto player = std::static_pointer_cast<MediaShotPlayer>(m_players.player(*url, false));
-    m_playback->show(player, m_clock.isPlaying(), m_clock.playhead() - entry->start);
-    m_slate->showBadge(CutPlayback::proxyBadgeText(*take), isPinnedTake(*take));
+    // Also after a shot with nothing to play, so the next video is ready when the playhead gets
+    // there.
+    if (!entry)
+        return;
     if (const std::optional<QUrl> next = CutPlayback::nextTakeUrl(*entry, timeline(), entryMedia()))
         m_players.player(*next, true);
 }
