@@ -20,9 +20,10 @@ class MediaShotPlayer final : public QObject, public ShotPlayer {
     Q_DISABLE_COPY_MOVE(MediaShotPlayer)
 
 public:
-    // A pause asked for this close to the end lets the media run out instead: pausing during
-    // the last frame can stall the pipeline (and the event loop) for a third of a second.
-    static constexpr double EndWindow = 0.1;
+    // This close to its end a pause lets the media run out instead, since pausing during the
+    // last frame can stall the pipeline (and the event loop) for a third of a second; and the
+    // slate lets it show its last frames before the next shot's. A tick and a start-up wide.
+    static constexpr double EndWindow = 0.15;
 
     explicit MediaShotPlayer(const QUrl &url, QObject *parent = nullptr);
     ~MediaShotPlayer() override;

@@ -95,7 +95,7 @@ private slots:
         for (int shot = 0; shot < 100; ++shot) {
             current = f.cache.player(url(shot), false);
             next = f.cache.player(url(shot + 1), true);
-            QVERIFY(f.cache.size() <= 5);
+            QVERIFY(f.cache.size() <= ShotPlayerCache::Capacity);
         }
         QVERIFY(f.cache.size() >= 2);
         QCOMPARE(f.made.size(), 101);
