@@ -9,8 +9,8 @@
 //                          the outgoing clip's last painted frame to the first paint of the
 //                          incoming clip's first one
 //   players                opens the cut of $HOME/Slatebox/bench/cut-players, notes the
-//                          resident memory, steps through every shot with Right, and notes it
-//                          again
+//                          resident memory, moves the playhead to every shot in turn, each one's
+//                          video shown, and notes it again
 // Prints one line of "<name>=<value>" fields.
 #include <algorithm>
 #include <cstdio>
@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QList>
+#include <QSlider>
 
 #include "common/BenchProjectWindow.h"
 #include "common/FrameClockApplication.h"
@@ -202,6 +203,8 @@ int runSwitch()
     qint64 previousAt = 0;
     for (const PaintedFrames::Painted &frame : painted->frames()) {
         const FrameCode code = frame.code;
+        if (qEnvironmentVariableIsSet("SLATEBOX_BENCH_TRACE"))
+            std::fprintf(stderr, "%.1f %d:%d\n", frame.at / 1e6, code.clip, code.frame);
         if (code.clip < 0) {
             ++bad;
             continue;
@@ -252,21 +255,25 @@ int runPlayers()
 {
     BenchProjectWindow bench(u"cut-players"_s);
     CutView &cut = openCut(bench.root());
-    const int shots = int(cut.timeline().entries().size());
+    const QList<CutTimeline::Entry> entries = cut.timeline().entries();
     app()->settle(500);
     report.noteValue("rss_before", residentMegabytes());
-    cut.setFocus();
-    for (int step = 1; step < shots; ++step) {
-        QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
-        QCoreApplication::sendEvent(&cut, &right);
+    // Shot by shot with the playhead's slider, as a drag that stops on every shot would; Right
+    // would open each shot's inspector too, with a take player of its own.
+    auto *playhead = cut.findChild<QSlider *>(u"cut-playhead"_s);
+    int unshown = 0;
+    for (qsizetype shot = 1; shot < entries.size(); ++shot) {
+        playhead->setValue(int(entries.at(shot).start * 1000) + 100);
         // Until the shot's own video is on the slate, as someone looking at each shot would wait.
-        if (!app()->runUntil([&] { return codeOf(cut.slate()->frame()).clip == step + 1; }, 10'000))
-            report.fail("a shot's video never showed");
+        const int clip = int(shot) + 1;
+        if (!app()->runUntil([&] { return codeOf(cut.slate()->frame()).clip == clip; }, 5000))
+            ++unshown;
         app()->settle(50);
     }
     app()->settle(1000);
     report.noteValue("rss_after", residentMegabytes());
     report.noteValue("players", double(cut.players().size()));
+    report.noteValue("unshown", unshown);
     return 0;
 }
 

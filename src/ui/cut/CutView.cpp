@@ -308,10 +308,8 @@ void CutView::showShot(const std::optional<CutTimeline::Entry> &entry)
     const std::optional<Take> take = entry ? displayTake(entry->id()) : std::nullopt;
     const std::optional<QUrl> url =
         take ? CutPlayback::mediaURL(*take, &MediaCache::localURL) : std::nullopt;
-    if (url != m_activeUrl) {
-        m_activeUrl = url;
-        m_players.pauseAll(url);
-    }
+    const bool changed = url != m_activeUrl;
+    m_activeUrl = url;
     if (url) {
         const auto player =
             std::static_pointer_cast<MediaShotPlayer>(m_players.player(*url, false));
@@ -321,6 +319,9 @@ void CutView::showShot(const std::optional<CutTimeline::Entry> &entry)
         m_playback->teardown();
         m_slate->showText(entry);
     }
+    // After the slate has taken the new player: an outgoing one it lets run out ignores this.
+    if (changed)
+        m_players.pauseAll(url);
     // Also after a shot with nothing to play, so the next video is ready when the playhead gets
     // there.
     if (!entry)

@@ -81,7 +81,7 @@ void MediaShotPlayer::pause()
 {
     if (m_atEnd || m_player->playbackState() == QMediaPlayer::PausedState)
         return;
-    if (isPlaying() && isNearEnd())
+    if (isPlaying() && (m_runOut || isNearEnd()))
         return; // it runs out in a moment and holds its last frame then
     m_player->pause();
 }
@@ -94,9 +94,14 @@ void MediaShotPlayer::play()
         m_player->play();
 }
 
+void MediaShotPlayer::runOut()
+{
+    m_runOut = true;
+}
+
 void MediaShotPlayer::rewind()
 {
-    if (isPlaying() && isNearEnd()) {
+    if (isPlaying() && (m_runOut || isNearEnd())) {
         m_rewindAtEnd = true;
         return;
     }
@@ -108,6 +113,7 @@ void MediaShotPlayer::rewind()
 void MediaShotPlayer::reachEnd()
 {
     m_atEnd = true;
+    m_runOut = false;
     emit ended();
     if (std::exchange(m_rewindAtEnd, false) && m_atEnd)
         seek(0);
@@ -140,6 +146,7 @@ void MediaShotPlayer::seek(double seconds)
         target = std::min(target, length - LastFrameMargin);
     m_atEnd = false;
     m_rewindAtEnd = false;
+    m_runOut = false;
     m_frameCurrent = false;
     m_player->setPosition(qint64(std::max(target, 0.0) * 1000));
 }

@@ -48,6 +48,8 @@ public:
     void seek(double seconds);
     // Pauses and goes back to the start, once the media has run out when it is about to.
     void rewind();
+    // Plays on to the end whatever pauses are asked for meanwhile, so its last frames show.
+    void runOut();
     void setMuted(bool muted);
     // The last valid frame, as an image.
     const QImage &lastFrame() const { return m_lastFrame; }
@@ -74,4 +76,5 @@ private:
     bool m_frameCurrent = false;
     bool m_atEnd = false;
     bool m_rewindAtEnd = false;
+    bool m_runOut = false;
 };

@@ -6,8 +6,11 @@
 
 namespace {
 
-// Beyond the end window: the outgoing player's media runs out within it, a tick or two.
-constexpr int HandoverLimitMilliseconds = int(MediaShotPlayer::EndWindow * 1000) + 250;
+// An outgoing player's video this close to its end is let run out before the next shot shows:
+// the playhead keeps its own time, and the video may lag it by a start-up or a busy moment.
+constexpr double HandoverWindow = CutPlayback::EndOfShotTolerance;
+// Beyond the handover window: the outgoing player's media runs out within it.
+constexpr int HandoverLimitMilliseconds = int(HandoverWindow * 1000) + 250;
 
 } // namespace
 
@@ -57,8 +60,9 @@ void SlatePlayback::show(const std::shared_ptr<MediaShotPlayer> &player, bool pl
         Qt::QueuedConnection);
     if (playing && m_visible->isPlaying() && !m_visible->isAtEnd()) {
         const double left = m_visible->duration() - m_visible->position();
-        if (left <= MediaShotPlayer::EndWindow) {
+        if (left <= HandoverWindow) {
             m_playAfterHandover = true;
+            m_visible->runOut();
             sync(*player, false, offset);
             awaitOutgoingEnd();
             return;
