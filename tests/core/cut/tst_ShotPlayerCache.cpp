@@ -101,7 +101,7 @@ private slots:
         QCOMPARE(f.made.size(), 101);
         QCOMPARE(f.cache.player(url(99), false), current);
         QCOMPARE(f.cache.player(url(100), false), next);
-        QCOMPARE(f.cache.player(url(97), false), f.made[97]);
+        QCOMPARE(f.cache.player(url(98), false), f.made[98]);
 
         f.cache.player(url(0), false);
         QCOMPARE(f.made.size(), 102);
