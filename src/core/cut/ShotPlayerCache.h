@@ -13,15 +13,16 @@
 
 // The cut view's players, one per media URL, so the next shot's player can be made and prerolled
 // while the current one plays. Only the most recently asked for are kept: the view asks for the
-// current and the next shot's on every update, so those two always stay, with the one before
+// current and the next shot's on every update, so those two always stay, with two before them
 // for stepping back; scrubbing a long cut does not leave a paused pipeline behind every shot.
 // A player whose media failed is replaced by a fresh one the next time it is asked for; a player
 // is prerolled at most once, and only once it is ready to play. UI thread only.
 class ShotPlayerCache {
 public:
-    // The current shot's player, the next one's and the one before: a paused 720p pipeline
-    // holds tens of megabytes.
-    static constexpr qsizetype Capacity = 3;
+    // The current shot's player, the next one's and two before: a paused 720p pipeline holds
+    // tens of megabytes, and tearing down the one just left, while the next cut is under way,
+    // stalls the event loop for a few hundred milliseconds.
+    static constexpr qsizetype Capacity = 4;
 
     using Factory = std::function<std::shared_ptr<ShotPlayer>(const QUrl &url)>;
 
