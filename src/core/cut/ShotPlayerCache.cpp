@@ -9,16 +9,29 @@ ShotPlayerCache::ShotPlayerCache(Factory makePlayer)
 
 std::shared_ptr<ShotPlayer> ShotPlayerCache::player(const QUrl &url, bool preroll)
 {
+    touch(url);
     std::shared_ptr<ShotPlayer> &cached = m_players[url];
     if (!cached || cached->hasFailed()) {
         m_prerolled.remove(url);
         cached = m_makePlayer(url);
     }
-    if (preroll && cached->isReadyToPlay() && !cached->isPlaying() && !m_prerolled.contains(url)) {
+    std::shared_ptr<ShotPlayer> result = cached;
+    if (preroll && result->isReadyToPlay() && !result->isPlaying() && !m_prerolled.contains(url)) {
         m_prerolled.insert(url);
-        cached->preroll();
+        result->preroll();
     }
-    return cached;
+    return result;
+}
+
+void ShotPlayerCache::touch(const QUrl &url)
+{
+    m_recent.removeOne(url);
+    m_recent.append(url);
+    while (m_recent.size() > Capacity) {
+        const QUrl oldest = m_recent.takeFirst();
+        m_players.remove(oldest);
+        m_prerolled.remove(oldest);
+    }
 }
 
 void ShotPlayerCache::pauseAll(const std::optional<QUrl> &except)

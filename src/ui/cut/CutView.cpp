@@ -310,18 +310,24 @@ void CutView::showShot(const std::optional<CutTimeline::Entry> &entry)
     const std::optional<Take> take = entry ? displayTake(entry->id()) : std::nullopt;
     const std::optional<QUrl> url =
         take ? CutPlayback::mediaURL(*take, &MediaCache::localURL) : std::nullopt;
-    if (url != m_activeUrl) {
-        m_activeUrl = url;
-        m_players.pauseAll(url);
-    }
-    if (!url) {
+    const bool changed = url != m_activeUrl;
+    m_activeUrl = url;
+    if (url) {
+        const auto player =
+            std::static_pointer_cast<MediaShotPlayer>(m_players.player(*url, false));
+        m_playback->show(player, m_clock.isPlaying(), m_clock.playhead() - entry->start);
+        m_slate->showBadge(CutPlayback::proxyBadgeText(*take), isPinnedTake(*take));
+    } else {
         m_playback->teardown();
         m_slate->showText(entry);
-        return;
     }
-    const auto player = std::static_pointer_cast<MediaShotPlayer>(m_players.player(*url, false));
-    m_playback->show(player, m_clock.isPlaying(), m_clock.playhead() - entry->start);
-    m_slate->showBadge(CutPlayback::proxyBadgeText(*take), isPinnedTake(*take));
+    // After the slate has taken the new player: an outgoing one it lets run out ignores this.
+    if (changed)
+        m_players.pauseAll(url);
+    // Also after a shot with nothing to play, so the next video is ready when the playhead gets
+    // there.
+    if (!entry)
+        return;
     if (const std::optional<QUrl> next = CutPlayback::nextTakeUrl(*entry, timeline(), entryMedia()))
         m_players.player(*next, true);
 }

@@ -64,6 +64,7 @@ public:
     // The inspector of the selected shot; null when none is selected.
     ShotInspector *inspector() const;
     SlatePlayback *playback() const { return m_playback; }
+    const ShotPlayerCache &players() const { return m_players; }
     // The media URL of the display take of the shot under the playhead.
     const std::optional<QUrl> &activeTakeUrl() const { return m_activeUrl; }
     bool isLoadingTakes() const { return m_cut->isLoadingTakes(); }

@@ -83,6 +83,33 @@ private slots:
         QCOMPARE(f.made[2]->prerolls, 1);
     }
 
+    // Stepping through a long cut as the view does (the current shot's player, then the next
+    // one's to preroll): only a few players stay, the current and the next among them; one
+    // let go is made afresh when its shot comes round again.
+    void keepsTheCurrentTheNextAndAFewRecent()
+    {
+        Cache f;
+        const auto url = [](int shot) { return QUrl(u"https://media.test/%1.mp4"_s.arg(shot)); };
+        std::shared_ptr<ShotPlayer> current;
+        std::shared_ptr<ShotPlayer> next;
+        for (int shot = 0; shot < 100; ++shot) {
+            current = f.cache.player(url(shot), false);
+            next = f.cache.player(url(shot + 1), true);
+            QVERIFY(f.cache.size() <= ShotPlayerCache::Capacity);
+        }
+        QVERIFY(f.cache.size() >= 2);
+        QCOMPARE(f.made.size(), 101);
+        QCOMPARE(f.cache.player(url(99), false), current);
+        QCOMPARE(f.cache.player(url(100), false), next);
+        QCOMPARE(f.cache.player(url(98), false), f.made[98]);
+
+        f.cache.player(url(0), false);
+        QCOMPARE(f.made.size(), 102);
+        f.made.last()->ready = true;
+        f.cache.player(url(0), true);
+        QCOMPARE(f.made.last()->prerolls, 1);
+    }
+
     void pausesAllButTheActiveOne()
     {
         Cache f;

@@ -27,6 +27,7 @@
 #include "core/platform/MemorySettingsStore.h"
 #include "core/platform/SettingsStore.h"
 #include "core/service/AccountSession.h"
+#include "core/service/MediaCache.h"
 #include "core/service/RenderBody.h"
 #include "core/service/SharedNetwork.h"
 #include "core/service/SlateboxAPI.h"
@@ -115,6 +116,7 @@ private slots:
     void keysMoveThePlayheadAndPlaybackStopsAtTheEnd();
     void anOutlineWithoutShotsShowsTheEmptyState();
     void rollShowsRenderingThenTheTake();
+    void anUnrenderedShotReadiesTheNextShotsVideo();
     void pinTurnsTheCardAndWritesTheLockFile();
     void aShippedDeliverableLocksRollAndPin();
     void playbackCutsToTheNextShotsVideo();
@@ -335,6 +337,26 @@ void tst_CutView::rollShowsRenderingThenTheTake()
     QTRY_VERIFY_WITH_TIMEOUT(
         !inspector->findChild<TakeVideoPlayer *>()->player()->lastFrame().isNull(), 15000);
     Screenshots::save(window.get(), u"cut-inspector-take"_qs);
+}
+
+// By now the first and third shots are rendered, the second is not: with the playhead on the
+// second, the slate shows its text, and the third shot's player is already being made ready.
+void tst_CutView::anUnrenderedShotReadiesTheNextShotsVideo()
+{
+    auto window = openCut();
+    CutView *cut = cutOf(*window);
+    QVERIFY(cut);
+    QTRY_VERIFY_WITH_TIMEOUT(!cut->isLoadingTakes(), 10000);
+    const QList<CutTimeline::Entry> entries = cut->timeline().entries();
+    const std::optional<Take> next = cut->displayTake(entries.at(2).id());
+    QVERIFY(next);
+    QVERIFY(!cut->displayTake(entries.at(1).id()));
+    const std::optional<QUrl> url = CutPlayback::mediaURL(*next, &MediaCache::localURL);
+    QVERIFY(url);
+
+    cut->selectShot(entries.at(1).id());
+    QVERIFY(!cut->slate()->isShowingVideo());
+    QVERIFY(cut->players().contains(*url));
 }
 
 void tst_CutView::pinTurnsTheCardAndWritesTheLockFile()
