@@ -194,7 +194,10 @@ void tst_CutThumbnails::aClipWithoutFramesIsSkipped()
     CutThumbnails thumbnails(cut);
     cut.setTakes(shotId(0), {take(shotId(0), u"broken"_qs)});
     cut.setTakes(shotId(1), {take(shotId(1), u"red"_qs)});
-    QTRY_COMPARE_WITH_TIMEOUT(colourOf(thumbnails.thumbnail(shotId(1))), u"red"_qs, FrameTimeout);
+    // GStreamer may hold the event loop while it gives up on the broken file, so the good clip's
+    // picture is allowed that long on top of its own time.
+    QTRY_COMPARE_WITH_TIMEOUT(colourOf(thumbnails.thumbnail(shotId(1))), u"red"_qs,
+                              FrameTimeout + FirstFrameGrab::TimeoutMilliseconds);
     QTRY_VERIFY_WITH_TIMEOUT(thumbnails.isIdle(), FirstFrameGrab::TimeoutMilliseconds + 2000);
     QVERIFY(thumbnails.thumbnail(shotId(0)).isNull());
 }
