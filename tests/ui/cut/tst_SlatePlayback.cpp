@@ -148,13 +148,16 @@ private:
     {
         return QUrl::fromLocalFile(m_folder.filePath(u"clip%1.mp4"_s.arg(number)));
     }
-    // A player showing its first frame, as the cut prerolls the next shot's.
+    // A player showing its first frame, as the cut prerolls the next shot's;
+    // null when the clip never got that far.
     static std::shared_ptr<MediaShotPlayer> prerolled(const QUrl &url)
     {
         auto player = std::make_shared<MediaShotPlayer>(url);
-        QTest::qWaitFor([&] { return player->isReadyToPlay(); }, 5000);
+        if (!QTest::qWaitFor([&] { return player->isReadyToPlay(); }, 5000))
+            return nullptr;
         player->preroll();
-        QTest::qWaitFor([&] { return !player->lastFrame().isNull(); }, 5000);
+        if (!QTest::qWaitFor([&] { return !player->lastFrame().isNull(); }, 5000))
+            return nullptr;
         return player;
     }
 
@@ -177,6 +180,7 @@ void tst_SlatePlayback::aCutGoesFromTheLastFrameToTheNextClipsFirst()
     SlateRecorder recorder(slate);
     const auto outgoing = prerolled(clip(1));
     const auto incoming = prerolled(clip(2));
+    QVERIFY(outgoing && incoming);
     QSignalSpy ended(outgoing.get(), &MediaShotPlayer::ended);
     // As the cut view does at the end of a shot's video: it pauses the others and moves on.
     connect(&playback, &SlatePlayback::visibleEnded, &playback, [&] {
@@ -202,6 +206,7 @@ void tst_SlatePlayback::aShotLongerThanItsClipHoldsTheLastFrame()
     SlatePlayback playback(slate);
     SlateRecorder recorder(slate);
     const auto player = prerolled(clip(1));
+    QVERIFY(player);
     QElapsedTimer clock;
     QTimer tick;
     tick.setInterval(100);
@@ -235,6 +240,7 @@ void tst_SlatePlayback::theOutgoingPlayerRunsOutBeforeItIsPaused()
     SlateRecorder recorder(slate);
     const auto outgoing = prerolled(clip(1));
     const auto incoming = prerolled(clip(2));
+    QVERIFY(outgoing && incoming);
     QSignalSpy ended(outgoing.get(), &MediaShotPlayer::ended);
     playback.show(outgoing, true, 0);
     const int nearTheEnd = FramesPerClip - 3;
