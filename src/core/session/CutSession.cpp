@@ -11,7 +11,9 @@
 #include "core/base/UserFacingError.h"
 #include "core/cut/TakeTexts.h"
 #include "core/project/LockFile.h"
+#include "core/project/ProjectTree.h"
 #include "core/service/SlateboxAPI.h"
+#include "core/session/DeliverableLifecycle.h"
 #include "core/session/ProjectFiles.h"
 #include "core/session/ProjectSession.h"
 #include "core/session/ShotRenderBody.h"
@@ -522,6 +524,31 @@ QCoro::Task<void> CutSession::shipLater(QPointer<CutSession> cut, std::optional<
         co_return;
     cut->setShipping(false);
     emit cut->shipFinished(error);
+}
+
+bool CutSession::hasCommittedRelease() const
+{
+    return m_project.deliverables().hasCommittedRelease(deliverableSlug());
+}
+
+bool CutSession::hasUnfinishedShip() const
+{
+    return m_project.deliverables().hasUnfinishedShip(deliverableSlug());
+}
+
+std::optional<QDate> CutSession::committedAirDate() const
+{
+    if (!hasCommittedRelease())
+        return std::nullopt;
+    const std::optional<QString> day = m_project.deliverables().unfinishedAirDay(deliverableSlug());
+    if (!day)
+        return std::nullopt;
+    return QDate::fromString(*day, Qt::ISODate);
+}
+
+QString CutSession::deliverableSlug() const
+{
+    return ProjectTree::deliverableSlug(m_deliverable).value_or(QString());
 }
 
 void CutSession::startRevision()

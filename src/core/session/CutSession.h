@@ -97,6 +97,12 @@ public:
     bool isShipping() const { return m_shipping; }
     // Saves, tags and records the deliverable as a release; `shipFinished` says how it went.
     void ship(const std::optional<QDate> &airDate);
+    // A failed ship already committed the release: shipping again finishes it with the air
+    // date it was committed with (`committedAirDate`), whatever date is asked for.
+    bool hasCommittedRelease() const;
+    // A ship failed part of the way; shipping again finishes it.
+    bool hasUnfinishedShip() const;
+    std::optional<QDate> committedAirDate() const;
     // A failed start leaves the deliverable shipped; nothing else is said.
     void startRevision();
 
@@ -135,6 +141,7 @@ private:
     void setMessage(const QString &shotId, const std::optional<QString> &message);
     void setPricing(bool pricing);
     void setShipping(bool shipping);
+    QString deliverableSlug() const;
     void clearFailure();
     void reportEndedRenders(const QString &shotId, const QList<Take> &before,
                             const QList<Take> &after);

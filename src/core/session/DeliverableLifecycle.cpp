@@ -99,6 +99,18 @@ bool DeliverableLifecycle::hasUnfinishedShip(const QString &slug) const
     return unfinishedShip(slug) != nullptr;
 }
 
+bool DeliverableLifecycle::hasCommittedRelease(const QString &slug) const
+{
+    const std::shared_ptr<PendingShip> pending = unfinishedShip(slug);
+    return pending && pending->saved;
+}
+
+std::optional<QString> DeliverableLifecycle::unfinishedAirDay(const QString &slug) const
+{
+    const std::shared_ptr<PendingShip> pending = unfinishedShip(slug);
+    return pending ? pending->body.airDate : std::nullopt;
+}
+
 std::shared_ptr<PendingShip> DeliverableLifecycle::unfinishedShip(const QString &slug) const
 {
     const std::shared_ptr<PendingShip> pending = m_ships.value(slug);

@@ -53,6 +53,10 @@ public:
     QCoro::Task<void> ship(QString deliverable, std::optional<QDate> airDate = std::nullopt);
     // A ship of the deliverable failed part of the way and may be finished by shipping it again.
     bool hasUnfinishedShip(const QString &slug) const;
+    // That ship already committed its release: shipping again finishes that commit, so the air
+    // day it holds (`unfinishedAirDay`) is the release's and no longer changes.
+    bool hasCommittedRelease(const QString &slug) const;
+    std::optional<QString> unfinishedAirDay(const QString &slug) const;
     // Marks the deliverable "wip" and saves with "revise: <slug>".
     QCoro::Task<void> startRevision(QString deliverable);
 

@@ -22,6 +22,7 @@ CutDeliverableControls::CutDeliverableControls(CutSession &cut, QWidget *parent)
     connect(&cut, &CutSession::outlineChanged, this, &CutDeliverableControls::refresh);
     connect(&cut, &CutSession::manifestChanged, this, &CutDeliverableControls::refresh);
     connect(&cut, &CutSession::pricingChanged, this, &CutDeliverableControls::showPricing);
+    connect(&cut, &CutSession::shipFinished, this, &CutDeliverableControls::refresh);
     refresh();
 }
 
@@ -31,7 +32,8 @@ CutDeliverableControls::CutDeliverableControls(CutSession &cut, QWidget *parent)
 void CutDeliverableControls::refresh()
 {
     const bool shipped = m_cut.isShipped();
-    if (m_content && m_shipped == shipped && shipped) {
+    const bool unfinished = shipped && m_cut.hasUnfinishedShip();
+    if (m_content && m_shipped == shipped && shipped && m_unfinished == unfinished) {
         const QString before = m_badge->text();
         m_badge->setText(badgeText());
         if (m_badge->text() != before)
@@ -43,6 +45,7 @@ void CutDeliverableControls::refresh()
     m_badge = nullptr;
     m_content = shipped ? makeShippedControls() : makeOpenControls();
     m_shipped = shipped;
+    m_unfinished = unfinished;
     if (previous) {
         layout()->removeWidget(previous);
         previous->hide();
@@ -61,6 +64,14 @@ QWidget *CutDeliverableControls::makeShippedControls()
     m_badge = new ShippedBadge(controls);
     m_badge->setText(badgeText());
     layout->addWidget(m_badge);
+    // Until then the release has no tag or record: the badge alone would say it shipped.
+    if (m_cut.hasUnfinishedShip()) {
+        auto *finish = new QPushButton(u"Finish Shipping…"_qs, controls);
+        finish->setObjectName(u"cut-finish-ship"_qs);
+        finish->setToolTip(u"The last ship failed part of the way: tag and record the release"_qs);
+        connect(finish, &QPushButton::clicked, this, &CutDeliverableControls::shipRequested);
+        layout->addWidget(finish);
+    }
     auto *revise = new QPushButton(u"Start Revision…"_qs, controls);
     revise->setObjectName(u"cut-start-revision"_qs);
     revise->setToolTip(

@@ -9,8 +9,9 @@ class QPushButton;
 class ShippedBadge;
 
 // What can be done with the deliverable as a whole, beside the cut's playhead: its video model,
-// "Render…" and "Ship…", or once shipped the badge and "Start Revision…". It follows the outline
-// (the video model) and the manifest (shipped or not).
+// "Render…" and "Ship…", or once shipped the badge and "Start Revision…" ("Finish Shipping…"
+// too while a failed ship has not tagged or recorded the release). It follows the outline (the
+// video model), the manifest (shipped or not) and how the last ship ended.
 class CutDeliverableControls final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CutDeliverableControls)
@@ -36,4 +37,5 @@ private:
     QPushButton *m_render = nullptr;
     ShippedBadge *m_badge = nullptr;
     std::optional<bool> m_shipped;
+    bool m_unfinished = false;
 };

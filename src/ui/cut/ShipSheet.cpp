@@ -25,6 +25,8 @@ ShipSheet::ShipSheet(CutSession &cut, const QString &title, QWidget *parent)
     , m_cut(cut)
     , m_hasAirDate(new QCheckBox(u"Air date"_qs, this))
     , m_airDate(new QDateEdit(QDate::currentDate(), this))
+    , m_committedNote(new PlainLabel(
+          u"The release is already committed with this air date; shipping finishes it."_qs, this))
     , m_error(new ErrorLabel(this))
     , m_cancel(new QPushButton(u"Cancel"_qs, this))
     , m_ship(new ProminentButton(u"Ship"_qs, this))
@@ -61,6 +63,13 @@ ShipSheet::ShipSheet(CutSession &cut, const QString &title, QWidget *parent)
     m_airDate->hide();
     connect(m_hasAirDate, &QCheckBox::toggled, m_airDate, &QWidget::setVisible);
     column->addWidget(m_airDate, 0, Qt::AlignLeft);
+    m_committedNote->setObjectName(u"cut-ship-committed"_qs);
+    m_committedNote->setFont(CutFonts::caption());
+    m_committedNote->setForegroundRole(QPalette::PlaceholderText);
+    m_committedNote->setWordWrap(true);
+    m_committedNote->setMinimumHeight(m_committedNote->heightForWidth(ContentWidth));
+    m_committedNote->hide();
+    column->addWidget(m_committedNote);
     m_error->setObjectName(u"cut-ship-error"_qs);
     m_error->setMinimumWidth(ContentWidth);
     column->addWidget(m_error);
@@ -77,6 +86,7 @@ ShipSheet::ShipSheet(CutSession &cut, const QString &title, QWidget *parent)
     connect(&cut, &CutSession::shippingChanged, this, &ShipSheet::showShipping);
     connect(&cut, &CutSession::shipFinished, this, &ShipSheet::showOutcome);
     showShipping(cut.isShipping());
+    keepCommittedAirDate();
 }
 
 bool ShipSheet::isShipping() const
@@ -108,10 +118,24 @@ void ShipSheet::showOutcome(const std::optional<QString> &error)
         accept();
         return;
     }
+    keepCommittedAirDate();
     // A top-level window does not grow for wrapped text by itself.
     m_error->setMessage(*error);
     m_error->setMinimumHeight(m_error->heightForWidth(ContentWidth));
     adjustSize();
+}
+
+void ShipSheet::keepCommittedAirDate()
+{
+    if (!m_cut.hasCommittedRelease())
+        return;
+    const std::optional<QDate> airDate = m_cut.committedAirDate();
+    m_hasAirDate->setChecked(airDate.has_value());
+    if (airDate)
+        m_airDate->setDate(*airDate);
+    m_hasAirDate->setEnabled(false);
+    m_airDate->setEnabled(false);
+    m_committedNote->show();
 }
 
 void ShipSheet::reject()

@@ -8,6 +8,7 @@ class CutSession;
 class ErrorLabel;
 class QCheckBox;
 class QDateEdit;
+class PlainLabel;
 class QPushButton;
 
 // Shipping a deliverable as a release: what shipping does, an optional air date, and "Ship",
@@ -29,10 +30,13 @@ public:
 private:
     void showShipping(bool shipping);
     void showOutcome(const std::optional<QString> &error);
+    // Once a failed ship committed the release, its air date is fixed: the retry finishes it.
+    void keepCommittedAirDate();
 
     CutSession &m_cut;
     QCheckBox *m_hasAirDate;
     QDateEdit *m_airDate;
+    PlainLabel *m_committedNote;
     ErrorLabel *m_error;
     QPushButton *m_cancel;
     QPushButton *m_ship;

@@ -125,6 +125,7 @@ private slots:
     void shippingLocksTheCutAndARevisionUnlocksIt_data();
     void shippingLocksTheCutAndARevisionUnlocksIt();
     void aFailedShipIsFinishedByARetry();
+    void aCommittedReleaseKeepsItsAirDate();
 
 private:
     // A project window on `m_ref` with the deliverable's cut open.
@@ -630,6 +631,73 @@ void tst_CutView::aFailedShipIsFinishedByARetry()
     const QStringList tags = tagsOf(bare);
     QCOMPARE(tags.size(), tagsBefore.size() + 1);
     QCOMPARE(shipsRecorded(m_server.baseUrl(), m_ref), recordsBefore + 1);
+}
+
+// The release commit is pushed, then the tag's push is refused. The sheet stays with the
+// error, its air date now fixed to the committed one; the retry ships that day.
+void tst_CutView::aCommittedReleaseKeepsItsAirDate()
+{
+    auto window = openCut();
+    CutView *cut = cutOf(*window);
+    QVERIFY(cut);
+    ProjectSession *session = window->session();
+    if (session->isShipped(deliverable)) {
+        QTest::mouseClick(cut->findChild<QPushButton *>(u"cut-start-revision"_qs), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!session->isShipped(deliverable), 20000);
+    }
+    // The revision's own save comes after the manifest says so.
+    QTRY_VERIFY_WITH_TIMEOUT(!session->saver().isSaving(), 20000);
+    QTRY_VERIFY(cut->findChild<QPushButton *>(u"cut-ship"_qs));
+    const auto useToken = [this](const QString &value) {
+        KeychainStore::saveDeviceToken(value, m_server.baseUrl());
+    };
+    auto putTokenBack = qScopeGuard([&] { useToken(token); });
+    const auto refuseTag = connect(&session->saver(), &SessionSaver::isSavingChanged, this, [&] {
+        if (!session->saver().isSaving())
+            useToken(u"not-the-token"_qs);
+    });
+
+    QTest::mouseClick(cut->findChild<QPushButton *>(u"cut-ship"_qs), Qt::LeftButton);
+    QTRY_VERIFY(cut->findChild<ShipSheet *>());
+    auto *sheet = cut->findChild<ShipSheet *>();
+    QTRY_VERIFY(sheet->isVisible());
+    auto *airDate = sheet->findChild<QCheckBox *>(u"cut-ship-air-date"_qs);
+    auto *airs = sheet->findChild<QDateEdit *>(u"cut-ship-airs"_qs);
+    auto *committed = sheet->findChild<QWidget *>(u"cut-ship-committed"_qs);
+    QVERIFY(!committed->isVisible());
+    airDate->click();
+    airs->setDate(QDate(2027, 5, 2));
+    auto *confirm = sheet->findChild<QPushButton *>(u"cut-ship-confirm"_qs);
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!sheet->isShipping(), 20000);
+    disconnect(refuseTag);
+    QVERIFY(sheet->isVisible());
+    auto *error = sheet->findChild<ErrorLabel *>(u"cut-ship-error"_qs);
+    QVERIFY(error->isVisible());
+    QVERIFY2(committed->isVisible(), qPrintable(error->text()));
+    QVERIFY(!airDate->isEnabled() && airDate->isChecked());
+    QVERIFY(!airs->isEnabled());
+    QCOMPARE(airs->date(), QDate(2027, 5, 2));
+    Screenshots::save(sheet, u"cut-ship-sheet-committed"_qs);
+
+    // Closed, the sheet is opened again from the cut's controls, and shows the same.
+    sheet->reject();
+    QTRY_VERIFY(!cut->findChild<ShipSheet *>());
+    QTRY_VERIFY(cut->findChild<QPushButton *>(u"cut-finish-ship"_qs));
+    Screenshots::save(window.get(), u"cut-view-ship-unfinished"_qs);
+    QTest::mouseClick(cut->findChild<QPushButton *>(u"cut-finish-ship"_qs), Qt::LeftButton);
+    QTRY_VERIFY(cut->findChild<ShipSheet *>());
+    sheet = cut->findChild<ShipSheet *>();
+    QVERIFY(!sheet->findChild<QDateEdit *>(u"cut-ship-airs"_qs)->isEnabled());
+    QCOMPARE(sheet->findChild<QDateEdit *>(u"cut-ship-airs"_qs)->date(), QDate(2027, 5, 2));
+
+    useToken(token);
+    QTest::mouseClick(sheet->findChild<QPushButton *>(u"cut-ship-confirm"_qs), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!cut->findChild<ShipSheet *>(), 20000);
+    QTRY_VERIFY(cut->findChild<ShippedBadge *>());
+    const QString badge = cut->findChild<ShippedBadge *>()->text();
+    QVERIFY2(badge.startsWith(u"Shipped · airs 2027-05-02"_qs), qPrintable(badge));
+    QTRY_VERIFY(!cut->findChild<QPushButton *>(u"cut-finish-ship"_qs));
 }
 
 QTEST_MAIN(tst_CutView)
