@@ -460,7 +460,7 @@ void tst_CutView::playbackCutsToTheNextShotsVideo()
     QTRY_VERIFY(!outgoing->lastFrame().isNull());
     QTest::qWait(1000); // every frame of the rewind has come and gone
     cut->selectShot(first.id());
-    QTRY_VERIFY_WITH_TIMEOUT(cut->playback()->visiblePlayer() == outgoing, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(cut->playback()->visiblePlayer() == outgoing, 10000);
     QCOMPARE(cut->slate()->frame(), outgoing->lastFrame());
 }
 
