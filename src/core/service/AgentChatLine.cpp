@@ -74,12 +74,11 @@ Decoded droppedLine(QByteArrayView line)
                    false};
 }
 
-// The common line of a long reply, `data: {"delta":"…"}` with plain printable ASCII text, read
-// without building a JSON document. Anything else (escapes, other keys, spaces, non-ASCII) takes
-// the full decoder, so the result is the same either way.
-std::optional<QString> plainDelta(QByteArrayView line)
+// The common lines of a long turn, `data: {"delta":"…"}` and `data: {"reasoning":"…"}` with plain
+// printable ASCII text, read without building a JSON document. Anything else (escapes, other
+// keys, spaces, non-ASCII) takes the full decoder, so the result is the same either way.
+std::optional<QString> plainText(QByteArrayView line, QByteArrayView head)
 {
-    constexpr QByteArrayView head = "data: {\"delta\":\"";
     constexpr QByteArrayView tail = "\"}";
     if (line.size() < head.size() + tail.size() || !line.startsWith(head) || !line.endsWith(tail))
         return std::nullopt;
@@ -89,6 +88,15 @@ std::optional<QString> plainDelta(QByteArrayView line)
             return std::nullopt;
     }
     return QString::fromLatin1(text);
+}
+
+std::optional<AgentChatEvent> plainEvent(QByteArrayView line)
+{
+    if (std::optional<QString> delta = plainText(line, "data: {\"delta\":\""))
+        return AgentChatEvent::delta(std::move(*delta));
+    if (std::optional<QString> reasoning = plainText(line, "data: {\"reasoning\":\""))
+        return AgentChatEvent::reasoning(std::move(*reasoning));
+    return std::nullopt;
 }
 
 // The event's JSON text. The body is UTF-8 text, so a malformed sequence reads as U+FFFD like
@@ -107,8 +115,8 @@ Decoded decode(QByteArrayView line)
 {
     if (!line.startsWith(prefix))
         return {};
-    if (std::optional<QString> delta = plainDelta(line))
-        return Decoded{{AgentChatEvent::delta(std::move(*delta))}, std::nullopt, false};
+    if (std::optional<AgentChatEvent> event = plainEvent(line))
+        return Decoded{{std::move(*event)}, std::nullopt, false};
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(eventJson(line), &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())

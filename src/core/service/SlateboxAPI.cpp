@@ -133,9 +133,14 @@ QCoro::Task<APIResponse> SlateboxAPI::get(QString path, QUrlQuery query) const
 
 QCoro::Task<APIResponse> SlateboxAPI::post(QString path, QJsonObject json) const
 {
+    return postJson(std::move(path), QJsonDocument(json).toJson(QJsonDocument::Compact));
+}
+
+QCoro::Task<APIResponse> SlateboxAPI::postJson(QString path, QByteArray json) const
+{
     QNetworkRequest request = this->request(path);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    return send(request, "POST", QJsonDocument(json).toJson(QJsonDocument::Compact));
+    return send(request, "POST", std::move(json));
 }
 
 QCoro::Task<APIResponse> SlateboxAPI::post(QString path, QMap<QString, QString> body) const

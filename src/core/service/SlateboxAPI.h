@@ -27,6 +27,7 @@
 #include "core/service/RenderBody.h"
 #include "core/service/Ship.h"
 #include "core/service/ShipBody.h"
+#include "core/service/TakeLookupBody.h"
 
 class AgentChatHandle;
 class QNetworkRequest;
@@ -69,6 +70,8 @@ public:
     QCoro::Task<APIResponse> post(QString path, QJsonObject json) const;
     // A flat object of strings.
     QCoro::Task<APIResponse> post(QString path, QMap<QString, QString> body) const;
+    // A body that is JSON already.
+    QCoro::Task<APIResponse> postJson(QString path, QByteArray json) const;
     QCoro::Task<APIResponse> deleteResource(QString path) const;
 
     // One agent turn, streamed over the streaming network manager (SlateboxAPIAgent.cpp). The
@@ -94,8 +97,10 @@ public:
     QCoro::Task<void> deleteProject(QString org, QString slug) const;         // DELETE, 200
     QCoro::Task<QList<AgentModel>> agentModels() const;                       // GET, 200
     QCoro::Task<TakeLookup> lookupTakes(QString shots, QString shotId) const; // POST, 200
-    QCoro::Task<Take> createRender(RenderBody body) const;                    // POST, 202
-    QCoro::Task<Take> render(QString id) const;                               // GET, 200
+    // The same, with the shot list escaped beforehand: for the lookups of every shot of a cut.
+    QCoro::Task<TakeLookup> lookupTakes(TakeLookupBody body, QString shotId) const;
+    QCoro::Task<Take> createRender(RenderBody body) const;                              // POST, 202
+    QCoro::Task<Take> render(QString id) const;                                         // GET, 200
     QCoro::Task<CutDryRun> cutDryRun(QString shots, std::optional<QString> lock) const; // 200
     QCoro::Task<Ship> createShip(ShipBody body) const;                                  // POST, 201
     // The update feed, GET "v1/app/update?platform=…&version=…": the newer release offered to

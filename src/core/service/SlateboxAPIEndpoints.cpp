@@ -67,9 +67,14 @@ QCoro::Task<QList<AgentModel>> SlateboxAPI::agentModels() const
 
 QCoro::Task<TakeLookup> SlateboxAPI::lookupTakes(QString shots, QString shotId) const
 {
+    return lookupTakes(TakeLookupBody(shots), std::move(shotId));
+}
+
+QCoro::Task<TakeLookup> SlateboxAPI::lookupTakes(TakeLookupBody body, QString shotId) const
+{
     const SlateboxAPI api = *this;
-    const QMap<QString, QString> body{{u"shots"_qs, shots}, {u"shotId"_qs, shotId}};
-    const APIResponse response = co_await api.post(u"v1/renders/lookup"_qs, body);
+    const APIResponse response =
+        co_await api.postJson(u"v1/renders/lookup"_qs, body.forShot(shotId));
     api.check(response, {200});
     const QJsonObject root = JsonFields::object(response.body);
     TakeLookup lookup;

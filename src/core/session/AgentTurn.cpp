@@ -256,7 +256,10 @@ void AgentTurn::appendReasoning(const QString &text)
         m_thinkingStart = now();
         m_pane.setLiveThinkingCollapsed(false);
     }
-    m_pane.setAgentActivity(AgentNotes::ThinkingActivity.toString());
+    // Every piece of a long reasoning comes here: the activity is built only when it changes.
+    const std::optional<QString> &activity = m_pane.agentActivity();
+    if (!activity || *activity != AgentNotes::ThinkingActivity)
+        m_pane.setAgentActivity(AgentNotes::ThinkingActivity.toString());
     m_pane.appendAgentReasoning(text);
 }
 

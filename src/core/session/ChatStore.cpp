@@ -126,7 +126,9 @@ void ChatStore::persistChatNow()
 
 void ChatStore::scheduleChatPersist()
 {
-    if (!chatFileURL())
+    // A streamed reply comes here for every piece. While a write is pending the file was known
+    // when it was scheduled, and every write looks for it again: its path is not built each time.
+    if (!m_pendingWrite.isActive() && !chatFileURL())
         return;
     if (m_lastWrite.msecsTo(now()) > LeadingWriteAfter.count()) {
         persistChatNow();

@@ -228,7 +228,7 @@ void CutSession::startLoadingTakes()
 {
     m_loading = true;
     m_lookupRun = m_tickets.take(TakesKey);
-    m_lookupShots = shotsText();
+    m_lookupShots = currentLookupBody();
     m_runLookupsOut = 0;
     m_pendingLookups.clear();
     for (const CutTimeline::Entry &entry : timeline().entries())
@@ -239,6 +239,13 @@ void CutSession::startLoadingTakes()
         ++m_lookupWorkers;
         OwnedTask::start(this, lookUpPending(QPointer(this)), &CutSession::showFailure);
     }
+}
+
+// The shot list as the lookups send it, escaped again only when its text changed.
+TakeLookupBody CutSession::currentLookupBody() const
+{
+    const QString text = shotsText();
+    return text == m_lookupShots.shots() ? m_lookupShots : TakeLookupBody(text);
 }
 
 void CutSession::setLookupFocus(const QString &shotId)
@@ -322,7 +329,8 @@ QCoro::Task<void> CutSession::lookUpShot(QPointer<CutSession> cut, QString shotI
                                          AnswerTickets::Ticket ticket)
 {
     try {
-        const TakeLookup found = co_await cut->m_client.api().lookupTakes(cut->shotsText(), shotId);
+        const TakeLookup found =
+            co_await cut->m_client.api().lookupTakes(cut->currentLookupBody(), shotId);
         if (!cut || !cut->m_tickets.isCurrent(ticket))
             co_return;
         cut->m_messages.remove(shotId);

@@ -21,6 +21,7 @@
 #include "core/cut/ShotsOutlineCache.h"
 #include "core/service/CutDryRun.h"
 #include "core/service/ServiceClient.h"
+#include "core/service/TakeLookupBody.h"
 #include "core/session/AnswerTickets.h"
 
 class ProjectSession;
@@ -137,6 +138,7 @@ private:
     void followOutline();
     void followAllFiles();
     void startLoadingTakes();
+    TakeLookupBody currentLookupBody() const;
     CutTakes::PinnedCas pinnedCas() const;
     void setMessage(const QString &shotId, const std::optional<QString> &message);
     void setPricing(bool pricing);
@@ -177,7 +179,7 @@ private:
     // shot list they are asked about, and how many of them are out. Its workers outlive a run
     // and go on with the next one, so at most `LookupsInFlight` lookups are ever out.
     QStringList m_pendingLookups;
-    QString m_lookupShots;
+    TakeLookupBody m_lookupShots;
     std::optional<QString> m_lookupFocus;
     AnswerTickets::Ticket m_lookupRun;
     int m_lookupWorkers = 0;

@@ -74,7 +74,7 @@ CutView::CutView(ProjectSession &session, const QString &deliverable, ServiceCli
     });
     // The filmstrip, made above, follows the outline before the view does.
     connect(m_cut, &CutSession::outlineChanged, this, &CutView::refreshOutline);
-    connect(m_cut, &CutSession::shotChanged, this, &CutView::refreshPlayhead);
+    connect(m_cut, &CutSession::shotChanged, this, &CutView::followShot);
     connect(m_cut, &CutSession::pinsChanged, this, &CutView::refreshPlayhead);
     connect(m_cut, &CutSession::gatePriced, this, &CutView::showGate);
     refreshOutline();
@@ -293,6 +293,22 @@ void CutView::refreshPlayhead()
     if (current)
         m_cut->setLookupFocus(current->id());
     showShot(current);
+}
+
+// The view shows the shot at the playhead and makes the next one ready: a change to any other
+// shot (the answers of a long cut's lookups, mostly) leaves it as it is.
+void CutView::followShot(const QString &shotId)
+{
+    const CutTimeline &cut = timeline();
+    const QList<CutTimeline::Entry> &entries = cut.entries();
+    const std::optional<CutTimeline::Entry> current =
+        cut.entryAt(CutPlayback::clampedPlayhead(m_clock.playhead(), cut.total()));
+    const qsizetype index = current ? entries.indexOf(*current) : -1;
+    const bool shown =
+        index >= 0 && (entries[index].id() == shotId ||
+                       (index + 1 < entries.size() && entries[index + 1].id() == shotId));
+    if (shown || !current)
+        refreshPlayhead();
 }
 
 CutPlayback::EntryMedia CutView::entryMedia() const

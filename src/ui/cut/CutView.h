@@ -90,6 +90,7 @@ private:
     QWidget *makeControlRow();
     void refreshOutline();
     void refreshPlayhead();
+    void followShot(const QString &shotId);
     void showShot(const std::optional<CutTimeline::Entry> &entry);
     CutPlayback::EntryMedia entryMedia() const;
     void stepShot(int direction);

@@ -69,6 +69,17 @@ private slots:
         // Qt's JSON reader takes a raw tab inside a string; the plain-line reading must agree.
         QTest::newRow("raw tab") << QByteArray("data: {\"delta\":\"a\tb\"}")
                                  << events({Event::delta(u"a\tb"_qs)});
+        // The same for the plain one-key reasoning line.
+        QTest::newRow("plain reasoning") << QByteArray("data: {\"reasoning\":\"a\tb c\"}")
+                                         << events({Event::reasoning(u"a\tb c"_qs)});
+        QTest::newRow("reasoning with an escaped quote before the end")
+            << QByteArray(R"(data: {"reasoning":"a\"})") << dropped(R"(data: {"reasoning":"a\"})");
+        QTest::newRow("reasoning then a second key")
+            << QByteArray(R"(data: {"reasoning":"a","delta":"b"})")
+            << events({Event::delta(u"b"_qs), Event::reasoning(u"a"_qs)});
+        QTest::newRow("reasoning with an escape")
+            << QByteArray(R"(data: {"reasoning":"x\u00e9\\"})")
+            << events({Event::reasoning(u"x\u00e9\\"_qs)});
 
         // Order within one line is fixed, whatever the order of the keys.
         QTest::newRow("every kind in one line")
