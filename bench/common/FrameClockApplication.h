@@ -92,13 +92,14 @@ public:
     {
         const bool paint = event->type() == QEvent::Paint;
         const QEvent::Type type = event->type();
+        // Taken before delivery: a deferred delete destroys the receiver on its way.
+        const char *receiverClass = receiver->metaObject()->className();
         const qint64 start = now();
         const bool handled = QApplication::notify(receiver, event);
         // Nested deliveries finish first, so the outermost (the whole pass's cause) wins ties.
         if (now() - start >= m_longestEventNs) {
             m_longestEventNs = now() - start;
-            m_longestEvent = QByteArray(receiver->metaObject()->className()) + '/' +
-                             QByteArray::number(int(type));
+            m_longestEvent = QByteArray(receiverClass) + '/' + QByteArray::number(int(type));
         }
         if (paint) {
             m_lastAnyPaint = now();
