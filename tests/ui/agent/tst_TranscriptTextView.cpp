@@ -179,6 +179,7 @@ private slots:
     void bodyTextFollowsTheWindowFont();
     void opensALongConversationAtItsLastScreenful();
     void fillingInKeepsWhatIsOnScreen();
+    void fillsInMessagesLongerThanAPass();
     void findSearchesMessagesNotFilledInYet();
     void screenshots();
 };
@@ -926,6 +927,26 @@ void tst_TranscriptTextView::fillingInKeepsWhatIsOnScreen()
     view.finishFilling();
     QCOMPARE(view.firstRenderedMessage(), 0);
     QCOMPARE(topLine(view), shown);
+}
+
+// A pass is sized to take about one frame; an earlier message longer than that still comes in
+// whole, one a pass.
+void tst_TranscriptTextView::fillsInMessagesLongerThanAPass()
+{
+    QList<AgentMessage> messages;
+    for (int i = 0; i < 6; ++i)
+        messages.append(AgentMessage::assistant(longText(400)));
+    messages.append(AgentMessage::user(u"The last question"_s));
+    auto *conversation =
+        new AgentConversation(QUuid::createUuid(), std::nullopt, std::nullopt, messages, this);
+    TranscriptTextView view;
+    view.resize(400, 300);
+    view.setConversation(conversation);
+    view.show();
+    QVERIFY(view.firstRenderedMessage() > 0);
+    QTRY_COMPARE(view.firstRenderedMessage(), 0);
+    QVERIFY(view.isAtBottom());
+    QCOMPARE(DocumentDump()(*view.document()), fullRender(view, conversation->messages()));
 }
 
 void tst_TranscriptTextView::findSearchesMessagesNotFilledInYet()
