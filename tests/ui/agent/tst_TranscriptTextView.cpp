@@ -899,6 +899,8 @@ void tst_TranscriptTextView::opensALongConversationAtItsLastScreenful()
     QVERIFY(view.firstRenderedMessage() > 0);
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QVERIFY(view.isAtBottom());
+    // The opening frame: a full view, whether or not earlier messages have come in yet.
+    Screenshots::save(&view, u"transcript-long-opening"_s);
 
     QTRY_COMPARE(view.firstRenderedMessage(), 0);
     QVERIFY(view.isAtBottom());
