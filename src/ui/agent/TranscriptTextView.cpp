@@ -248,8 +248,6 @@ void TranscriptTextView::flush()
             growReasoning(cursor);
     }
     cursor.endEditBlock();
-    if (change == Change::Everything || initial)
-        fillScreen();
     m_rendered = true;
     m_revealedCaret.reset(); // the text under the pointer may have changed
     applySelections();
@@ -453,7 +451,7 @@ qsizetype TranscriptTextView::lastScreenfulStart() const
     const QFontMetrics metrics(TranscriptStyle::bodyFont(*document()));
     const qsizetype columns =
         std::max<qsizetype>(20, viewport()->width() / std::max(1, metrics.averageCharWidth()));
-    const qsizetype wanted = std::max(1, viewport()->height() / metrics.lineSpacing()) + 2;
+    const qsizetype wanted = 2 * std::max(1, viewport()->height() / metrics.lineSpacing()) + 2;
     const QList<AgentMessage> &messages = m_conversation->messages();
     qsizetype lines = 0;
     qsizetype first = messages.size();
@@ -469,20 +467,6 @@ qsizetype TranscriptTextView::lastScreenfulStart() const
         }
     }
     return first;
-}
-
-// The estimate of a screenful falls short when headings, tables and the space between blocks
-// take more room than lines of text; earlier messages come in until the view is full.
-void TranscriptTextView::fillScreen()
-{
-    while (m_conversation && m_firstRendered > 0 &&
-           m_firstRendered <= m_conversation->messages().size() &&
-           document()->size().height() < viewport()->height()) {
-        QTextCursor cursor(document());
-        cursor.beginEditBlock();
-        prependMessages(cursor, nextFillStart());
-        cursor.endEditBlock();
-    }
 }
 
 void TranscriptTextView::fillEarlier()

@@ -133,10 +133,8 @@ private:
     void appendReasoningFrom(QTextCursor &cursor, qsizetype offset);
     // Whether the last rendered message changed only after its settled part.
     bool lastMessageOnlyGrew(const AgentMessage &message) const;
-    // The first message of roughly the last screenful of the conversation.
+    // The first message of roughly the last two screenfuls of the conversation.
     qsizetype lastScreenfulStart() const;
-    // Adds earlier messages while the text does not fill the view.
-    void fillScreen();
     void fillEarlier();
     // The first message of the next pass, so that it takes about FillPassTime.
     qsizetype nextFillStart() const;

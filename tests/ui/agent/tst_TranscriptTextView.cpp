@@ -922,10 +922,7 @@ void tst_TranscriptTextView::fillingInKeepsWhatIsOnScreen()
     view.setConversation(conversation);
     view.show();
     QVERIFY(view.firstRenderedMessage() > 0);
-    QScrollBar *bar = view.verticalScrollBar();
-    bar->setValue(bar->maximum() / 3);
-    while (topLine(view).isEmpty() && bar->value() < bar->maximum()) // a gap between messages
-        bar->setValue(bar->value() + 1);
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 3);
     const QString shown = topLine(view);
     QVERIFY(!shown.isEmpty());
 
