@@ -262,6 +262,13 @@ std::optional<QString> deviceTokenFor(const QUrl &address)
     return state.token;
 }
 
+bool isLoaded()
+{
+    TokenCache &state = cache();
+    const QMutexLocker locker(&state.lock);
+    return state.loaded;
+}
+
 void saveDeviceToken(const QString &token, const QUrl &issuer)
 {
     const QString origin = UrlOrigin::of(issuer);

@@ -33,6 +33,9 @@ namespace KeychainStore {
 std::optional<QString> deviceToken();
 // The cached token when the service at `address` issued it (same origin), else nothing.
 std::optional<QString> deviceTokenFor(const QUrl &address);
+// Whether the cache holds the keychain's answer (read, saved or deleted since the store or
+// service name was last set), so that `deviceToken` returns without touching the keychain.
+bool isLoaded();
 // Keeps `token` as issued by the service at `issuer`.
 void saveDeviceToken(const QString &token, const QUrl &issuer);
 // Removes the items under the current service name and, under the default one, every legacy

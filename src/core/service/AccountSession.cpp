@@ -67,11 +67,24 @@ std::optional<QString> firstCode(const QUrl &url)
 AccountSession::AccountSession(BrowserOpener openBrowser, QObject *parent)
     : QObject(parent)
     , m_openBrowser(std::move(openBrowser))
-    , m_hasCredentials(
-          KeychainStore::deviceTokenFor(APIEnvironment::configured().baseURL).has_value())
 {
     connect(&DeepLinkCenter::instance(), &DeepLinkCenter::deepLinkReceived, this,
             &AccountSession::handleAuthCallback);
+    // The system keychain can take a while to answer; only an answer already cached is taken
+    // here.
+    if (KeychainStore::isLoaded())
+        loadCredentials();
+}
+
+void AccountSession::loadCredentials()
+{
+    if (m_credentialsKnown)
+        return;
+    const bool stored =
+        KeychainStore::deviceTokenFor(APIEnvironment::configured().baseURL).has_value();
+    // Known last: whoever hears that they are known reads the credentials as they are.
+    setHasCredentials(stored);
+    setCredentialsKnown(true);
 }
 
 QString AccountSession::emailDomain()
@@ -158,6 +171,7 @@ void AccountSession::finishExchange(const QUrl &service, const std::optional<QSt
     KeychainStore::saveDeviceToken(*token, service);
     setUser(user);
     setHasCredentials(true);
+    setCredentialsKnown(true);
     publishGitIdentity();
     setBusy(false);
 }
@@ -170,6 +184,7 @@ void AccountSession::cancelSignIn()
 
 QCoro::Task<> AccountSession::restore()
 {
+    loadCredentials();
     if (!m_hasCredentials) {
         co_return;
     }
@@ -192,6 +207,7 @@ void AccountSession::signOut()
     KeychainStore::deleteDeviceToken();
     setUser(std::nullopt);
     setHasCredentials(false);
+    setCredentialsKnown(true);
 }
 
 void AccountSession::publishGitIdentity()
@@ -238,4 +254,13 @@ void AccountSession::setHasCredentials(bool hasCredentials)
     }
     m_hasCredentials = hasCredentials;
     emit hasCredentialsChanged();
+}
+
+void AccountSession::setCredentialsKnown(bool known)
+{
+    if (m_credentialsKnown == known) {
+        return;
+    }
+    m_credentialsKnown = known;
+    emit credentialsKnownChanged();
 }

@@ -29,26 +29,37 @@ class AccountSession final : public QObject {
                    errorMessageChanged)
     Q_PROPERTY(bool hasCredentials READ hasCredentials WRITE setHasCredentials NOTIFY
                    hasCredentialsChanged)
+    Q_PROPERTY(bool credentialsKnown READ credentialsKnown WRITE setCredentialsKnown NOTIFY
+                   credentialsKnownChanged)
 
 public:
     using User = AccountUser;
     // Shows a URL in the user's browser; the application passes QDesktopServices::openUrl.
     using BrowserOpener = std::function<void(const QUrl &)>;
 
-    // Reads whether the configured service's device token is stored (a token another service
-    // issued counts as none) and starts listening to DeepLinkCenter.
+    // Starts listening to DeepLinkCenter. Whether the configured service's device token is
+    // stored (a token another service issued counts as none) is known at once when the keychain
+    // was read already; otherwise `loadCredentials` reads it.
     explicit AccountSession(BrowserOpener openBrowser, QObject *parent = nullptr);
 
     const std::optional<AccountUser> &user() const { return m_user; }
     bool isBusy() const { return m_busy; }
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
     bool hasCredentials() const { return m_hasCredentials; }
+    // False until the keychain has answered: `hasCredentials` is false meanwhile, and a window
+    // shows neither the signed-out nor the signed-in state.
+    bool credentialsKnown() const { return m_credentialsKnown; }
+
+    // Reads the keychain (synchronously, the first time in the process) unless the answer is
+    // known; a window calls it once its first frame is on screen.
+    void loadCredentials();
 
     // Does nothing while a sign-in is already in progress.
     void signIn(bool signUp);
     void handleAuthCallback(const QUrl &url);
     void cancelSignIn();
-    // Loads the user of a stored token; a failure is silent and keeps the token.
+    // Loads the user of a stored token (reading the keychain first when that is still to do); a
+    // failure is silent and keeps the token.
     QCoro::Task<> restore();
     // Forgets the token and the user; the git fallback identity stays as it was.
     void signOut();
@@ -67,12 +78,14 @@ signals:
     void busyChanged();
     void errorMessageChanged();
     void hasCredentialsChanged();
+    void credentialsKnownChanged();
 
 private:
     void setUser(const std::optional<AccountUser> &user);
     void setBusy(bool busy);
     void setErrorMessage(const std::optional<QString> &message);
     void setHasCredentials(bool hasCredentials);
+    void setCredentialsKnown(bool known);
 
     void finishExchange(const QUrl &service, const std::optional<QString> &token,
                         const std::optional<AccountUser> &user, const QString &error);
@@ -83,6 +96,7 @@ private:
     bool m_busy = false;
     std::optional<QString> m_errorMessage;
     bool m_hasCredentials = false;
+    bool m_credentialsKnown = false;
     std::optional<QString> m_pendingVerifier;
     QUrl m_pendingService; // the service the waiting sign-in's page came from
 };

@@ -1,6 +1,7 @@
 #include "ui/agent/TranscriptTextView.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -474,12 +475,12 @@ void TranscriptTextView::fillEarlier()
     if (!m_conversation || m_pending == Change::Everything || m_firstRendered == 0 ||
         m_firstRendered > m_conversation->messages().size())
         return;
+    QElapsedTimer clock;
+    clock.start();
     const bool pinned = isAtBottom();
     m_anchors = pinned ? QList<ScrollAnchor>() : scrollAnchors();
-    qsizetype from = m_firstRendered;
-    qsizetype characters = 0;
-    while (from > 0 && characters < FillPassCharacters)
-        characters += m_conversation->messages()[--from].text.size() + 100;
+    const qsizetype from = nextFillStart();
+    const qsizetype characters = renderedCharacters(from, m_firstRendered);
     QTextCursor cursor(document());
     cursor.beginEditBlock();
     prependMessages(cursor, from);
@@ -490,8 +491,35 @@ void TranscriptTextView::fillEarlier()
     else
         restore(m_anchors);
     m_anchors.clear();
+    // Layout dominates a pass and grows with the text, so the rate is a fair guide to the next.
+    const double ms = std::max(0.5, double(clock.nsecsElapsed()) / 1e6);
+    m_fillCharactersPerMs = std::max(50.0, double(characters) / ms);
     if (m_firstRendered > 0)
         m_fillTimer.start(0);
+}
+
+qsizetype TranscriptTextView::nextFillStart() const
+{
+    const auto budget = qsizetype(m_fillCharactersPerMs * FillPassTime);
+    qsizetype from = m_firstRendered;
+    qsizetype characters = 0;
+    // At least one message, however long, or filling in would never end.
+    do {
+        characters += renderedCharacters(from - 1, from);
+        --from;
+    } while (from > 0 && characters + renderedCharacters(from - 1, from) <= budget);
+    return from;
+}
+
+qsizetype TranscriptTextView::renderedCharacters(qsizetype from, qsizetype to) const
+{
+    // The gap, the notes and the links around a message's text count as a short line.
+    constexpr qsizetype Surroundings = 100;
+    const QList<AgentMessage> &messages = m_conversation->messages();
+    qsizetype characters = 0;
+    for (qsizetype i = from; i < to; ++i)
+        characters += messages[i].text.size() + Surroundings;
+    return characters;
 }
 
 void TranscriptTextView::finishFilling()

@@ -48,10 +48,13 @@ public:
     // Within this many points of the end counts as being at the bottom.
     static constexpr int PinDistance = 8;
     static constexpr int FrameInterval = 16; // ms
-    // Characters of earlier messages rendered in one pass while a long conversation fills in,
-    // and the wait before the first pass, so that the opening frame is over by then.
-    static constexpr qsizetype FillPassCharacters = 6'000;
-    static constexpr int FillDelay = 50; // ms
+    // While a long conversation fills in, each pass renders earlier messages for about
+    // FillPassTime, starting with FillPassCharacters and sized after the passes before it, so
+    // input waits at most that long. The first pass waits FillDelay, so that the opening frame is
+    // over by then.
+    static constexpr qsizetype FillPassCharacters = 3'000;
+    static constexpr int FillPassTime = 10; // ms
+    static constexpr int FillDelay = 50;    // ms
 
     explicit TranscriptTextView(QWidget *parent = nullptr);
 
@@ -133,6 +136,10 @@ private:
     // The first message of roughly the last two screenfuls of the conversation.
     qsizetype lastScreenfulStart() const;
     void fillEarlier();
+    // The first message of the next pass, so that it takes about FillPassTime.
+    qsizetype nextFillStart() const;
+    // Roughly how much text messages `from` to `to` (excluded) render.
+    qsizetype renderedCharacters(qsizetype from, qsizetype to) const;
     // Bookkeeping after the document changed: positions after the change move, colours are read
     // again for the new text, and a scroll anchor inside the change is dropped.
     void replaced(int from, int oldEnd, int newEnd);
@@ -167,6 +174,8 @@ private:
     QSet<qsizetype> m_changedMessages;
     QTimer m_frameTimer;
     QTimer m_fillTimer;
+    // Characters a fill pass renders in about FillPassTime, learnt from the passes so far.
+    double m_fillCharactersPerMs = double(FillPassCharacters) / FillPassTime;
     bool m_rendered = false;
 
     // What the document holds: messages m_firstRendered to m_renderedEnd (excluded), message

@@ -37,7 +37,15 @@ SlateboxApp::SlateboxApp(QObject *parent)
     m_welcome = new WelcomeWindow(*m_account, *m_appState, *this, m_service);
     m_welcome->setWindowTitle(u"Slatebox"_qs);
     m_welcome->resize(560, 440);
-    m_commands->installMenuBar(*m_welcome);
+    // The menus offer the account's commands (Sign In or Sign Out), so they come with its state:
+    // when the keychain is still to be read, after the welcome window's first frame.
+    if (m_account->credentialsKnown()) {
+        m_commands->installMenuBar(*m_welcome);
+    } else {
+        connect(
+            m_account, &AccountSession::credentialsKnownChanged, this,
+            [this] { m_commands->installMenuBar(*m_welcome); }, Qt::SingleShotConnection);
+    }
     connect(m_welcome, &WelcomeWindow::contentShown, this,
             [this] { OwnedTask::start(this, runStartupTask(), &SlateboxApp::startupTaskFailed); });
 

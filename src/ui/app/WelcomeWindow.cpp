@@ -10,6 +10,7 @@
 #include "core/app/ProjectDeletePrompt.h"
 #include "core/project/ProjectRef.h"
 #include "core/service/AccountSession.h"
+#include "ui/app/AccountPendingView.h"
 #include "ui/app/AppWindows.h"
 #include "ui/app/NewProjectSheet.h"
 #include "ui/app/ProjectPickerView.h"
@@ -35,6 +36,8 @@ WelcomeWindow::WelcomeWindow(AccountSession &account, AppState &appState, AppWin
 
     connect(&m_account, &AccountSession::hasCredentialsChanged, this,
             &WelcomeWindow::runAccountTask);
+    connect(&m_account, &AccountSession::credentialsKnownChanged, this,
+            &WelcomeWindow::credentialsKnown);
     connect(&m_appState, &AppState::showNewProjectChanged, this,
             &WelcomeWindow::presentNewProjectSheet);
     connect(m_projects, &WelcomeProjects::pendingDeleteChanged, this,
@@ -50,15 +53,44 @@ void WelcomeWindow::showEvent(QShowEvent *event)
     // A window restored from the task bar is not shown anew; only a real show reruns the tasks.
     if (event->spontaneous())
         return;
+    if (!m_account.credentialsKnown()) {
+        m_contentDue = true;
+        return;
+    }
+    showContent();
+}
+
+void WelcomeWindow::showContent()
+{
+    m_contentDue = false;
     runAccountTask();
     presentNewProjectSheet();
     emit contentShown();
+}
+
+void WelcomeWindow::credentialsKnown()
+{
+    if (m_contentDue && isVisible())
+        showContent();
+    else
+        showAccountPage();
 }
 
 void WelcomeWindow::showAccountPage()
 {
     // Each page is made the first time it is needed: a launch shows one of them, and the other
     // is not worth its start-up time until the account changes.
+    if (!m_account.credentialsKnown()) {
+        if (!m_pending) {
+            m_pending = new AccountPendingView(m_pages);
+            m_pages->addWidget(m_pending);
+            // Queued by the view: this runs once its first frame is on screen.
+            connect(m_pending, &AccountPendingView::onScreen, &m_account,
+                    &AccountSession::loadCredentials);
+        }
+        m_pages->setCurrentWidget(m_pending);
+        return;
+    }
     if (m_account.hasCredentials()) {
         if (!m_picker) {
             m_picker = new ProjectPickerView(*m_projects, m_appState, m_pages);
@@ -76,6 +108,9 @@ void WelcomeWindow::showAccountPage()
 
 void WelcomeWindow::runAccountTask()
 {
+    // Until the state is known there is nothing to list and no request to withdraw.
+    if (!m_account.credentialsKnown())
+        return;
     showAccountPage();
     m_projects->cancelRefresh();
     if (m_account.hasCredentials()) {

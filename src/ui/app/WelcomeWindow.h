@@ -7,6 +7,7 @@
 
 #include "core/project/ProjectRef.h"
 
+class AccountPendingView;
 class AccountSession;
 class AppState;
 class AppWindows;
@@ -19,7 +20,8 @@ class SignInView;
 class WelcomeProjects;
 
 // The window work starts in: the sign-in screen while signed out, the user's projects on the
-// service once signed in. Opening a project opens its window and closes this one.
+// service once signed in, and neither while the keychain has not answered yet (it is read once
+// the first frame is on screen). Opening a project opens its window and closes this one.
 class WelcomeWindow final : public QMainWindow {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(WelcomeWindow)
@@ -34,14 +36,16 @@ public:
     WelcomeProjects &projects() const { return *m_projects; }
 
 signals:
-    // The window's content was shown (first show, or shown again after being closed): the
-    // application runs its start-up task on it.
+    // The window's content was shown (first show, or shown again after being closed), once the
+    // account's state is known: the application runs its start-up task on it.
     void contentShown();
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void showContent();
+    void credentialsKnown();
     void showAccountPage();
     // Lists the projects when signed in; when signed out, withdraws a new-project request.
     void runAccountTask();
@@ -58,10 +62,13 @@ private:
     WelcomeProjects *m_projects;
     QStackedWidget *m_pages;
     // Made on first need (see showAccountPage).
+    AccountPendingView *m_pending = nullptr;
     SignInView *m_signIn = nullptr;
     ProjectPickerView *m_picker = nullptr;
     QPointer<NewProjectSheet> m_newProjectSheet;
     QPointer<QMessageBox> m_deleteConfirmation;
     // The project the new-project sheet created; opened once the sheet has closed.
     std::optional<ProjectRef> m_createdRef;
+    // Shown while the account's state was not known: the content follows once it is.
+    bool m_contentDue = false;
 };

@@ -87,6 +87,7 @@ private slots:
             << QByteArray("errorMessage")
             << QVariant::fromValue(std::optional<QString>(QStringLiteral("failed")));
         QTest::newRow("hasCredentials") << QByteArray("hasCredentials") << QVariant(true);
+        QTest::newRow("credentialsKnown") << QByteArray("credentialsKnown") << QVariant(true);
     }
 
     void propertiesNotifyOnlyOnChange()
@@ -115,6 +116,38 @@ private slots:
         QVERIFY(session->hasCredentials());
         QVERIFY(!session->isBusy());
         QCOMPARE(session->user(), std::nullopt);
+    }
+
+    // A window's first frame does not wait for the keychain: a session reads it only when asked,
+    // unless the answer is cached already, and says it is known only once the credentials are.
+    void readsTheKeychainWhenAskedUnlessCached()
+    {
+        KeychainStore::saveDeviceToken(QStringLiteral("stored"), m_responder->url());
+        KeychainStore::setSecretStore(m_store); // drops the cached answer
+        const int readsBefore = m_store->readCount();
+        const auto session = makeSession();
+        QVERIFY(!session->credentialsKnown());
+        QVERIFY(!session->hasCredentials());
+        QCOMPARE(m_store->readCount(), readsBefore);
+
+        QStringList heard;
+        connect(session.get(), &AccountSession::hasCredentialsChanged, this,
+                [&] { heard.append(QStringLiteral("credentials")); });
+        connect(session.get(), &AccountSession::credentialsKnownChanged, this, [&] {
+            heard.append(session->hasCredentials() ? QStringLiteral("known, signed in")
+                                                   : QStringLiteral("known, signed out"));
+        });
+        session->loadCredentials();
+        session->loadCredentials();
+        QCOMPARE(heard,
+                 QStringList({QStringLiteral("credentials"), QStringLiteral("known, signed in")}));
+        const int readsAfter = m_store->readCount();
+        QVERIFY(readsAfter > readsBefore);
+
+        const auto next = makeSession();
+        QVERIFY(next->credentialsKnown());
+        QVERIFY(next->hasCredentials());
+        QCOMPARE(m_store->readCount(), readsAfter);
     }
 
     void verifierAndChallenge()

@@ -103,11 +103,14 @@ private:
         return QUrl(QString::fromUtf8(answer->rawHeader("Location")));
     }
 
-    // A new session over the same secret store, as the next start of the app reads it.
+    // A new session over the same secret store, as the next start of the app reads it (once its
+    // first frame is on screen).
     static std::unique_ptr<AccountSession> restart(const std::shared_ptr<MemorySecretStore> &store)
     {
         KeychainStore::setSecretStore(store);
-        return std::make_unique<AccountSession>([](const QUrl &) {});
+        auto session = std::make_unique<AccountSession>([](const QUrl &) {});
+        session->loadCredentials();
+        return session;
     }
 
     // Points the app at `base` the way `how` says ("setting" or "environment").

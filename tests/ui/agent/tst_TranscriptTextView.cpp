@@ -179,6 +179,7 @@ private slots:
     void bodyTextFollowsTheWindowFont();
     void opensALongConversationAtItsLastScreenful();
     void fillingInKeepsWhatIsOnScreen();
+    void fillsInMessagesLongerThanAPass();
     void findSearchesMessagesNotFilledInYet();
     void screenshots();
 };
@@ -898,6 +899,8 @@ void tst_TranscriptTextView::opensALongConversationAtItsLastScreenful()
     QVERIFY(view.firstRenderedMessage() > 0);
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QVERIFY(view.isAtBottom());
+    // The opening frame: a full view, whether or not earlier messages have come in yet.
+    Screenshots::save(&view, u"transcript-long-opening"_s);
 
     QTRY_COMPARE(view.firstRenderedMessage(), 0);
     QVERIFY(view.isAtBottom());
@@ -926,6 +929,26 @@ void tst_TranscriptTextView::fillingInKeepsWhatIsOnScreen()
     view.finishFilling();
     QCOMPARE(view.firstRenderedMessage(), 0);
     QCOMPARE(topLine(view), shown);
+}
+
+// A pass is sized to take about one frame; an earlier message longer than that still comes in
+// whole, one a pass.
+void tst_TranscriptTextView::fillsInMessagesLongerThanAPass()
+{
+    QList<AgentMessage> messages;
+    for (int i = 0; i < 6; ++i)
+        messages.append(AgentMessage::assistant(longText(400)));
+    messages.append(AgentMessage::user(u"The last question"_s));
+    auto *conversation =
+        new AgentConversation(QUuid::createUuid(), std::nullopt, std::nullopt, messages, this);
+    TranscriptTextView view;
+    view.resize(400, 300);
+    view.setConversation(conversation);
+    view.show();
+    QVERIFY(view.firstRenderedMessage() > 0);
+    QTRY_COMPARE(view.firstRenderedMessage(), 0);
+    QVERIFY(view.isAtBottom());
+    QCOMPARE(DocumentDump()(*view.document()), fullRender(view, conversation->messages()));
 }
 
 void tst_TranscriptTextView::findSearchesMessagesNotFilledInYet()

@@ -24,6 +24,7 @@
 #include "core/session/ChatStore.h"
 #include "core/session/ProjectSession.h"
 #include "support/ServerProcess.h"
+#include "ui/app/AppCommands.h"
 #include "ui/app/ProjectWindowRoot.h"
 #include "ui/app/SlateboxApp.h"
 #include "ui/app/WelcomeProjects.h"
@@ -65,6 +66,7 @@ private slots:
     void projectWindowsAreKeyedByRef();
     void deletingAnOpenProjectLeavesNoChatsFile();
     // In this order: the catalogue is replaced once for the process.
+    void menusComeWithTheAccountState();
     void startupTaskKeepsCatalogueWhenTheRequestFails();
     void startupTaskReplacesCatalogue();
     void onlySlateboxLinksReachTheAccount_data();
@@ -164,6 +166,26 @@ void tst_SlateboxApp::deletingAnOpenProjectLeavesNoChatsFile()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!QFileInfo::exists(chats));
     QVERIFY(!m_app->projectWindow(ref));
+}
+
+// At a launch the keychain is read after the welcome window's first frame; the menus, which
+// offer Sign In or Sign Out, come with the answer and never show the wrong one.
+void tst_SlateboxApp::menusComeWithTheAccountState()
+{
+    m_app.reset();
+    auto keychain = std::make_shared<MemorySecretStore>();
+    KeychainStore::setSecretStore(keychain);
+    KeychainStore::saveDeviceToken(token, m_server.baseUrl());
+    KeychainStore::setSecretStore(keychain); // not read yet, as at a launch
+    m_app = std::make_unique<SlateboxApp>();
+    WelcomeWindow &welcome = m_app->welcomeWindow();
+    QVERIFY(!welcome.menuWidget());
+
+    m_app->start();
+    QTRY_VERIFY(m_app->account().credentialsKnown());
+    QVERIFY(welcome.menuWidget());
+    QVERIFY(m_app->commands().action(AppCommands::Command::SignOut)->isVisible());
+    QVERIFY(!m_app->commands().action(AppCommands::Command::SignIn)->isVisible());
 }
 
 void tst_SlateboxApp::startupTaskKeepsCatalogueWhenTheRequestFails()

@@ -41,6 +41,7 @@
 #include "core/session/ChatStore.h"
 #include "support/ScratchHome.h"
 #include "support/ServerProcess.h"
+#include "ui/app/AccountPendingView.h"
 #include "ui/app/AppWindows.h"
 #include "ui/app/NewProjectSheet.h"
 #include "ui/app/ProjectListModel.h"
@@ -65,6 +66,17 @@ void useToken(const std::optional<QString> &token)
     KeychainStore::setSecretStore(std::make_shared<MemorySecretStore>());
     if (token)
         KeychainStore::saveDeviceToken(*token, APIEnvironment::configured().baseURL);
+}
+
+// A keychain holding `token` (if any) that this process has not read yet, as at a launch.
+std::shared_ptr<MemorySecretStore> unreadKeychain(const std::optional<QString> &token)
+{
+    auto store = std::make_shared<MemorySecretStore>();
+    KeychainStore::setSecretStore(store);
+    if (token)
+        KeychainStore::saveDeviceToken(*token, APIEnvironment::configured().baseURL);
+    KeychainStore::setSecretStore(store); // forgets the cached answer
+    return store;
 }
 
 QString refText(const ProjectRef &ref)
@@ -125,6 +137,9 @@ private slots:
     void init();
     void cleanup();
 
+    void showsNeitherPageUntilTheAccountIsKnown_data();
+    void showsNeitherPageUntilTheAccountIsKnown();
+    void neutralFrameWaitsForTheKeychain();
     void signedOutShowsOnlySignIn();
     void busyRowCancelsAndErrorShows();
     void signingInListsAtOnce();
@@ -168,7 +183,7 @@ private:
     // A welcome window over a fresh account session, not shown yet.
     static std::unique_ptr<Welcome> makeWelcome(std::function<QString()> closeNote = {},
                                                 ServiceClient service = {});
-    // Shows it and waits for its listing, if signed in, to end.
+    // Shows it and waits for the account's state and its listing, if signed in, to end.
     static bool show(Welcome &welcome);
     CreatedProject createProject(const QString &slug, const QString &title,
                                  const QString &org = u"demo"_qs);
@@ -227,7 +242,9 @@ bool tst_WelcomeWindow::show(Welcome &welcome)
     welcome.window->activateWindow();
     if (!QTest::qWaitForWindowActive(welcome.window.get()))
         return false;
-    return QTest::qWaitFor([&] { return !welcome.projects().isLoading(); }, 10000);
+    return QTest::qWaitFor(
+        [&] { return welcome.account->credentialsKnown() && !welcome.projects().isLoading(); },
+        10000);
 }
 
 CreatedProject tst_WelcomeWindow::createProject(const QString &slug, const QString &title,
@@ -257,6 +274,61 @@ bool tst_WelcomeWindow::serviceHas(const CreatedProject &project)
     const QList<CreatedProject> listed = QCoro::waitFor(SlateboxAPI::current().listProjects());
     return std::any_of(listed.begin(), listed.end(),
                        [&](const CreatedProject &each) { return each.id == project.id; });
+}
+
+void tst_WelcomeWindow::showsNeitherPageUntilTheAccountIsKnown_data()
+{
+    QTest::addColumn<bool>("signedIn");
+    QTest::newRow("signed out") << false;
+    QTest::newRow("signed in") << true;
+}
+
+// The first frame does not wait for the keychain: it shows neither page, and the keychain is read
+// once it is on screen. Then the page the answer calls for shows, and the other is never made.
+void tst_WelcomeWindow::showsNeitherPageUntilTheAccountIsKnown()
+{
+    QFETCH(bool, signedIn);
+    const auto keychain = unreadKeychain(signedIn ? std::optional(demoToken) : std::nullopt);
+    const int readsBefore = keychain->readCount();
+    auto welcome = makeWelcome();
+    QSignalSpy contentShown(welcome->window.get(), &WelcomeWindow::contentShown);
+    welcome->window->show();
+    QVERIFY(welcome->child(u"account-pending"_qs)->isVisible());
+    QVERIFY(!welcome->child(u"sign-in"_qs));
+    QVERIFY(!welcome->child(u"project-picker"_qs));
+    QCOMPARE(keychain->readCount(), readsBefore);
+    QCOMPARE(contentShown.size(), 0);
+
+    QVERIFY(show(*welcome));
+    QVERIFY(keychain->readCount() > readsBefore);
+    QCOMPARE(welcome->account->hasCredentials(), signedIn);
+    const QString shown = signedIn ? u"project-picker"_qs : u"sign-in"_qs;
+    const QString other = signedIn ? u"sign-in"_qs : u"project-picker"_qs;
+    QVERIFY(welcome->child(shown)->isVisible());
+    QVERIFY(!welcome->child(other));
+    QVERIFY(!welcome->child(u"account-pending"_qs)->isVisible());
+    QCOMPARE(contentShown.size(), 1);
+}
+
+// However long the keychain takes, the window stays on its neutral frame.
+void tst_WelcomeWindow::neutralFrameWaitsForTheKeychain()
+{
+    unreadKeychain(std::nullopt);
+    auto welcome = makeWelcome();
+    // A keychain that has not answered yet: nothing asks it.
+    auto *pending = welcome->child<AccountPendingView>(u"account-pending"_qs);
+    pending->disconnect(welcome->account.get());
+    welcome->window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(welcome->window.get()));
+    Screenshots::save(welcome->window.get(), u"welcome-pending"_qs);
+    QTest::qWait(AccountPendingView::LongestWait);
+    QVERIFY(pending->isVisible());
+    QVERIFY(!welcome->child(u"sign-in"_qs));
+    QVERIFY(!welcome->child(u"project-picker"_qs));
+
+    welcome->account->loadCredentials();
+    QVERIFY(welcome->child(u"sign-in"_qs)->isVisible());
+    QVERIFY(!pending->isVisible());
 }
 
 void tst_WelcomeWindow::signedOutShowsOnlySignIn()
