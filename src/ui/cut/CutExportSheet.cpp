@@ -212,7 +212,7 @@ void CutExportSheet::matchSuffixToFormat()
 
 void CutExportSheet::refreshButtons()
 {
-    const bool running = m_exporter->isRunning();
+    const bool running = m_running;
     m_export->setEnabled(!running && !options().path.isEmpty());
     // An edit list names its sources only by reel: there are no files to copy or refer to.
     const bool hasMedia = options().format == CutExportOptions::Format::MltProject;
@@ -226,6 +226,7 @@ void CutExportSheet::refreshButtons()
 
 void CutExportSheet::showRunning(bool running)
 {
+    m_running = running;
     m_export->setText(running ? u"Exporting…"_qs : u"Export"_qs);
     m_progress->setVisible(running);
     m_progressText->setVisible(running);

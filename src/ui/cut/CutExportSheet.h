@@ -44,6 +44,7 @@ private:
     void showOutcome(const std::optional<QString> &error);
 
     CutExporter *m_exporter;
+    bool m_running = false;
     QComboBox *m_format;
     QLineEdit *m_path;
     QPushButton *m_choose;
