@@ -1,10 +1,15 @@
 #include "core/session/CutExporter.h"
 
+#include <chrono>
+
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QUrl>
+
+#include <qcoro/qcorotimer.h>
 
 #include "core/base/AtomicFile.h"
 #include "core/base/HttpsOrLoopback.h"
@@ -38,16 +43,66 @@ std::optional<QUrl> remoteUrl(const Take &take)
     return HttpsOrLoopback::allows(url) ? std::optional(url) : std::nullopt;
 }
 
+// Waits for a download that another part of the app started (the cut's take lookups fetch what
+// they find missing): done when the file is there, given up when nobody fetches it any more.
+QCoro::Task<void> awaitOtherDownload(QString address)
+{
+    using namespace std::chrono_literals;
+    QDeadlineTimer deadline(120s);
+    while (!MediaCache::localURL(address) && !deadline.hasExpired()) {
+        if (MediaCache::claim(address).claimed) {
+            MediaCache::release(address);
+            co_return;
+        }
+        co_await QCoro::sleepFor(100ms);
+    }
+}
+
 struct Source {
     Take take;
     QString file; // in the cache
 };
 
+// Copies each cache file to its place in `folder`. A failed or cancelled copy takes back what it
+// copied, and the folder when it made it, so no half-filled folder is left.
+std::optional<QString> copyBeside(const QHash<QString, QString> &copies, const QString &folder,
+                                  const std::atomic_bool &cancelled)
+{
+    if (copies.isEmpty())
+        return std::nullopt;
+    const bool madeFolder = !QFileInfo::exists(folder);
+    if (!QDir().mkpath(folder))
+        return u"Couldn't create the folder %1."_qs.arg(folder);
+    QStringList copied;
+    const auto takeBack = [&] {
+        for (const QString &file : std::as_const(copied))
+            QFile::remove(file);
+        if (madeFolder)
+            QDir().rmdir(folder);
+    };
+    for (auto it = copies.cbegin(); it != copies.cend(); ++it) {
+        if (cancelled) {
+            takeBack();
+            return std::nullopt;
+        }
+        QFile::remove(it.value());
+        QFile source(it.key());
+        if (!source.copy(it.value())) {
+            takeBack();
+            return u"Couldn't copy %1: %2"_qs.arg(QFileInfo(it.key()).fileName(),
+                                                  source.errorString());
+        }
+        copied.append(it.value());
+    }
+    return std::nullopt;
+}
+
 // The export itself, on a pool thread: reads the clips, stops for shots without one when asked,
 // copies the files that go beside the export, and writes it.
 std::optional<QString> writeExport(const QString &title, const CutTimeline &timeline,
                                    const QHash<QString, Source> &sources,
-                                   const CutExportOptions &options)
+                                   const CutExportOptions &options,
+                                   const std::atomic_bool &cancelled)
 {
     const QString folder = CutExporter::mediaFolder(options.path);
     QHash<QString, QString> copies; // cache file → where it goes
@@ -75,15 +130,12 @@ std::optional<QString> writeExport(const QString &title, const CutTimeline &time
         !plan.gapShotIds().isEmpty())
         return CutExporter::missingTakesMessage(plan.gapShotIds());
 
-    if (!copies.isEmpty() && !QDir().mkpath(folder))
-        return u"Couldn't create the folder %1."_qs.arg(folder);
-    for (auto it = copies.cbegin(); it != copies.cend(); ++it) {
-        QFile::remove(it.value());
-        QFile source(it.key());
-        if (!source.copy(it.value()))
-            return u"Couldn't copy %1: %2"_qs.arg(QFileInfo(it.key()).fileName(),
-                                                  source.errorString());
-    }
+    if (cancelled)
+        return std::nullopt;
+    if (std::optional<QString> error = copyBeside(copies, folder, cancelled))
+        return error;
+    if (cancelled)
+        return std::nullopt;
     const QByteArray bytes = options.format == CutExportOptions::Format::Edl
                                  ? EdlWriter::write(plan).toUtf8()
                                  : MltProjectWriter::write(plan);
@@ -95,11 +147,14 @@ std::optional<QString> writeExport(const QString &title, const CutTimeline &time
 
 QCoro::Task<std::optional<QString>> writeLater(QString title, CutTimeline timeline,
                                                QHash<QString, Source> sources,
-                                               CutExportOptions options)
+                                               CutExportOptions options,
+                                               std::shared_ptr<std::atomic_bool> cancelled)
 {
-    return OffThread::run(
-        [title = std::move(title), timeline = std::move(timeline), sources = std::move(sources),
-         options = std::move(options)] { return writeExport(title, timeline, sources, options); });
+    return OffThread::run([title = std::move(title), timeline = std::move(timeline),
+                           sources = std::move(sources), options = std::move(options),
+                           cancelled = std::move(cancelled)] {
+        return writeExport(title, timeline, sources, options, *cancelled);
+    });
 }
 
 } // namespace
@@ -115,12 +170,15 @@ void CutExporter::start(CutExportOptions options)
     if (m_running)
         return;
     setRunning(true);
-    OwnedTask::start(this, run(QPointer(this), std::move(options), ++m_generation),
+    m_cancelled = std::make_shared<std::atomic_bool>(false);
+    OwnedTask::start(this, run(QPointer(this), std::move(options), ++m_generation, m_cancelled),
                      &CutExporter::fail);
 }
 
 void CutExporter::cancel()
 {
+    if (m_cancelled)
+        *m_cancelled = true;
     ++m_generation;
     setRunning(false);
 }
@@ -163,9 +221,14 @@ QList<CutExporter::ShotTake> CutExporter::shotTakes() const
 }
 
 QCoro::Task<void> CutExporter::run(QPointer<CutExporter> exporter, CutExportOptions options,
-                                   int generation)
+                                   int generation, std::shared_ptr<std::atomic_bool> cancelled)
 {
+    using namespace std::chrono_literals;
     const auto live = [&] { return exporter && exporter->m_generation == generation; };
+    // Never ends inside `start`: its caller connects and shows the run first.
+    co_await QCoro::sleepFor(0ms);
+    if (!live())
+        co_return;
     const QList<ShotTake> shots = exporter->shotTakes();
     const CutTimeline timeline = exporter->m_cut.timeline();
     const QString title = exporter->m_cut.deliverable();
@@ -184,6 +247,8 @@ QCoro::Task<void> CutExporter::run(QPointer<CutExporter> exporter, CutExportOpti
     for (const Take &take : std::as_const(missing)) {
         // A failed download leaves the shot without media, as a shot without a take.
         co_await MediaCache::ensureCached(*take.outputCas, *remoteUrl(take));
+        if (live() && !cachedFile(take))
+            co_await awaitOtherDownload(*take.outputCas);
         if (!live())
             co_return;
         emit exporter->progressChanged(++done, total);
@@ -196,7 +261,8 @@ QCoro::Task<void> CutExporter::run(QPointer<CutExporter> exporter, CutExportOpti
                 sources.insert(shot.shotId, {*shot.take, *file});
         }
     }
-    const std::optional<QString> error = co_await writeLater(title, timeline, sources, options);
+    const std::optional<QString> error =
+        co_await writeLater(title, timeline, sources, options, cancelled);
     if (!live())
         co_return;
     exporter->setRunning(false);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <memory>
 #include <optional>
 
 #include <QObject>
@@ -16,8 +18,8 @@ class CutSession;
 
 // Exports what the cut plays: per shot its display take (the pinned one first), its media
 // downloaded into the cache first when missing, then the takes' clips read, copied beside the
-// export when asked, and the file written all at once. Downloads report progress and can be
-// cancelled; a cancelled export writes nothing and reports nothing.
+// export when asked, and the file written all at once. Downloads report progress; a run
+// cancelled before its last file is written writes nothing more and reports nothing.
 class CutExporter final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CutExporter)
@@ -51,10 +53,12 @@ private:
     void fail(std::exception_ptr error);
     QList<ShotTake> shotTakes() const;
     static QCoro::Task<void> run(QPointer<CutExporter> exporter, CutExportOptions options,
-                                 int generation);
+                                 int generation, std::shared_ptr<std::atomic_bool> cancelled);
 
     CutSession &m_cut;
     bool m_running = false;
     // Each start and cancel moves it on: a run that sees another generation has been cancelled.
     int m_generation = 0;
+    // Seen by the run's work on the pool, which checks it before each file it writes.
+    std::shared_ptr<std::atomic_bool> m_cancelled;
 };

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <qcoro/qcorotask.h>
 
@@ -124,6 +125,7 @@ private slots:
     void theMltProjectRendersAsTheCutPlays();
     void anEditListStopsForShotsWithoutATakeThenExports();
     void theSheetShowsDownloadProgress();
+    void aCancelledExportWritesNothing();
 
 private:
     std::unique_ptr<ProjectWindowRoot> openCut();
@@ -235,7 +237,7 @@ void tst_CutExport::theMltProjectRendersAsTheCutPlays()
     Screenshots::save(sheet, u"cut-export-sheet"_qs);
     QSignalSpy finished(&sheet->exporter(), &CutExporter::finished);
     QTest::mouseClick(sheet->findChild<QPushButton *>(u"cut-export-confirm"_qs), Qt::LeftButton);
-    QVERIFY(finished.wait(30000));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
     QCOMPARE(finished.first().first().value<std::optional<QString>>(), std::nullopt);
     QTRY_VERIFY(!cut->findChild<CutExportSheet *>());
     // The takes sit beside the project, which names them relative to itself.
@@ -304,7 +306,9 @@ void tst_CutExport::anEditListStopsForShotsWithoutATakeThenExports()
     QSignalSpy finished(&sheet->exporter(), &CutExporter::finished);
     auto *confirm = sheet->findChild<QPushButton *>(u"cut-export-confirm"_qs);
     QTest::mouseClick(confirm, Qt::LeftButton);
-    QVERIFY(finished.wait(30000));
+    // The export may end inside the click, when its work on the pool is done before it is
+    // awaited: count the signals rather than wait for the next one.
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
     auto *error = sheet->findChild<ErrorLabel *>(u"cut-export-error"_qs);
     QCOMPARE(error->message(), CutExporter::missingTakesMessage({unrendered}));
     QVERIFY(error->isVisible());
@@ -314,7 +318,7 @@ void tst_CutExport::anEditListStopsForShotsWithoutATakeThenExports()
 
     sheet->findChild<QRadioButton *>(u"cut-export-gap"_qs)->click();
     QTest::mouseClick(confirm, Qt::LeftButton);
-    QVERIFY(finished.wait(30000));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 30000);
     QCOMPARE(finished.last().first().value<std::optional<QString>>(), std::nullopt);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -345,6 +349,49 @@ void tst_CutExport::theSheetShowsDownloadProgress()
     QVERIFY(sheet->findChild<QPushButton *>(u"cut-export-cancel"_qs)->isEnabled());
     Screenshots::save(sheet, u"cut-export-sheet-progress"_qs);
     emit sheet->exporter().runningChanged(false);
+}
+
+// The takes' files leave the cache first, so the export has to download them; Cancel right
+// after Export closes the sheet, and once the downloads and the pool's work are over, nothing
+// was written.
+void tst_CutExport::aCancelledExportWritesNothing()
+{
+    QStringList addresses;
+    {
+        auto window = openCut();
+        CutView *cut = cutOf(*window);
+        QVERIFY(cut);
+        QTRY_VERIFY_WITH_TIMEOUT(!cut->isLoadingTakes(), 10000);
+        for (const QString &id : shotIds) {
+            if (const std::optional<Take> take = cut->cutSession().displayTake(id))
+                addresses.append(*take->outputCas);
+        }
+    }
+    QCOMPARE(addresses.size(), 3);
+    for (const QString &address : std::as_const(addresses))
+        QVERIFY(QFile::remove(*MediaCache::filePath(address)));
+
+    auto window = openCut();
+    CutView *cut = cutOf(*window);
+    QVERIFY(cut);
+    QTRY_VERIFY_WITH_TIMEOUT(!cut->isLoadingTakes(), 10000);
+    const QString path = m_out.filePath(u"cancelled.mlt"_qs);
+    CutExportSheet *sheet = openSheet(*cut, path);
+    QVERIFY(sheet);
+    QSignalSpy finished(&sheet->exporter(), &CutExporter::finished);
+    QTest::mouseClick(sheet->findChild<QPushButton *>(u"cut-export-confirm"_qs), Qt::LeftButton);
+    QTest::mouseClick(sheet->findChild<QPushButton *>(u"cut-export-cancel"_qs), Qt::LeftButton);
+    QTRY_VERIFY(!cut->findChild<CutExportSheet *>());
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(addresses.cbegin(), addresses.cend(),
+                                         [](const QString &address) {
+                                             return MediaCache::localURL(address).has_value();
+                                         }),
+                             20000);
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+    QCoreApplication::processEvents();
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(!QFile::exists(CutExporter::mediaFolder(path)));
+    QCOMPARE(finished.size(), 0);
 }
 
 QTEST_MAIN(tst_CutExport)
