@@ -113,6 +113,12 @@ CutExportSheet::CutExportSheet(CutSession &cut, const QString &title, QWidget *p
     buttons->addWidget(m_export);
     column->addLayout(buttons);
 
+    // In reading order: the choices were parented after the buttons.
+    const QList<QWidget *> order{m_format, m_path,      m_choose, m_gap,   m_stop,
+                                 m_copy,   m_reference, m_cancel, m_export};
+    for (qsizetype i = 0; i + 1 < order.size(); ++i)
+        setTabOrder(order[i], order[i + 1]);
+
     connect(m_exporter, &CutExporter::runningChanged, this, &CutExportSheet::showRunning);
     connect(m_exporter, &CutExporter::progressChanged, this, &CutExportSheet::showProgress);
     connect(m_exporter, &CutExporter::finished, this, &CutExportSheet::showOutcome);

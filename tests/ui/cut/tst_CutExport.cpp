@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -113,6 +114,22 @@ double difference(const QImage &a, const QImage &b)
     return sum / (3.0 * band.width() * band.height());
 }
 
+// The cut's takes are looked up and its cards show their first frames: a window closed while a
+// frame is still being converted off the UI thread trips Qt's check on the continuation's
+// context.
+bool settled(CutView &cut)
+{
+    return QTest::qWaitFor(
+        [&cut] {
+            if (cut.isLoadingTakes())
+                return false;
+            return std::all_of(shotIds.cbegin(), shotIds.cend(), [&cut](const QString &id) {
+                return id == unrendered || !cut.thumbnail(id).isNull();
+            });
+        },
+        20000);
+}
+
 } // namespace
 
 class tst_CutExport : public QObject {
@@ -218,7 +235,7 @@ void tst_CutExport::theMltProjectRendersAsTheCutPlays()
     auto window = openCut();
     CutView *cut = cutOf(*window);
     QVERIFY(cut);
-    QTRY_VERIFY_WITH_TIMEOUT(!cut->isLoadingTakes(), 10000);
+    QVERIFY(settled(*cut));
     // File ▸ Export Cut… opens the sheet of the cut on screen.
     m_commands->setFocusedSession(window->session());
     QAction *command = m_commands->action(AppCommands::Command::ExportCut);
@@ -295,7 +312,7 @@ void tst_CutExport::anEditListStopsForShotsWithoutATakeThenExports()
     auto window = openCut();
     CutView *cut = cutOf(*window);
     QVERIFY(cut);
-    QTRY_VERIFY_WITH_TIMEOUT(!cut->isLoadingTakes(), 10000);
+    QVERIFY(settled(*cut));
     const QString path = m_out.filePath(u"pilot.edl"_qs);
     CutExportSheet *sheet = openSheet(*cut, path);
     QVERIFY(sheet);
@@ -338,8 +355,28 @@ void tst_CutExport::theSheetShowsDownloadProgress()
     auto window = openCut();
     CutView *cut = cutOf(*window);
     QVERIFY(cut);
+    QVERIFY(settled(*cut));
     CutExportSheet *sheet = cut->showExportSheet();
     QTRY_VERIFY(sheet->isVisible());
+    // Every control is in the Tab chain, in reading order, and says what it is.
+    const QStringList controls{
+        u"cut-export-format"_qs,    u"cut-export-path"_qs,   u"cut-export-choose"_qs,
+        u"cut-export-gap"_qs,       u"cut-export-stop"_qs,   u"cut-export-copy"_qs,
+        u"cut-export-reference"_qs, u"cut-export-cancel"_qs, u"cut-export-confirm"_qs};
+    QStringList chain;
+    QWidget *first = sheet->findChild<QWidget *>(controls.first());
+    for (QWidget *w = first; chain.size() < controls.size(); w = w->nextInFocusChain()) {
+        if (controls.contains(w->objectName()) && !chain.contains(w->objectName())) {
+            QVERIFY(w->focusPolicy() & Qt::TabFocus);
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(w);
+            QVERIFY2(accessible && !accessible->text(QAccessible::Name).isEmpty(),
+                     qPrintable(w->objectName()));
+            chain << w->objectName();
+        }
+        if (w->nextInFocusChain() == first)
+            break;
+    }
+    QCOMPARE(chain, controls);
     emit sheet->exporter().runningChanged(true);
     emit sheet->exporter().progressChanged(1, 3);
     auto *confirm = sheet->findChild<QPushButton *>(u"cut-export-confirm"_qs);
@@ -361,7 +398,7 @@ void tst_CutExport::aCancelledExportWritesNothing()
         auto window = openCut();
         CutView *cut = cutOf(*window);
         QVERIFY(cut);
-        QTRY_VERIFY_WITH_TIMEOUT(!cut->isLoadingTakes(), 10000);
+        QVERIFY(settled(*cut));
         for (const QString &id : shotIds) {
             if (const std::optional<Take> take = cut->cutSession().displayTake(id))
                 addresses.append(*take->outputCas);
@@ -374,7 +411,7 @@ void tst_CutExport::aCancelledExportWritesNothing()
     auto window = openCut();
     CutView *cut = cutOf(*window);
     QVERIFY(cut);
-    QTRY_VERIFY_WITH_TIMEOUT(!cut->isLoadingTakes(), 10000);
+    QVERIFY(settled(*cut));
     const QString path = m_out.filePath(u"cancelled.mlt"_qs);
     CutExportSheet *sheet = openSheet(*cut, path);
     QVERIFY(sheet);
