@@ -78,7 +78,8 @@ void holdProducer(QXmlStreamWriter &xml, const QString &id, const CutExportShot 
     xml.writeEndElement();
 }
 
-void slateProducer(QXmlStreamWriter &xml, const QString &id, const CutExportShot &shot)
+void slateProducer(QXmlStreamWriter &xml, const QString &id, const CutExportShot &shot,
+                   int pictureHeight)
 {
     xml.writeStartElement(u"producer"_qs);
     xml.writeAttribute(u"id"_qs, id);
@@ -89,6 +90,7 @@ void slateProducer(QXmlStreamWriter &xml, const QString &id, const CutExportShot
     xml.writeStartElement(u"filter"_qs);
     property(xml, u"mlt_service"_qs, u"text"_qs);
     property(xml, u"argument"_qs, shot.shotId);
+    property(xml, u"size"_qs, QString::number(qMax(pictureHeight / 8, 12)));
     property(xml, u"fgcolour"_qs, u"0xffffffff"_qs);
     property(xml, u"bgcolour"_qs, u"0x00000000"_qs);
     property(xml, u"halign"_qs, u"centre"_qs);
@@ -129,7 +131,7 @@ QByteArray write(const CutExportPlan &plan)
         if (shot.frames <= 0)
             continue;
         if (shot.isGap()) {
-            slateProducer(xml, producerId(i, u"slate"), shot);
+            slateProducer(xml, producerId(i, u"slate"), shot, plan.height);
             continue;
         }
         clipProducer(xml, producerId(i, u"clip"), shot);
