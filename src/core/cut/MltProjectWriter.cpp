@@ -11,18 +11,31 @@ namespace {
 constexpr QStringView SlateColour = u"0x202020ff";
 constexpr QStringView PlaylistId = u"main";
 
+// XML 1.0 has no way to write most control characters, escaped or not: a project's text that
+// holds one would make the whole file unreadable, so they become spaces.
+QString xmlText(QString text)
+{
+    for (QChar &c : text) {
+        if (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
+            c = u' ';
+        else if (c.unicode() == 0xfffe || c.unicode() == 0xffff)
+            c = u' ';
+    }
+    return text;
+}
+
 void property(QXmlStreamWriter &xml, const QString &name, const QString &value)
 {
     xml.writeStartElement(u"property"_qs);
     xml.writeAttribute(u"name"_qs, name);
-    xml.writeCharacters(value);
+    xml.writeCharacters(xmlText(value));
     xml.writeEndElement();
 }
 
 void profile(QXmlStreamWriter &xml, const CutExportPlan &plan)
 {
     xml.writeStartElement(u"profile"_qs);
-    xml.writeAttribute(u"description"_qs, plan.title);
+    xml.writeAttribute(u"description"_qs, xmlText(plan.title));
     xml.writeAttribute(u"width"_qs, QString::number(plan.width));
     xml.writeAttribute(u"height"_qs, QString::number(plan.height));
     xml.writeAttribute(u"progressive"_qs, u"1"_qs);
@@ -123,7 +136,7 @@ QByteArray write(const CutExportPlan &plan)
     xml.writeStartDocument();
     xml.writeStartElement(u"mlt"_qs);
     xml.writeAttribute(u"LC_NUMERIC"_qs, u"C"_qs);
-    xml.writeAttribute(u"title"_qs, plan.title);
+    xml.writeAttribute(u"title"_qs, xmlText(plan.title));
     xml.writeAttribute(u"producer"_qs, PlaylistId.toString());
     profile(xml, plan);
     for (qsizetype i = 0; i < plan.shots.size(); ++i) {

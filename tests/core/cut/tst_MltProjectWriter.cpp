@@ -86,6 +86,24 @@ private slots:
         QVERIFY(clip.contains(u"meta.slatebox.input_hash=in-a"_qs));
     }
 
+    // Control characters from the project's text would make the file unreadable XML.
+    void controlCharactersDoNotBreakTheFile()
+    {
+        const CutExportPlan plan{
+            u"Pi\x01lot"_qs,
+            24,
+            640,
+            360,
+            {{u"a"_qs + QChar(0x02) + u"b"_qs + QChar(0x1b), 24, std::nullopt, QString(), 0}}};
+        QXmlStreamReader reader(MltProjectWriter::write(plan));
+        while (!reader.atEnd())
+            reader.readNext();
+        QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+        QVERIFY(parse(MltProjectWriter::write(plan))
+                    .producers[u"shot0_slate"_qs]
+                    .contains(u"argument=a b "_qs));
+    }
+
     void planFromTimeline()
     {
         CutShot a{u"a"_qs, 2, {}, {}, {}, {}};
