@@ -116,7 +116,9 @@ std::optional<QString> writeExport(const QString &title, const CutTimeline &time
         if (!track || track->frames <= 0)
             return std::nullopt;
         QString media = file;
-        if (options.media == CutExportOptions::Media::Copy) {
+        // An edit list names reels, not files: nothing goes beside it.
+        if (options.media == CutExportOptions::Media::Copy &&
+            options.format == CutExportOptions::Format::MltProject) {
             const QString name = QFileInfo(file).fileName();
             copies.insert(file, folder + u'/' + name);
             // Relative to the export, so the export and its folder move together.

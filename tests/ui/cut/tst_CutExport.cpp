@@ -313,7 +313,7 @@ void tst_CutExport::anEditListStopsForShotsWithoutATakeThenExports()
     CutView *cut = cutOf(*window);
     QVERIFY(cut);
     QVERIFY(settled(*cut));
-    const QString path = m_out.filePath(u"pilot.edl"_qs);
+    const QString path = m_out.filePath(u"list.edl"_qs);
     CutExportSheet *sheet = openSheet(*cut, path);
     QVERIFY(sheet);
     auto *format = sheet->findChild<QComboBox *>(u"cut-export-format"_qs);
@@ -339,6 +339,7 @@ void tst_CutExport::anEditListStopsForShotsWithoutATakeThenExports()
     QCOMPARE(finished.last().first().value<std::optional<QString>>(), std::nullopt);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!QFile::exists(CutExporter::mediaFolder(path)));
     const EdlReader::List list = EdlReader::read(QString::fromUtf8(file.readAll()), Rate);
     // Three takes, two of them held by a freeze, and black for the shot without one.
     QCOMPARE(list.events.size(), 6);
