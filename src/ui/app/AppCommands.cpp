@@ -17,9 +17,11 @@
 #include "core/app/ProjectCommandState.h"
 #include "core/app/UpdaterModel.h"
 #include "core/base/UserFacingError.h"
+#include "core/project/ProjectTree.h"
 #include "core/service/AccountSession.h"
 #include "core/session/ProjectSession.h"
 #include "ui/app/AppWindows.h"
+#include "ui/cut/CutView.h"
 #include "ui/widgets/FindCommands.h"
 #include "ui/widgets/LiteralText.h"
 
@@ -82,6 +84,7 @@ void AppCommands::createActions()
         ->setShortcut(QKeySequence(u"Ctrl+Shift+O"_qs));
     make(C::Save, u"Save"_qs, u"save"_qs)->setShortcut(QKeySequence(u"Ctrl+S"_qs));
     make(C::ShowInFileManager, u"Show in File Manager"_qs, u"show-in-file-manager"_qs);
+    make(C::ExportCut, u"Export Cut…"_qs, u"export-cut-command"_qs);
     make(C::Open, u"Open"_qs, u"open"_qs);
     make(C::Delete, u"Delete"_qs, u"delete"_qs);
     make(C::CloseWindow, u"Close Window"_qs, u"close-window"_qs)
@@ -131,6 +134,7 @@ void AppCommands::connectActions()
     connect(action(C::ShowInFileManager), &QAction::triggered, this,
             &AppCommands::revealActiveItem);
     connect(action(C::Open), &QAction::triggered, this, &AppCommands::openActiveItem);
+    connect(action(C::ExportCut), &QAction::triggered, this, &AppCommands::exportActiveCut);
     connect(action(C::Delete), &QAction::triggered, this, &AppCommands::deleteActiveItem);
     connect(action(C::CloseWindow), &QAction::triggered, this, [] {
         if (QWidget *window = QApplication::activeWindow())
@@ -212,6 +216,7 @@ void AppCommands::fillFileMenu(QMenu &menu) const
     menu.addAction(action(C::OpenProject));
     menu.addSeparator();
     menu.addAction(action(C::Save));
+    menu.addAction(action(C::ExportCut));
     // A divider before each of the active item's commands keeps "Delete" apart from the rest.
     for (C command : {C::ShowInFileManager, C::Open, C::Delete}) {
         menu.addSeparator();
@@ -294,8 +299,25 @@ void AppCommands::updateProjectCommands()
     action(C::Save)->setEnabled(state.canSave);
     for (C command : {C::ShowInFileManager, C::Open, C::Delete})
         action(command)->setEnabled(state.hasActiveItem);
+    action(C::ExportCut)
+        ->setEnabled(session && session->activeTab() &&
+                     ProjectTree::isDeliverableFolder(*session->activeTab()));
     action(C::ToggleAgent)->setEnabled(state.canToggleAgent);
     action(C::ToggleAgent)->setText(state.agentToggleTitle);
+}
+
+// The cut on screen in the focused window is the one the active tab shows.
+void AppCommands::exportActiveCut()
+{
+    QWidget *window = QApplication::activeWindow();
+    if (!window)
+        return;
+    for (CutView *cut : window->findChildren<CutView *>()) {
+        if (cut->isVisible()) {
+            cut->showExportSheet();
+            return;
+        }
+    }
 }
 
 void AppCommands::saveFocused()

@@ -35,6 +35,7 @@ public:
         OpenProject,
         Save,
         ShowInFileManager,
+        ExportCut,
         Open,
         Delete,
         CloseWindow,
@@ -84,6 +85,7 @@ private:
 
     void saveFocused();
     void revealActiveItem();
+    void exportActiveCut();
     void openActiveItem();
     void deleteActiveItem();
     // Shows a failure of a command on the active item over the window that ran it.

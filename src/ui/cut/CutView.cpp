@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -12,6 +13,7 @@
 #include "core/service/MediaCache.h"
 #include "core/session/ProjectSession.h"
 #include "ui/cut/CutDeliverableControls.h"
+#include "ui/cut/CutExportSheet.h"
 #include "ui/cut/CutFonts.h"
 #include "ui/cut/CutSlate.h"
 #include "ui/cut/CutThumbnails.h"
@@ -189,6 +191,10 @@ QWidget *CutView::makeControlRow()
     layout->addWidget(m_play);
     layout->addWidget(m_slider);
     layout->addWidget(m_timecode);
+    m_exportCut = new QPushButton(u"Export Cut…"_qs, row);
+    m_exportCut->setObjectName(u"cut-export"_qs);
+    connect(m_exportCut, &QPushButton::clicked, this, &CutView::showExportSheet);
+    layout->addWidget(m_exportCut);
     m_controlRow = layout;
     m_deliverableControls = new CutDeliverableControls(*m_cut, row);
     connect(m_deliverableControls, &CutDeliverableControls::contentChanged, this,
@@ -217,10 +223,10 @@ void CutView::placeDeliverableControls()
     if (!controls || !player)
         return;
     const int spacing = m_controlRow->spacing();
-    const int needed = m_play->sizeHint().width() + MinimumPlayheadWidth +
-                       m_timecode->sizeHint().width() + controls->sizeHint().width() + 3 * spacing +
-                       player->layout()->contentsMargins().left() +
-                       player->layout()->contentsMargins().right();
+    const int needed =
+        m_play->sizeHint().width() + MinimumPlayheadWidth + m_timecode->sizeHint().width() +
+        m_exportCut->sizeHint().width() + controls->sizeHint().width() + 4 * spacing +
+        player->layout()->contentsMargins().left() + player->layout()->contentsMargins().right();
     const bool beside = player->width() >= needed;
     QBoxLayout *wanted = beside ? static_cast<QBoxLayout *>(m_controlRow) : m_controlLines;
     if (controls->parentWidget() && wanted->indexOf(controls) >= 0)
@@ -251,6 +257,14 @@ void CutView::showShipSheet()
     auto *sheet = new ShipSheet(*m_cut, m_cut->project().tabTitle(deliverable()), this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
+}
+
+CutExportSheet *CutView::showExportSheet()
+{
+    auto *sheet = new CutExportSheet(*m_cut, m_cut->project().tabTitle(deliverable()), this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+    return sheet;
 }
 
 // ---- Outline and filmstrip ---------------------------------------------------------------

@@ -18,10 +18,12 @@
 #include "ui/cut/CutFilmstrip.h"
 
 class CutDeliverableControls;
+class CutExportSheet;
 class CutSlate;
 class CutThumbnails;
 class PlainLabel;
 class ProjectSession;
+class QPushButton;
 class QSlider;
 class QStackedWidget;
 class QFrame;
@@ -78,6 +80,7 @@ public:
     bool isPricing() const { return m_cut->isPricing(); }
     // Opens the ship sheet.
     void showShipSheet();
+    CutExportSheet *showExportSheet();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -113,6 +116,7 @@ private:
     SymbolButton *m_play = nullptr;
     QSlider *m_slider = nullptr;
     PlainLabel *m_timecode = nullptr;
+    QPushButton *m_exportCut = nullptr;
     CutFilmstrip *m_filmstrip = nullptr;
     QVBoxLayout *m_inspectorHost = nullptr;
     QFrame *m_inspectorDivider = nullptr;

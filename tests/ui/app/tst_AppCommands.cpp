@@ -183,10 +183,11 @@ void tst_AppCommands::fileMenuSetsTheItemCommandsApart()
     for (const QAction *item : menus.at(1)->menu()->actions())
         listed << (item->isSeparator() ? u"—"_qs : item->text());
     QCOMPARE(listed, (QStringList{u"New Project…"_qs, u"Open Project…"_qs, u"—"_qs, u"Save"_qs,
-                                  u"—"_qs, u"Show in File Manager"_qs, u"—"_qs, u"Open"_qs, u"—"_qs,
-                                  u"Delete"_qs, u"—"_qs, u"Close Window"_qs}));
+                                  u"Export Cut…"_qs, u"—"_qs, u"Show in File Manager"_qs, u"—"_qs,
+                                  u"Open"_qs, u"—"_qs, u"Delete"_qs, u"—"_qs, u"Close Window"_qs}));
 
     QVERIFY(!m_app->focusedSession());
+    QVERIFY(!action(Command::ExportCut)->isEnabled());
     QCOMPARE(action(Command::ToggleAgent)->text(), u"Show Agent"_qs);
     QVERIFY(!action(Command::ToggleAgent)->isEnabled());
 }
