@@ -1,6 +1,7 @@
 #include "ui/cut/FirstFrameGrab.h"
 
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QMediaPlayer>
 #include <QPointer>
 #include <QVideoFrame>
@@ -48,9 +49,14 @@ void FirstFrameGrab::takeFrame(const QVideoFrame &frame)
     m_done = true;
     m_timeout.stop();
     disconnect(m_sink, nullptr, this, nullptr);
-    QtConcurrent::run(m_convert, frame, m_maximumWidth).then(this, [this](const QImage &picture) {
-        emit finished(picture);
+    // A watcher owned by the grab: a grab gone before the worker is done hears nothing, where a
+    // continuation with the grab as its context would be handed a dead one.
+    auto *converting = new QFutureWatcher<QImage>(this);
+    connect(converting, &QFutureWatcher<QImage>::finished, this, [this, converting] {
+        emit finished(converting->result());
+        converting->deleteLater();
     });
+    converting->setFuture(QtConcurrent::run(m_convert, frame, m_maximumWidth));
 }
 
 void FirstFrameGrab::giveUp()

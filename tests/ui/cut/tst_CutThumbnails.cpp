@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 
 #include "core/project/DeliverableRef.h"
 #include "core/project/SidebarBuilder.h"
@@ -17,6 +18,7 @@
 #include "core/session/ProjectSession.h"
 #include "support/OneSceneCut.h"
 #include "ui/cut/CutThumbnails.h"
+#include "ui/cut/FirstFrameGrab.h"
 
 namespace {
 
@@ -86,6 +88,7 @@ private slots:
     void aPinnedTakeShowsItsOwnPicture();
     void eachClipIsDecodedOnceOffTheUiThread();
     void aClipWithoutFramesIsSkipped();
+    void aGrabGoneBeforeItsPictureHearsNothing();
 };
 
 void tst_CutThumbnails::initTestCase()
@@ -171,6 +174,28 @@ void tst_CutThumbnails::aClipWithoutFramesIsSkipped()
                               FrameTimeout + FirstFrameGrab::TimeoutMilliseconds);
     QTRY_VERIFY_WITH_TIMEOUT(thumbnails.isIdle(), FirstFrameGrab::TimeoutMilliseconds + 2000);
     QVERIFY(thumbnails.thumbnail(shotId(0)).isNull());
+}
+
+// The cut closes while a first frame is still being turned into a picture on a worker.
+void tst_CutThumbnails::aGrabGoneBeforeItsPictureHearsNothing()
+{
+    const std::optional<QString> path = MediaCache::filePath(address(u"red"_qs));
+    QVERIFY(path);
+    std::atomic<bool> converting = false;
+    auto grab =
+        std::make_unique<FirstFrameGrab>(QUrl::fromLocalFile(*path), CutThumbnails::MaximumWidth,
+                                         [&](const QVideoFrame &frame, int maximumWidth) {
+                                             converting = true;
+                                             QThread::msleep(300);
+                                             return FirstFrameGrab::picture(frame, maximumWidth);
+                                         });
+    int heard = 0;
+    connect(grab.get(), &FirstFrameGrab::finished, this, [&] { ++heard; });
+    QTRY_VERIFY_WITH_TIMEOUT(converting.load(), FrameTimeout);
+    grab.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    QTest::qWait(100);
+    QCOMPARE(heard, 0);
 }
 
 QTEST_MAIN(tst_CutThumbnails)
