@@ -55,7 +55,8 @@ void CodeTextView::replaceSourceText(const QString &text)
     all.select(QTextCursor::Document);
     all.insertText(text);
     m_replacingSourceText = false;
-    m_sourceText = LineBreakText(text);
+    // A new store: one a session still reads keeps the text of the last edit handed over.
+    m_sourceText = std::make_shared<LineBreakText>(text);
     ++m_sourceRevision;
 }
 
@@ -70,7 +71,7 @@ void CodeTextView::carryChangeToSourceText(int position, int removed, int added)
     QTextCursor run(document());
     run.setPosition(position);
     run.setPosition(position + added, QTextCursor::KeepAnchor);
-    if (m_sourceText.replace(position, removed, run.selectedText())) {
+    if (m_sourceText->replace(position, removed, run.selectedText())) {
         ++m_sourceRevision;
         emit sourceTextEdited();
     }
