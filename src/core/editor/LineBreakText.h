@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringView>
 
-#include "core/editor/GapText.h"
+#include "core/editor/ChunkedText.h"
 
 // A file's text as edited through a text document. The document keeps one block per line
 // whatever ended it ("\n", "\r\n" or a lone "\r"), so its text no longer says how the file's
@@ -38,7 +38,7 @@ private:
     qsizetype breakLengthAt(qsizetype offset) const;
     qsizetype keepBreaksApart(qsizetype offset);
 
-    GapText m_text;
+    ChunkedText m_text;
     // `m_text` written out; null after a change until it is asked for again.
     mutable QString m_flat;
     mutable bool m_flatIsCurrent = true;

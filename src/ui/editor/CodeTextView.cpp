@@ -33,8 +33,7 @@ CodeTextView::CodeTextView(QWidget *parent)
     // Connected first, so that the source text is up to date for everyone else's slots.
     connect(document(), &QTextDocument::contentsChange, this,
             &CodeTextView::carryChangeToSourceText);
-    connect(this, &QPlainTextEdit::cursorPositionChanged, this,
-            &CodeTextView::highlightCurrentLine);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &CodeTextView::followCaret);
     highlightCurrentLine();
 }
 
@@ -120,6 +119,16 @@ void CodeTextView::applyFont()
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSizeF(QFont().pointSizeF());
     setFont(font);
+}
+
+// The band's cursor moves along with text typed at it, as the caret does: typing leaves the band
+// where it belongs, and setting it again would only repaint it.
+void CodeTextView::followCaret()
+{
+    const QList<QTextEdit::ExtraSelection> band = extraSelections();
+    if (band.size() == 1 && band.first().cursor.position() == textCursor().position())
+        return;
+    highlightCurrentLine();
 }
 
 // A full-width selection with no extent covers only the line fragment that holds the caret.

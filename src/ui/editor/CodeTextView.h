@@ -75,6 +75,7 @@ protected:
 
 private:
     void applyFont();
+    void followCaret();
     void highlightCurrentLine();
     void carryChangeToSourceText(int position, int removed, int added);
 
