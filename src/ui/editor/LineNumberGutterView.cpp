@@ -67,6 +67,8 @@ LineNumberGutterView::LineNumberGutterView(CodeTextView *textView)
 {
     setObjectName(QStringLiteral("line-number-gutter"));
     setAccessibleName(tr("Line Numbers"));
+    // It fills what it paints, so the text view's frame below it is never painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     QFont numbers = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     numbers.setPointSizeF(QFont().pointSizeF() * 11.0 / 13.0);
     setFont(numbers);
