@@ -15,6 +15,8 @@
 #include "core/project/ProjectTree.h"
 #include "core/project/ShowManifest.h"
 
+class LineBreakText;
+
 // The files of one open project as held in memory: the index of every node with each file's
 // current text, the texts as loaded, which paths are dirty, and the baselines the gutters
 // compare against (with the epoch that counts their resets). The disk is read once by the
@@ -31,8 +33,6 @@
 // reads that store when it is next asked for, so a key press copies no text, however long.
 //
 // A child of its session. UI thread only.
-class LineBreakText;
-
 class ProjectFiles final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ProjectFiles)

@@ -58,6 +58,8 @@ public:
     {
         return blockBoundingGeometry(block).translated(contentOffset());
     }
+    // The block's height alone, which is cheaper to find than its place.
+    double blockHeight(const QTextBlock &block) const { return blockBoundingRect(block).height(); }
 
 public slots:
     // The Edit menu's find commands (FindCommands::Action), sent to the focused text view.
