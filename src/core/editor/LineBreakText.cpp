@@ -24,10 +24,20 @@ QString firstBreak(QStringView text)
 } // namespace
 
 LineBreakText::LineBreakText(QString text)
-    : m_text(std::move(text))
-    , m_lineBreak(firstBreak(m_text))
-    , m_mayHaveCrLf(m_text.contains(u"\r\n"))
+    : m_text(text)
+    , m_flat(std::move(text))
+    , m_lineBreak(firstBreak(m_flat))
+    , m_mayHaveCrLf(m_flat.contains(u"\r\n"))
 {
+}
+
+const QString &LineBreakText::text() const
+{
+    if (!m_flatIsCurrent) {
+        m_flat = m_text.toString();
+        m_flatIsCurrent = true;
+    }
+    return m_flat;
 }
 
 // 2 for a "\r\n" at `offset`, else 1.
@@ -83,7 +93,7 @@ qsizetype LineBreakText::keepBreaksApart(qsizetype offset)
     if (offset <= 0 || offset >= m_text.size() || m_text[offset - 1] != u'\r' ||
         m_text[offset] != u'\n')
         return 0;
-    m_text.insert(offset, u'\n');
+    m_text.replace(offset, 0, u"\n");
     m_mayHaveCrLf = true;
     return 1;
 }
@@ -128,6 +138,10 @@ bool LineBreakText::replace(qsizetype position, qsizetype removed, QStringView a
             run += c;
     }
     m_text.replace(start, end - start, run);
+    // Dropped rather than edited: whoever still holds it keeps the text it was, and nothing is
+    // copied on this key.
+    m_flat = QString();
+    m_flatIsCurrent = false;
     if (m_lineBreak == u"\r\n"_s && run.contains(u'\r'))
         m_mayHaveCrLf = true;
     qsizetype runEnd = start + run.size();

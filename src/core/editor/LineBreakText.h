@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringView>
 
+#include "core/editor/ChunkedText.h"
+
 // A file's text as edited through a text document. The document keeps one block per line
 // whatever ended it ("\n", "\r\n" or a lone "\r"), so its text no longer says how the file's
 // lines ended; this keeps the file's text and carries each change of the document over to it,
@@ -14,7 +16,7 @@ class LineBreakText {
 public:
     explicit LineBreakText(QString text = {});
 
-    const QString &text() const { return m_text; }
+    const QString &text() const;
     // The break typed lines get: the file's first one, "\n" when it has none.
     const QString &lineBreak() const { return m_lineBreak; }
 
@@ -36,7 +38,10 @@ private:
     qsizetype breakLengthAt(qsizetype offset) const;
     qsizetype keepBreaksApart(qsizetype offset);
 
-    QString m_text;
+    ChunkedText m_text;
+    // `m_text` written out; null after a change until it is asked for again.
+    mutable QString m_flat;
+    mutable bool m_flatIsCurrent = true;
     QString m_lineBreak;
     // Whether a "\r\n" may be in the text; without one, positions are file offsets.
     bool m_mayHaveCrLf = false;

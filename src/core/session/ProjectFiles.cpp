@@ -5,6 +5,7 @@
 
 #include "core/base/ProjectError.h"
 #include "core/base/ProjectLayout.h"
+#include "core/editor/LineBreakText.h"
 #include "core/git/GitClient.h"
 #include "core/git/GitThreadPool.h"
 #include "core/project/ShowYaml.h"
@@ -41,8 +42,44 @@ ProjectFiles::ProjectFiles(FileIndex index, QHash<QString, QString> loadedConten
 {
 }
 
+void ProjectFiles::readEditedTextsNow() const
+{
+    const auto edited = std::exchange(m_editedTexts, {});
+    for (auto it = edited.cbegin(); it != edited.cend(); ++it) {
+        if (const auto node = m_index.find(it.key()); node != m_index.end())
+            node->contents = (*it)->text();
+    }
+}
+
+void ProjectFiles::readEditedText(const QString &path) const
+{
+    const auto edited = m_editedTexts.constFind(path);
+    if (edited == m_editedTexts.cend())
+        return;
+    const std::shared_ptr<const LineBreakText> text = *edited;
+    m_editedTexts.erase(edited);
+    if (const auto node = m_index.find(path); node != m_index.end())
+        node->contents = text->text();
+}
+
+bool ProjectFiles::setEditedText(const QString &path, std::shared_ptr<const LineBreakText> text)
+{
+    if (!m_index.contains(path))
+        return false;
+    m_editedTexts.insert(path, std::move(text));
+    emit fileContentsChanged(path);
+    return true;
+}
+
+bool ProjectFiles::isTooLarge(const QString &path) const
+{
+    const auto node = m_index.constFind(path);
+    return node != m_index.cend() && node->isTooLarge();
+}
+
 void ProjectFiles::setIndex(const FileIndex &index)
 {
+    readEditedTexts();
     if (m_index == index)
         return;
     const FileIndex previous = std::exchange(m_index, index);
@@ -62,6 +99,7 @@ void ProjectFiles::setIndex(const FileIndex &index)
 
 bool ProjectFiles::setFileContents(const QString &path, const QString &contents)
 {
+    readEditedText(path);
     const auto node = m_index.find(path);
     if (node == m_index.end())
         return false;
@@ -74,6 +112,7 @@ bool ProjectFiles::setFileContents(const QString &path, const QString &contents)
 
 void ProjectFiles::insertFile(const ProjectFile &file)
 {
+    readEditedText(file.path);
     const auto node = m_index.constFind(file.path);
     if (node == m_index.cend()) {
         m_index.insert(file.path, file);
@@ -96,6 +135,7 @@ void ProjectFiles::insertFile(const ProjectFile &file)
 
 QStringList ProjectFiles::removeFilesBelow(const QString &path)
 {
+    readEditedTexts();
     const QString prefix = path + u'/';
     QStringList doomed;
     for (auto it = m_index.cbegin(); it != m_index.cend(); ++it) {
@@ -114,6 +154,7 @@ QStringList ProjectFiles::removeFilesBelow(const QString &path)
 
 std::shared_ptr<const ShowManifest> ProjectFiles::manifest() const
 {
+    readEditedText(ManifestPath);
     const auto node = m_index.constFind(ManifestPath);
     if (node == m_index.cend())
         return nullptr;
@@ -133,6 +174,7 @@ std::shared_ptr<const ShowManifest> ProjectFiles::manifest() const
 
 void ProjectFiles::setParsedManifest(std::shared_ptr<const ShowManifest> parsed)
 {
+    readEditedText(ManifestPath);
     const auto node = m_index.constFind(ManifestPath);
     if (!parsed || node == m_index.cend())
         return;
@@ -276,6 +318,7 @@ void ProjectFiles::resetBaselines()
 
 void ProjectFiles::keepAsBaselines(const QSet<QString> &paths)
 {
+    readEditedTexts();
     // A copy: `paths` may be the dirty set itself, which this empties.
     const QSet<QString> saved = paths;
     for (const QString &path : saved) {

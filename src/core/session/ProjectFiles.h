@@ -15,6 +15,8 @@
 #include "core/project/ProjectTree.h"
 #include "core/project/ShowManifest.h"
 
+class LineBreakText;
+
 // The files of one open project as held in memory: the index of every node with each file's
 // current text, the texts as loaded, which paths are dirty, and the baselines the gutters
 // compare against (with the epoch that counts their resets). The disk is read once by the
@@ -26,6 +28,9 @@
 // (a node added, removed or replaced by more than its text, or the index reloaded), so typing
 // tells no one but the views of that file. `dirtyPaths` may name paths that are no longer in the
 // index; saving skips them. The epoch only grows.
+//
+// A file being typed into keeps its text in its editor's store (`setEditedText`): the index
+// reads that store when it is next asked for, so a key press copies no text, however long.
 //
 // A child of its session. UI thread only.
 class ProjectFiles final : public QObject {
@@ -46,13 +51,23 @@ public:
 
     // ---- The index ---------------------------------------------------------------------------
 
-    const FileIndex &index() const { return m_index; }
+    const FileIndex &index() const
+    {
+        readEditedTexts();
+        return m_index;
+    }
     // Replaces the whole index (a reload), telling each file that was added, removed or whose
     // text changed.
     void setIndex(const FileIndex &index);
     // Replaces a node's text and nothing else: no dirty mark, no sidebar. Returns false when
     // there is no node at `path`.
     bool setFileContents(const QString &path, const QString &contents);
+    // `path`'s text is now `text`'s, which its editor keeps changing: read from it when the index
+    // is next asked for, not now. Tells `fileContentsChanged(path)`; no dirty mark. Returns false
+    // when there is no node at `path`.
+    bool setEditedText(const QString &path, std::shared_ptr<const LineBreakText> text);
+    // Whether the node at `path` holds no text because the file is too large to edit.
+    bool isTooLarge(const QString &path) const;
     // Adds or replaces one node.
     void insertFile(const ProjectFile &file);
     // Removes the node at `path` and every node below it; returns the removed paths.
@@ -109,6 +124,14 @@ signals:
     void baselineEpochChanged();
 
 private:
+    // Copies the texts edited since the index last read them into the index.
+    void readEditedTexts() const
+    {
+        if (!m_editedTexts.isEmpty())
+            readEditedTextsNow();
+    }
+    void readEditedTextsNow() const;
+    void readEditedText(const QString &path) const;
     // The text as loaded: a model without a clone compares against it.
     std::optional<QString> loadedBaseline(const QString &path) const;
     static QCoro::Task<void> readBaseline(QPointer<ProjectFiles> files, QString path);
@@ -117,7 +140,10 @@ private:
     // A baseline read that failed in a way the read does not catch: the gutter keeps no marks.
     void baselineReadFailed(std::exception_ptr error);
 
-    FileIndex m_index;
+    // Mutable because reading it brings the texts of `m_editedTexts` in.
+    mutable FileIndex m_index;
+    // Files typed into since the index last read their texts, with their editors' stores.
+    mutable QHash<QString, std::shared_ptr<const LineBreakText>> m_editedTexts;
     QHash<QString, QString> m_loadedContents;
     QSet<QString> m_dirtyPaths;
     std::optional<QString> m_cloneRoot;

@@ -32,6 +32,7 @@
 class AgentConversation;
 class AgentTurn;
 class ChatStore;
+class LineBreakText;
 class DeliverableLifecycle;
 class MergeConflicts;
 class ProjectFiles;
@@ -162,6 +163,9 @@ public:
     // The editor's only way to change a file's text; shipped files and files too large to load
     // ignore it.
     void updateContents(const QString &path, const QString &contents);
+    // The same for an editor that keeps the text in `text` and changes it in place: the text is
+    // read from it when someone needs it, so a key press copies nothing.
+    void updateContentsFrom(const QString &path, std::shared_ptr<const LineBreakText> text);
     // Removes a file or folder from the index, the tabs, the dirty set and the sidebar, and
     // moves it to the Trash when there is a clone, with the unsaved edits of its files written
     // into it first, so the Trash holds the latest text. Throws ProjectError, changing nothing in
@@ -251,6 +255,8 @@ signals:
     void tabsChanged();
 
 private:
+    // Whether `path` takes edits: not shipped, and its text was loaded.
+    bool takesEdits(const QString &path) const;
     // The identity and the sidebar are the session's own to change: set at construction and
     // kept in step by its operations. (The properties keep their WRITE for the notice table
     // test; moc's accessor is a member.)

@@ -43,15 +43,28 @@ bool ProjectSession::isShipped(const QString &path) const
     return entry && entry->status == u"shipped";
 }
 
+// A too large file's text was never read, so no edit of it can be whole.
+bool ProjectSession::takesEdits(const QString &path) const
+{
+    return !isShipped(path) && !m_files->isTooLarge(path);
+}
+
 void ProjectSession::updateContents(const QString &path, const QString &contents)
 {
-    if (isShipped(path))
-        return;
-    // Its text was never read, so no edit of it can be whole.
-    const FileIndex &index = m_files->index();
-    if (const auto node = index.constFind(path); node != index.cend() && node->isTooLarge())
+    if (!takesEdits(path))
         return;
     m_files->setFileContents(path, contents);
+    m_files->markDirty(path);
+    if (path == ManifestPath)
+        rebuildDeliverablesSection();
+}
+
+void ProjectSession::updateContentsFrom(const QString &path,
+                                        std::shared_ptr<const LineBreakText> text)
+{
+    if (!takesEdits(path))
+        return;
+    m_files->setEditedText(path, std::move(text));
     m_files->markDirty(path);
     if (path == ManifestPath)
         rebuildDeliverablesSection();

@@ -33,8 +33,7 @@ CodeTextView::CodeTextView(QWidget *parent)
     // Connected first, so that the source text is up to date for everyone else's slots.
     connect(document(), &QTextDocument::contentsChange, this,
             &CodeTextView::carryChangeToSourceText);
-    connect(this, &QPlainTextEdit::cursorPositionChanged, this,
-            &CodeTextView::highlightCurrentLine);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &CodeTextView::followCaret);
     highlightCurrentLine();
 }
 
@@ -55,7 +54,8 @@ void CodeTextView::replaceSourceText(const QString &text)
     all.select(QTextCursor::Document);
     all.insertText(text);
     m_replacingSourceText = false;
-    m_sourceText = LineBreakText(text);
+    // A new store: one a session still reads keeps the text of the last edit handed over.
+    m_sourceText = std::make_shared<LineBreakText>(text);
     ++m_sourceRevision;
 }
 
@@ -70,7 +70,7 @@ void CodeTextView::carryChangeToSourceText(int position, int removed, int added)
     QTextCursor run(document());
     run.setPosition(position);
     run.setPosition(position + added, QTextCursor::KeepAnchor);
-    if (m_sourceText.replace(position, removed, run.selectedText())) {
+    if (m_sourceText->replace(position, removed, run.selectedText())) {
         ++m_sourceRevision;
         emit sourceTextEdited();
     }
@@ -119,6 +119,16 @@ void CodeTextView::applyFont()
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSizeF(QFont().pointSizeF());
     setFont(font);
+}
+
+// The band's cursor moves along with text typed at it, as the caret does: typing leaves the band
+// where it belongs, and setting it again would only repaint it.
+void CodeTextView::followCaret()
+{
+    const QList<QTextEdit::ExtraSelection> band = extraSelections();
+    if (band.size() == 1 && band.first().cursor.position() == textCursor().position())
+        return;
+    highlightCurrentLine();
 }
 
 // A full-width selection with no extent covers only the line fragment that holds the caret.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include <QPlainTextEdit>
@@ -35,7 +36,11 @@ public:
 
     // The text with the file's own line breaks, which the document does not keep: it holds one
     // block per line whatever ended the line.
-    const QString &sourceText() const { return m_sourceText.text(); }
+    const QString &sourceText() const { return m_sourceText->text(); }
+    // The same text as one store that a session may read whenever it needs the file's text,
+    // so that an edit hands over no copy; it follows the edits in the view until the next
+    // `replaceSourceText`, which starts a new store.
+    std::shared_ptr<const LineBreakText> sharedSourceText() const { return m_sourceText; }
     // Counts every change of `sourceText`, so that a reader can tell a new text from the one it
     // last saw without keeping a copy (a kept copy would make the next keystroke copy the text).
     quint64 sourceRevision() const { return m_sourceRevision; }
@@ -53,6 +58,8 @@ public:
     {
         return blockBoundingGeometry(block).translated(contentOffset());
     }
+    // The block's height alone, which is cheaper to find than its place.
+    double blockHeight(const QTextBlock &block) const { return blockBoundingRect(block).height(); }
 
 public slots:
     // The Edit menu's find commands (FindCommands::Action), sent to the focused text view.
@@ -70,11 +77,12 @@ protected:
 
 private:
     void applyFont();
+    void followCaret();
     void highlightCurrentLine();
     void carryChangeToSourceText(int position, int removed, int added);
 
     SyntaxHighlighter *m_highlighter = nullptr;
-    LineBreakText m_sourceText;
+    std::shared_ptr<LineBreakText> m_sourceText = std::make_shared<LineBreakText>();
     bool m_replacingSourceText = false;
     quint64 m_sourceRevision = 0;
 };

@@ -67,6 +67,8 @@ LineNumberGutterView::LineNumberGutterView(CodeTextView *textView)
 {
     setObjectName(QStringLiteral("line-number-gutter"));
     setAccessibleName(tr("Line Numbers"));
+    // It fills what it paints, so the text view's frame below it is never painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     QFont numbers = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     numbers.setPointSizeF(QFont().pointSizeF() * 11.0 / 13.0);
     setFont(numbers);
@@ -179,9 +181,13 @@ QList<GutterFragment> LineNumberGutterView::visibleFragments(std::optional<QRect
     const bool empty = document->isEmpty();
     const qsizetype lineCount = document->blockCount();
     const QRect area = within.value_or(QRect(0, 0, width(), m_textView->viewport()->height()));
-    for (QTextBlock block = m_textView->firstVisibleTextBlock(); block.isValid();
-         block = block.next()) {
-        const QRectF blockRect = m_textView->blockGeometry(block);
+    // Blocks lie one below the other: the first one's place and then only heights, so a row at
+    // the bottom of the view costs no more than one at the top.
+    QTextBlock block = m_textView->firstVisibleTextBlock();
+    double blockTop = block.isValid() ? m_textView->blockGeometry(block).top() : 0;
+    for (; block.isValid(); block = block.next()) {
+        const QRectF blockRect(0, blockTop, width(), m_textView->blockHeight(block));
+        blockTop = blockRect.bottom();
         if (blockRect.top() > area.bottom())
             break;
         if (!block.isVisible() || blockRect.bottom() < area.top())

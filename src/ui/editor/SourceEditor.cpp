@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
@@ -61,7 +62,7 @@ void SourceEditor::setText(const QString &text)
 
 void SourceEditor::noteEdit()
 {
-    emit textEdited(text());
+    emit textEdited();
 }
 
 bool SourceEditor::isEditable() const
@@ -111,8 +112,10 @@ void SourceEditor::bind(ProjectSession *session, const QString &path)
     setLanguage(SyntaxLanguages::detect(path));
 
     // Listening before asking: a baseline read that is done at once is told at once.
-    connect(this, &SourceEditor::textEdited, session,
-            [this](const QString &text) { m_session->updateContents(m_path, text); });
+    connect(this, &SourceEditor::textEdited, session, [this] {
+        const QScopedValueRollback handingOver(m_handingOverEdit, true);
+        m_session->updateContentsFrom(m_path, m_textView->sharedSourceText());
+    });
     connect(&session->files(), &ProjectFiles::fileContentsChanged, this,
             &SourceEditor::refreshFromSession);
     connect(&session->files(), &ProjectFiles::baselineChanged, this,
@@ -122,15 +125,22 @@ void SourceEditor::bind(ProjectSession *session, const QString &path)
             });
     connect(&session->files(), &ProjectFiles::baselineEpochChanged, this,
             &SourceEditor::refreshBaseline);
-    refreshFromSession();
+    refreshText();
+    setEditable(!m_session->isShipped(m_path));
     refreshBaseline();
 }
 
 // Any file's change may be the manifest's, which decides whether this one is shipped.
-void SourceEditor::refreshFromSession()
+void SourceEditor::refreshFromSession(const QString &changed)
+{
+    if (changed == m_path && !m_handingOverEdit)
+        refreshText();
+    setEditable(!m_session->isShipped(m_path));
+}
+
+void SourceEditor::refreshText()
 {
     setText(m_session->files().index().value(m_path).contents);
-    setEditable(!m_session->isShipped(m_path));
 }
 
 void SourceEditor::refreshBaseline()

@@ -18,7 +18,8 @@ class SourceFindBar;
 // it. It edits one string: `textEdited` reports every change the user makes, `setText` takes
 // a change from outside (an agent edit) and keeps the caret where it was, or at the end of a
 // shorter text. `bind` ties both directions to one file of a project session, together with
-// the file's baseline, language and editability.
+// the file's baseline, language and editability; the session then reads the file's text from
+// the view's own store, so typing hands it no copy.
 class SourceEditor final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SourceEditor)
@@ -41,7 +42,7 @@ public:
     std::optional<SyntaxLanguage> language() const;
     void setLanguage(std::optional<SyntaxLanguage> language);
 
-    // Shows `path` of `session` and writes edits back through `updateContents`; the baseline
+    // Shows `path` of `session` and writes edits back through `updateContentsFrom`; the baseline
     // is read off the UI thread and read again after every baseline reset.
     void bind(ProjectSession *session, const QString &path);
 
@@ -49,11 +50,13 @@ public:
     void performFindAction(int action);
 
 signals:
-    void textEdited(const QString &text);
+    // `text()` changed by an edit in the view; read it when needed, not on every key.
+    void textEdited();
 
 private:
     void noteEdit();
-    void refreshFromSession();
+    void refreshFromSession(const QString &changed);
+    void refreshText();
     void refreshBaseline();
     void findMatch(bool backwards, bool fromSelectionStart = false);
     void replaceCurrent();
@@ -68,4 +71,6 @@ private:
     SourceFindBar *m_findBar;
     QPointer<ProjectSession> m_session;
     QString m_path;
+    // Set while the session takes an edit of this view, whose text is already the session's.
+    bool m_handingOverEdit = false;
 };

@@ -9,6 +9,7 @@
 #include "SessionSections.h"
 #include "core/agent/AgentConversation.h"
 #include "core/base/ProjectError.h"
+#include "core/editor/LineBreakText.h"
 #include "core/git/GitThreadCheck.h"
 #include "core/project/DeliverableRef.h"
 #include "core/project/SidebarBuilder.h"
@@ -396,6 +397,44 @@ private slots:
         QCOMPARE(session->files().index().value(path).contents, text);
         QCOMPARE(dirty.count(), 1);
         QCOMPARE(dirty.first(), (QVariantList{path, true}));
+    }
+
+    // An editor hands over its text store rather than a copy: the index reads it when it is
+    // next asked for, sharing the store's text, and a change from outside wins over it.
+    void editsInAnEditorsStoreAreReadWhenAsked()
+    {
+        const auto session = makeSession();
+        const QString path = "bible/world.md";
+        auto text = std::make_shared<LineBreakText>(session->files().index().value(path).contents);
+        QSignalSpy contents(&session->files(), &ProjectFiles::fileContentsChanged);
+        QSignalSpy files(&session->files(), &ProjectFiles::filesChanged);
+        QVERIFY(text->replace(11, 0, u" at night"));
+        session->updateContentsFrom(path, text);
+        QCOMPARE(contents.count(), 1);
+        QCOMPARE(contents.last().at(0).toString(), path);
+        QCOMPARE(files.count(), 0);
+        QVERIFY(session->files().dirtyPaths().contains(path));
+
+        // Typing on in the store reaches the index at its next read, with no copy of its own.
+        QVERIFY(text->replace(0, 3, u"A"));
+        session->updateContentsFrom(path, text);
+        QCOMPARE(session->files().index().value(path).contents,
+                 QStringLiteral("A harbour at night."));
+        QVERIFY(session->files().index().value(path).contents.isSharedWith(text->text()));
+
+        // An agent edit replaces the text; the store it replaced is no longer read.
+        QVERIFY(text->replace(0, 1, u"The"));
+        session->updateContentsFrom(path, text);
+        session->updateContents(path, "Overwritten.");
+        QVERIFY(text->replace(0, 1, u"X"));
+        QCOMPARE(session->files().index().value(path).contents, QStringLiteral("Overwritten."));
+
+        // A shipped file takes no edit.
+        const QString shipped = "deliverables/s1e01/script.fountain";
+        auto script = std::make_shared<LineBreakText>(QStringLiteral("typed"));
+        session->updateContentsFrom(shipped, script);
+        QCOMPARE(session->files().index().value(shipped).contents, QStringLiteral("INT. PIER"));
+        QVERIFY(!session->files().dirtyPaths().contains(shipped));
     }
 
     void fileSignals_data()

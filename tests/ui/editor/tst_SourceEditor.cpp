@@ -92,6 +92,8 @@ private slots:
         QTest::keyClicks(editor.textView(), u"Quiet. "_s);
         QCOMPARE(session->files().index().value(world).contents,
                  u"# World\n\nQuiet. A harbour town.\n"_s);
+        // One text for both: the session reads the editor's store.
+        QVERIFY(session->files().index().value(world).contents.isSharedWith(editor.text()));
         QVERIFY(session->files().dirtyPaths().contains(world));
         QTRY_VERIFY(!editor.gutter()->isDiffPending());
         QCOMPARE(editor.gutter()->diff().marks,
@@ -106,6 +108,31 @@ private slots:
         // Deleting the first line shows a deletion above the new first line.
         session->updateContents(world, u"\nQuiet.\n"_s);
         QTRY_VERIFY(editor.gutter()->diff().deletions.contains(0));
+    }
+
+    // Text typed just before the editor shows another file stays the first file's, though the
+    // session reads it only afterwards.
+    void rebindingKeepsTheTypedTextWithItsFile()
+    {
+        SessionRepo repo;
+        QVERIFY(repo.isValid());
+        const auto session = repo.open();
+        const QString world = u"bible/world.md"_s;
+        const QString other = u"bible/tone.md"_s;
+        const QString otherText = session->files().index().value(other).contents;
+        QVERIFY(!otherText.isEmpty());
+        SourceEditor editor;
+        editor.show();
+        editor.bind(session.get(), world);
+        placeCaret(editor, 0);
+        QTest::keyClicks(editor.textView(), u"Old. "_s);
+        editor.bind(session.get(), other);
+        QCOMPARE(editor.text(), otherText);
+        placeCaret(editor, 0);
+        QTest::keyClicks(editor.textView(), u"# "_s);
+        QCOMPARE(session->files().index().value(world).contents,
+                 u"Old. # World\n\nA harbour town.\n"_s);
+        QCOMPARE(session->files().index().value(other).contents, u"# "_s + otherText);
     }
 
     // The view's document keeps one paragraph per line whatever ended it; the session must
@@ -234,7 +261,7 @@ private slots:
         QCOMPARE(editor.text(), u"name: Ada\nrole: lead\nname: Bo"_s);
         editor.findBar()->findChild<QPushButton *>(u"editor-replace-all"_s)->click();
         QCOMPARE(editor.text(), u"who: Ada\nrole: lead\nwho: Bo"_s);
-        QCOMPARE(edits.last().at(0).toString(), editor.text());
+        QCOMPARE(edits.size(), 3); // the replacement, its undo and the replace-all
 
         // A shipped file's text is not replaced.
         editor.setEditable(false);
