@@ -64,6 +64,7 @@ private slots:
     void sameLineStopsForADecisionThenPushes_data();
     void sameLineStopsForADecisionThenPushes();
     void aThirdPushDuringTheMergeIsMergedToo();
+    void openingACloneBehindAndAheadMerges();
 
 private:
     // A new project at the service, cloned by the command line into `m_cli`.
@@ -362,6 +363,49 @@ void tst_SaveMergeIntegration::aThirdPushDuringTheMergeIsMergedToo()
              u"from the third clone\n"_s);
     QVERIFY(commandLine({u"pull"_s, u"-q"_s, u"--ff-only"_s, u"origin"_s, u"main"_s}));
     QVERIFY(allClean(u"relay"_s, *session->localURL()));
+}
+
+// A save whose push failed left a commit behind, and another clone pushed since: opening the
+// project merges, showing the one file that needs a decision, and the next save pushes it all.
+void tst_SaveMergeIntegration::openingACloneBehindAndAheadMerges()
+{
+    const QString shared = u"bible/shared.md"_s;
+    const QString other = u"bible/other.md"_s;
+    QVERIFY(createWithCommandLineClone(u"reopen"_s));
+    QVERIFY(commandLinePush({{shared, numberedLines()}, {other, numberedLines()}}, u"base"_s));
+    auto session = openSession(u"reopen"_s);
+    QVERIFY(session);
+    const QString root = *session->localURL();
+    session.reset();
+
+    const QString mine = numberedLines({{3, u"my line three"_s}});
+    QFile file(root + u'/' + shared);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(mine.toUtf8());
+    file.close();
+    QVERIFY(SessionRepo::git({u"commit"_s, u"-qam"_s, u"unpushed"_s}, root).first);
+    const QString theirOther = numberedLines({{7, u"their seventh"_s}});
+    QVERIFY(commandLinePush(
+        {{shared, numberedLines({{3, u"their line three"_s}})}, {other, theirOther}},
+        u"their edit"_s));
+
+    session.reset(QCoro::waitFor(ProjectOpener::open(root, {u"alice"_s, u"reopen"_s})));
+    QVERIFY(session);
+    QCOMPARE(session->files().index().value(other).contents, theirOther);
+    QCOMPARE(session->files().index().value(shared).contents, mine);
+    QVERIFY(session->mergeConflicts().contains(shared));
+    QCOMPARE(session->activeTab(), std::optional<QString>(shared));
+    const AgentConversation *chat = session->agentPane().activeConversation();
+    QVERIFY(chat && !chat->messages().isEmpty());
+    QVERIFY(chat->messages().last().text.contains(shared));
+
+    session->mergeConflicts().resolve(shared, LineMergeSide::Ours);
+    QCOMPARE(SessionOutcome::wait(session->saveNow()), u"ok"_s);
+    QCOMPARE(SessionRepo::show(bare(u"reopen"_s), u"main:"_s + shared), mine.trimmed());
+    QCOMPARE(SessionRepo::show(bare(u"reopen"_s), u"main:"_s + other), theirOther.trimmed());
+    QVERIFY(SessionRepo::log(bare(u"reopen"_s)).contains(u"unpushed"_s));
+    QVERIFY(commandLine({u"pull"_s, u"-q"_s, u"--ff-only"_s, u"origin"_s, u"main"_s}));
+    QVERIFY(allClean(u"reopen"_s, root));
 }
 
 QTEST_GUILESS_MAIN(tst_SaveMergeIntegration)
