@@ -63,6 +63,7 @@ private slots:
     void concurrentEditsMergeAndPush();
     void sameLineStopsForADecisionThenPushes_data();
     void sameLineStopsForADecisionThenPushes();
+    void typingDuringAMergingSaveStaysOnTop();
     void aThirdPushDuringTheMergeIsMergedToo();
     void openingACloneBehindAndAheadMerges();
 
@@ -313,6 +314,28 @@ void tst_SaveMergeIntegration::sameLineStopsForADecisionThenPushes()
     QVERIFY(commandLine({u"pull"_s, u"-q"_s, u"--ff-only"_s, u"origin"_s, u"main"_s}));
     QCOMPARE(cliText(path), decided);
     QVERIFY(allClean(slug, root));
+}
+
+// Words typed while the save merges stay in the editor on top of the merged text, still to save.
+void tst_SaveMergeIntegration::typingDuringAMergingSaveStaysOnTop()
+{
+    const QString path = u"bible/shared.md"_s;
+    QVERIFY(createWithCommandLineClone(u"typing"_s));
+    QVERIFY(commandLinePush({{path, numberedLines()}}, u"base"_s));
+    auto session = openSession(u"typing"_s);
+    QVERIFY(session);
+    QVERIFY(commandLinePush({{path, numberedLines({{2, u"theirs"_s}})}}, u"their edit"_s));
+
+    session->updateContents(path, numberedLines({{9, u"mine"_s}}));
+    QCoro::Task<void> saving = session->saveNow();
+    session->updateContents(path, numberedLines({{5, u"typed"_s}, {9, u"mine"_s}}));
+    QCOMPARE(SessionOutcome::wait(std::move(saving)), u"ok"_s);
+
+    QCOMPARE(SessionRepo::show(bare(u"typing"_s), u"main:"_s + path),
+             numberedLines({{2, u"theirs"_s}, {9, u"mine"_s}}).trimmed());
+    QCOMPARE(session->files().index().value(path).contents,
+             numberedLines({{2, u"theirs"_s}, {5, u"typed"_s}, {9, u"mine"_s}}));
+    QVERIFY(session->files().dirtyPaths().contains(path));
 }
 
 // Another clone pushes while the save merges: the service's receive hook moves main on to a
