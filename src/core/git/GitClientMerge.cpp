@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include <QFile>
 #include <QHash>
@@ -203,13 +204,25 @@ QList<GitChangedFile> filesChanged(git_repository *repository, git_tree *from, g
     return files;
 }
 
-// Makes the working tree and the index the target tree's. The working tree holds nothing but
-// HEAD's files here (a save has just committed them), so a safe checkout finds nothing to keep.
-void checkOut(git_repository *repository, git_tree *target)
+// Brings the files of `changed` in the working tree and the index to the target tree's, and looks
+// at no other file: a checkout of the whole tree would stat every file of a large project. Safe:
+// a changed file with local edits stops it before anything is written.
+void checkOut(git_repository *repository, git_tree *target, const QList<GitChangedFile> &changed)
 {
+    if (changed.isEmpty())
+        return;
+    QList<QByteArray> paths;
+    paths.reserve(changed.size());
+    for (const GitChangedFile &file : changed)
+        paths.append(file.path.toUtf8());
+    std::vector<char *> pointers;
+    pointers.reserve(size_t(paths.size()));
+    for (QByteArray &path : paths)
+        pointers.push_back(path.data());
     git_checkout_options options;
     git_checkout_options_init(&options, GIT_CHECKOUT_OPTIONS_VERSION);
-    options.checkout_strategy = GIT_CHECKOUT_SAFE;
+    options.checkout_strategy = GIT_CHECKOUT_SAFE | GIT_CHECKOUT_DISABLE_PATHSPEC_MATCH;
+    options.paths = {pointers.data(), pointers.size()};
     check(git_checkout_tree(repository, reinterpret_cast<git_object *>(target), &options),
           Context + QStringLiteral(" (checkout)"));
 }
@@ -277,10 +290,10 @@ GitMergeOutcome mergeFromOrigin(const QString &branch, const GitFileMerger &merg
     const Tree oursTree = treeOf(ours.get());
     const Tree theirsTree = treeOf(theirs.get());
     if (git_graph_descendant_of(repo, &theirsId, &oursId) > 0) {
-        checkOut(repo, theirsTree.get());
+        outcome.changed = filesChanged(repo, oursTree.get(), theirsTree.get());
+        checkOut(repo, theirsTree.get(), outcome.changed);
         moveHead(repo, theirsId, "merge: fast-forward");
         outcome.kind = GitMergeOutcome::Kind::FastForwarded;
-        outcome.changed = filesChanged(repo, oursTree.get(), theirsTree.get());
         return outcome;
     }
 
@@ -297,6 +310,9 @@ GitMergeOutcome mergeFromOrigin(const QString &branch, const GitFileMerger &merg
 
     git_merge_options options;
     git_merge_options_init(&options, GIT_MERGE_OPTIONS_VERSION);
+    // No rename detection: it compares every added file with every removed one, and a moved file
+    // merges as a removal and an addition just as well.
+    options.flags = static_cast<git_merge_flag_t>(0);
     git_index *rawIndex = nullptr;
     check(git_merge_trees(&rawIndex, repo, baseTree.get(), oursTree.get(), theirsTree.get(),
                           &options),
@@ -322,8 +338,8 @@ GitMergeOutcome mergeFromOrigin(const QString &branch, const GitFileMerger &merg
     check(git_index_write_tree_to(&mergedTreeId, index.get(), repo),
           Context + QStringLiteral(" (write tree)"));
     const Tree mergedTree = lookUpTree(repo, mergedTreeId);
-    checkOut(repo, mergedTree.get());
     outcome.changed = filesChanged(repo, oursTree.get(), mergedTree.get());
+    checkOut(repo, mergedTree.get(), outcome.changed);
     if (!outcome.conflicts.isEmpty()) {
         rememberOtherSide(repo, theirsId);
         outcome.kind = GitMergeOutcome::Kind::Conflicted;

@@ -227,6 +227,7 @@ void tst_GitClientRemote::mergeFromOriginCombinesDivergedWork()
     QVERIFY(GitFixture::writeFile(m_b, u"b.md"_qs, "b\n"));
     QVERIFY(GitFixture::writeFile(m_b, u"settled.md"_qs, "theirs\n"));
     QVERIFY(GitFixture::writeFile(m_b, u"notes/a.md"_qs, "note\nfrom b\n"));
+    QVERIFY(QFile::remove(m_b + u"/script.md"_qs));
     commitAndPush(m_b, u"From b"_qs);
     QVERIFY(GitFixture::writeFile(m_a, u"a.md"_qs, "a\n"));
     QVERIFY(GitFixture::writeFile(m_a, u"settled.md"_qs, "ours\n"));
@@ -241,7 +242,9 @@ void tst_GitClientRemote::mergeFromOriginCombinesDivergedWork()
     QCOMPARE(outcome.changed,
              (QList<GitChangedFile>{{u"b.md"_qs, false, false, u"b\n"_qs},
                                     {u"notes/a.md"_qs, false, false, u"note\nfrom b\n"_qs},
+                                    {u"script.md"_qs, true, false, {}},
                                     {u"settled.md"_qs, false, false, u"both\n"_qs}}));
+    QVERIFY(!QFile::exists(m_a + u"/script.md"_qs));
     QCOMPARE(GitFixture::readFile(m_a + u"/settled.md"_qs), QByteArray("both\n"));
     QCOMPARE(GitFixture::readFile(m_a + u"/a.md"_qs), QByteArray("a\n"));
     QCOMPARE(GitClient::statusPaths(m_a), QSet<QString>());
