@@ -1,5 +1,5 @@
-// Merging origin's branch into HEAD: the tree-level work is libgit2's, every file both sides
-// changed is settled by the caller's merger, and a conflict keeps our version in place.
+// Merging origin's branch into HEAD: their changes applied onto our tree, every file both sides
+// changed settled by the caller's merger, and a conflict keeping our version in place.
 #include "core/git/GitClient.h"
 
 #include <algorithm>
@@ -26,7 +26,6 @@ namespace {
 using Blob = GitHandle<git_blob, git_blob_free>;
 using Commit = GitHandle<git_commit, git_commit_free>;
 using Diff = GitHandle<git_diff, git_diff_free>;
-using Index = GitHandle<git_index, git_index_free>;
 using Reference = GitHandle<git_reference, git_reference_free>;
 using Signature = GitHandle<git_signature, git_signature_free>;
 using Tree = GitHandle<git_tree, git_tree_free>;
@@ -83,7 +82,8 @@ struct Version {
     QString text;
 };
 
-Version versionAt(git_repository *repository, git_tree *tree, const QString &path)
+// Where a file is in `tree`, without reading it; absent for a folder or a missing path.
+Version entryAt(git_tree *tree, const QString &path)
 {
     Version version;
     if (!tree)
@@ -99,6 +99,14 @@ Version versionAt(git_repository *repository, git_tree *tree, const QString &pat
     version.exists = true;
     git_oid_cpy(&version.id, git_tree_entry_id(entry.get()));
     version.mode = git_tree_entry_filemode(entry.get());
+    return version;
+}
+
+Version versionAt(git_repository *repository, git_tree *tree, const QString &path)
+{
+    Version version = entryAt(tree, path);
+    if (!version.exists)
+        return version;
     git_blob *rawBlob = nullptr;
     check(git_blob_lookup(&rawBlob, repository, &version.id), Context + QStringLiteral(" (blob)"));
     const Blob blob(rawBlob);
@@ -111,78 +119,66 @@ Version versionAt(git_repository *repository, git_tree *tree, const QString &pat
     return version;
 }
 
-void stage(git_index *index, const QString &path, const git_oid &id, git_filemode_t mode)
-{
-    const QByteArray utf8 = path.toUtf8();
-    check(git_index_remove_bypath(index, utf8.constData()), Context + QStringLiteral(" (index)"));
-    git_index_entry entry{};
-    entry.mode = mode;
-    git_oid_cpy(&entry.id, &id);
-    entry.path = utf8.constData();
-    check(git_index_add(index, &entry), Context + QStringLiteral(" (index)"));
-}
-
-void unstage(git_index *index, const QString &path)
-{
-    check(git_index_remove_bypath(index, path.toUtf8().constData()),
-          Context + QStringLiteral(" (index)"));
-}
-
-// Settles one path both sides changed, in `index`; false when it stays a conflict (then our
-// version is what the index holds).
-bool settle(git_repository *repository, git_index *index, const QString &path, const Version &base,
-            const Version &ours, const Version &theirs, const GitFileMerger &mergeFile)
-{
-    if (!ours.exists && !theirs.exists) {
-        unstage(index, path);
-        return true;
+// The tree merge as a list of changes to our tree: only the folders they touch are rebuilt.
+class TreeUpdates {
+public:
+    void upsert(const QString &path, const git_oid &id, git_filemode_t mode)
+    {
+        add(path, GIT_TREE_UPDATE_UPSERT, &id, mode);
     }
-    if (ours.exists && theirs.exists && git_oid_equal(&ours.id, &theirs.id)) {
-        stage(index, path, ours.id, ours.mode);
-        return true;
+    void remove(const QString &path) { add(path, GIT_TREE_UPDATE_REMOVE, nullptr, {}); }
+
+    git_oid apply(git_repository *repository, git_tree *ours)
+    {
+        std::vector<git_tree_update> updates(m_updates.cbegin(), m_updates.cend());
+        for (size_t i = 0; i < updates.size(); ++i)
+            updates[i].path = m_paths.at(qsizetype(i)).constData();
+        git_oid id;
+        check(git_tree_create_updated(&id, repository, ours, updates.size(), updates.data()),
+              Context + QStringLiteral(" (tree)"));
+        return id;
     }
-    // Deleted on one side, changed on the other: the changed file stays, so no edit is lost.
-    if (!ours.exists || !theirs.exists) {
-        const Version &kept = ours.exists ? ours : theirs;
-        stage(index, path, kept.id, kept.mode);
+
+private:
+    void add(const QString &path, git_tree_update_t action, const git_oid *id, git_filemode_t mode)
+    {
+        git_tree_update update{};
+        update.action = action;
+        if (id)
+            git_oid_cpy(&update.id, id);
+        update.filemode = mode;
+        m_paths.append(path.toUtf8());
+        m_updates.append(update);
+    }
+
+    QList<QByteArray> m_paths;
+    QList<git_tree_update> m_updates;
+};
+
+// Settles one path both sides changed into `updates`; false when it stays a conflict (then our
+// version stays).
+bool settle(git_repository *repository, TreeUpdates &updates, const QString &path,
+            const Version &base, const Version &ours, const Version &theirs,
+            const GitFileMerger &mergeFile)
+{
+    if (!ours.exists || !theirs.exists || git_oid_equal(&ours.id, &theirs.id)) {
+        // Deleted on one side, changed on the other: the changed file stays, so no edit is
+        // lost. Deleted on both, or changed alike: ours already says so.
+        if (!ours.exists && theirs.exists)
+            updates.upsert(path, theirs.id, theirs.mode);
         return true;
     }
     std::optional<QString> merged;
     if (!base.isBinary && !ours.isBinary && !theirs.isBinary)
         merged = mergeFile(path, base.text, ours.text, theirs.text);
-    if (!merged) {
-        stage(index, path, ours.id, ours.mode);
+    if (!merged)
         return false;
-    }
     const QByteArray bytes = merged->toUtf8();
     git_oid id;
     check(git_blob_create_from_buffer(&id, repository, bytes.constData(), size_t(bytes.size())),
           Context + QStringLiteral(" (blob)"));
-    stage(index, path, id, ours.mode);
+    updates.upsert(path, id, ours.mode);
     return true;
-}
-
-// The paths the tree merge left in conflict (renames and the like included).
-QSet<QString> conflictedPaths(git_index *index)
-{
-    QSet<QString> paths;
-    git_index_conflict_iterator *raw = nullptr;
-    if (git_index_conflict_iterator_new(&raw, index) < 0) {
-        GitLibrary::clearError();
-        return paths;
-    }
-    const GitHandle<git_index_conflict_iterator, git_index_conflict_iterator_free> iterator(raw);
-    const git_index_entry *ancestor = nullptr;
-    const git_index_entry *ours = nullptr;
-    const git_index_entry *theirs = nullptr;
-    while (git_index_conflict_next(&ancestor, &ours, &theirs, iterator.get()) == 0) {
-        for (const git_index_entry *entry : {ancestor, ours, theirs}) {
-            if (entry)
-                paths.insert(QString::fromUtf8(entry->path));
-        }
-    }
-    GitLibrary::clearError();
-    return paths;
 }
 
 QList<GitChangedFile> filesChanged(git_repository *repository, git_tree *from, git_tree *to)
@@ -308,35 +304,28 @@ GitMergeOutcome mergeFromOrigin(const QString &branch, const GitFileMerger &merg
     else
         check(found, Context + QStringLiteral(" (base)"));
 
-    git_merge_options options;
-    git_merge_options_init(&options, GIT_MERGE_OPTIONS_VERSION);
-    // No rename detection: it compares every added file with every removed one, and a moved file
-    // merges as a removal and an addition just as well.
-    options.flags = static_cast<git_merge_flag_t>(0);
-    git_index *rawIndex = nullptr;
-    check(git_merge_trees(&rawIndex, repo, baseTree.get(), oursTree.get(), theirsTree.get(),
-                          &options),
-          Context);
-    const Index index(rawIndex);
-
-    // Every path both sides changed is settled here, by our rules, even where the library's
-    // own line merge would have combined it.
-    QSet<QString> both = pathsChanged(repo, baseTree.get(), oursTree.get()) &
-                         pathsChanged(repo, baseTree.get(), theirsTree.get());
-    both |= conflictedPaths(index.get());
-    QStringList paths(both.cbegin(), both.cend());
-    std::sort(paths.begin(), paths.end());
-    for (const QString &path : std::as_const(paths)) {
+    // What theirs changed goes onto our tree; every path both sides changed is settled by our
+    // rules. Trees are compared by id, so folders neither side touched cost nothing.
+    const QSet<QString> oursChanged = pathsChanged(repo, baseTree.get(), oursTree.get());
+    QStringList theirsChanged = pathsChanged(repo, baseTree.get(), theirsTree.get()).values();
+    std::sort(theirsChanged.begin(), theirsChanged.end());
+    TreeUpdates updates;
+    for (const QString &path : std::as_const(theirsChanged)) {
+        if (!oursChanged.contains(path)) {
+            const Version other = entryAt(theirsTree.get(), path);
+            if (other.exists)
+                updates.upsert(path, other.id, other.mode);
+            else
+                updates.remove(path);
+            continue;
+        }
         const Version base = versionAt(repo, baseTree.get(), path);
         const Version mine = versionAt(repo, oursTree.get(), path);
         const Version other = versionAt(repo, theirsTree.get(), path);
-        if (!settle(repo, index.get(), path, base, mine, other, mergeFile))
+        if (!settle(repo, updates, path, base, mine, other, mergeFile))
             outcome.conflicts.append({path, base.text, mine.text, other.text});
     }
-
-    git_oid mergedTreeId;
-    check(git_index_write_tree_to(&mergedTreeId, index.get(), repo),
-          Context + QStringLiteral(" (write tree)"));
+    const git_oid mergedTreeId = updates.apply(repo, oursTree.get());
     const Tree mergedTree = lookUpTree(repo, mergedTreeId);
     outcome.changed = filesChanged(repo, oursTree.get(), mergedTree.get());
     checkOut(repo, mergedTree.get(), outcome.changed);
