@@ -132,8 +132,8 @@ QString SessionSaver::presentConflicts(const QList<GitFileConflict> &conflicts)
     }
     for (const QString &path : std::as_const(paths))
         m_session.open(path);
-    return u"Someone else changed the same lines of %1. Nothing is lost: choose which version to "
-           u"keep, then save again to finish."_s.arg(fileList(paths));
+    return u"Someone else changed the same lines of %1. Nothing is lost: keep either version or "
+           u"edit both, then save again to finish."_s.arg(fileList(paths));
 }
 
 void SessionSaver::askForDecisions(const QList<GitFileConflict> &conflicts)

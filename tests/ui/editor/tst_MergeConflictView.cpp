@@ -54,6 +54,10 @@ private slots:
         QCOMPARE(chosen.size(), 2);
         QCOMPARE(chosen.at(0).at(0).value<LineMergeSide>(), LineMergeSide::Theirs);
         QCOMPARE(chosen.at(1).at(0).value<LineMergeSide>(), LineMergeSide::Ours);
+        QSignalSpy editing(&view, &MergeConflictView::editBothChosen);
+        QCOMPARE(view.editBothButton()->text(), u"Edit Both"_s);
+        view.editBothButton()->click();
+        QCOMPARE(editing.size(), 1);
     }
 
     void editorPaneShowsAConflictUntilASideIsTaken_data()
@@ -61,16 +65,17 @@ private slots:
         QTest::addColumn<QString>("theirsLabel");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("screenshot");
+        QTest::addColumn<bool>("editBoth");
         QTest::newRow("the agent's edit")
             << u"Agent's"_s
             << u"The agent changed bible/harbour.md while you were editing it: your text is "
                u"kept, and the agent's version is beside it."_s
-            << u"editor-pane-conflict"_s;
+            << u"editor-pane-conflict"_s << false;
         QTest::newRow("another clone's save")
             << u"Theirs"_s
             << u"Someone else saved bible/harbour.md while you were editing it, and both of you "
                u"changed the same part: your text is kept, and theirs is beside it."_s
-            << u"editor-pane-conflict-clone"_s;
+            << u"editor-pane-conflict-clone"_s << true;
     }
 
     // The pane shows the conflict in place of the file until a side is taken, then the file.
@@ -100,9 +105,17 @@ private slots:
         QCOMPARE(view->takeTheirsButton()->text(), u"Take "_s + theirsLabel);
         Screenshots::save(&pane, screenshot);
 
-        view->takeTheirsButton()->click();
-        QCOMPARE(session.files().index().value(path).contents,
-                 conflict.result.resolved(LineMergeSide::Theirs));
+        QFETCH(bool, editBoth);
+        if (editBoth) {
+            view->editBothButton()->click();
+            QCOMPARE(session.files().index().value(path).contents,
+                     conflict.result.textWithMarkers(u"Mine", u"Base", theirsLabel));
+            QVERIFY(session.files().index().value(path).contents.contains(u"<<<<<<< Mine\n"_s));
+        } else {
+            view->takeTheirsButton()->click();
+            QCOMPARE(session.files().index().value(path).contents,
+                     conflict.result.resolved(LineMergeSide::Theirs));
+        }
         QVERIFY(session.files().dirtyPaths().contains(path));
         QVERIFY(!session.mergeConflicts().contains(path));
         QTRY_VERIFY(pane.content()->findChild<SourceEditor *>());
