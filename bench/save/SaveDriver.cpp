@@ -1,15 +1,15 @@
 // The save benchmark's "ours": what saving does with a clone, in one process.
 //   slatebox-bench-save clone URL FOLDER   clones the project (setup, not timed)
-//   slatebox-bench-save save FOLDER        addAll, statusPaths, commit, push HEAD to main
+//   slatebox-bench-save save FOLDER        the app's save (SessionSaver::commitAndPushAll):
+//                                          stage, list and commit, push HEAD to main, and when
+//                                          another clone pushed first, fetch, merge, push again
 // The device token comes from SLATEBOX_BENCH_TOKEN, issued by the server at SLATEBOX_BENCH_ISSUER,
-// through an in-memory keychain; with SLATEBOX_BENCH_STEPS set, the time of each step goes to
-// standard error.
+// through an in-memory keychain.
 
 #include <cstdio>
 #include <memory>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QStringList>
 #include <QUrl>
 
@@ -17,6 +17,7 @@
 #include "core/git/GitClient.h"
 #include "core/platform/KeychainStore.h"
 #include "core/platform/MemorySecretStore.h"
+#include "core/session/SessionSaver.h"
 
 int main(int argc, char **argv)
 {
@@ -30,24 +31,13 @@ int main(int argc, char **argv)
         if (args.size() == 3 && args[0] == u"clone") {
             GitClient::clone(args[1], args[2]);
         } else if (args.size() == 2 && args[0] == u"save") {
-            const bool steps = qEnvironmentVariableIsSet("SLATEBOX_BENCH_STEPS");
-            QElapsedTimer timer;
-            timer.start();
-            const auto step = [&](const char *name) {
-                if (steps) {
-                    std::fprintf(stderr, "%s %.1f ms\n", name, double(timer.nsecsElapsed()) / 1e6);
-                }
-                timer.restart();
-            };
-            GitClient::addAll(args[1]);
-            step("addAll");
-            const QSet<QString> changed = GitClient::stagedPaths(args[1]);
-            step("stagedPaths");
-            GitClient::commit(QStringLiteral("x"), args[1]);
-            step("commit");
-            GitClient::push(QStringLiteral("HEAD:refs/heads/main"), args[1]);
-            step("push");
-            std::printf("%lld changed\n", static_cast<long long>(changed.size()));
+            const SaveResult result = SessionSaver::commitAndPushAll(args[1], QStringLiteral("x"));
+            std::printf("%lld changed, %lld arrived, %lld conflicts\n",
+                        static_cast<long long>(result.committed.size()),
+                        static_cast<long long>(result.arrived.size()),
+                        static_cast<long long>(result.conflicts.size()));
+            if (!result.pushed || !result.conflicts.isEmpty())
+                return 1;
         } else {
             std::fprintf(stderr, "usage: slatebox-bench-save clone URL FOLDER | save FOLDER\n");
             return 2;

@@ -1,6 +1,6 @@
 """Failures a user meets, driven from outside the real app over AT-SPI: the service down at
-start-up and back again, a push refused because another clone pushed first, and a sign-in
-cancelled in the app. Each shows its message and loses nothing.
+start-up and back again, a push refused because another clone pushed first (merged and pushed
+again by itself), and a sign-in cancelled in the app. Each shows its message and loses nothing.
 
 Runs inside tests/support/with-secret-service; SLATEBOX_APP_BINARY and SLATEBOX_SERVER_BINARY
 name the executables.
@@ -73,16 +73,18 @@ class FailuresJourney(Journey):
         wait_until(lambda: TYPED in text_of(editor), 10, "the typed words")
         press_shortcut("s", "ctrl")
 
-        # The refusal is told in the chat; the words stay in the editor, on disk and marked
-        # modified.
-        transcript = wait_for(self.root, None, "Transcript", within=window)
-        wait_until(lambda: "Save failed: " in text_of(transcript), 30, "the save's failure")
-        self.shots.take("3-push-refused")
+        # The refused push is merged with the other clone's work and pushed again by itself:
+        # both clones' words are on the service, and the file is no longer modified.
+        wait_until(lambda: TYPED in self.served(BIBLE), 30, "the typed words on the service")
+        self.assertEqual(self.served("README.md"), "Pushed from elsewhere.\n")
+        wait_for(self.root, "table cell", "overview.md", within=window)
+        wait_gone(self.root, "table cell", "overview.md, modified", within=window)
+        self.shots.take("3-push-merged")
         self.assertIn(TYPED, text_of(editor))
-        wait_for(self.root, "table cell", "overview.md, modified", within=window)
-        with open(os.path.join(self.clone_path(), BIBLE), encoding="utf-8") as bible:
-            self.assertIn(TYPED, bible.read())
-        self.assertNotIn(TYPED, self.served(BIBLE))
+        transcript = find(self.root, None, "Transcript", within=window)
+        self.assertFalse(transcript and "Save failed: " in text_of(transcript))
+        with open(os.path.join(self.clone_path(), "README.md"), encoding="utf-8") as readme:
+            self.assertEqual(readme.read(), "Pushed from elsewhere.\n")
 
     def sign_in_cancelled(self):
         welcome = self.welcome_window()

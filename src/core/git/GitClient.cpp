@@ -1,5 +1,6 @@
 #include "core/git/GitClient.h"
 
+#include <functional>
 #include <optional>
 
 #include <QMutex>
@@ -71,6 +72,26 @@ Commit headParent(git_repository *repository)
     }
     git_commit *raw = nullptr;
     check(git_commit_lookup(&raw, repository, &id), QStringLiteral("commit (parent)"));
+    return Commit(raw);
+}
+
+QString hexOf(const git_oid *id)
+{
+    char hex[GIT_OID_HEXSZ + 1] = {};
+    git_oid_tostr(hex, sizeof hex, id);
+    return QString::fromLatin1(hex);
+}
+
+// The other side of a merge that stopped for a decision (MERGE_HEAD), or none.
+Commit pendingMergeHead(git_repository *repository)
+{
+    git_oid id;
+    if (git_reference_name_to_id(&id, repository, "MERGE_HEAD") < 0) {
+        GitLibrary::clearError();
+        return nullptr;
+    }
+    git_commit *raw = nullptr;
+    check(git_commit_lookup(&raw, repository, &id), QStringLiteral("commit (merge parent)"));
     return Commit(raw);
 }
 
@@ -152,12 +173,83 @@ void commit(const QString &message, const QString &clonePath)
     const Tree tree(rawTree);
     const Signature signature = commitSignature(repository.get());
     const Commit parent = headParent(repository.get());
-    const git_commit *parents[] = {parent.get()};
+    const Commit otherSide = pendingMergeHead(repository.get());
+    const git_commit *parents[] = {parent.get(), otherSide.get()};
+    const size_t parentCount = parent ? (otherSide ? 2 : 1) : 0;
     git_oid commitId;
     check(git_commit_create(&commitId, repository.get(), "HEAD", signature.get(), signature.get(),
-                            nullptr, message.toUtf8().constData(), tree.get(), parent ? 1 : 0,
+                            nullptr, message.toUtf8().constData(), tree.get(), parentCount,
                             parents),
           QStringLiteral("commit"));
+    // The commit completed the merge that was waiting for it.
+    if (otherSide)
+        check(git_repository_state_cleanup(repository.get()), QStringLiteral("commit (cleanup)"));
+}
+
+GitSavedCommit commitEverything(const std::function<QString(const QSet<QString> &)> &message,
+                                const QString &clonePath)
+{
+    GitLibrary::startOperation();
+    const GitRepository repository(clonePath);
+    git_repository *repo = repository.get();
+    const Index index = openIndex(repo);
+    const QString context = QStringLiteral("add");
+    const git_strarray everything{nullptr, 0};
+    check(git_index_add_all(index.get(), &everything, GIT_INDEX_ADD_DEFAULT, nullptr, nullptr),
+          context);
+
+    GitSavedCommit saved;
+    const Commit parent = headParent(repo);
+    Tree headTree;
+    if (parent) {
+        git_tree *rawTree = nullptr;
+        check(git_commit_tree(&rawTree, parent.get()), QStringLiteral("commit (HEAD tree)"));
+        headTree.reset(rawTree);
+    }
+    // HEAD's tree against the index in memory: no file of the working tree is read again.
+    git_diff *rawDiff = nullptr;
+    check(git_diff_tree_to_index(&rawDiff, repo, headTree.get(), index.get(), nullptr),
+          QStringLiteral("status"));
+    const GitHandle<git_diff, git_diff_free> diff(rawDiff);
+    for (size_t i = 0, count = git_diff_num_deltas(diff.get()); i < count; ++i)
+        saved.committed.insert(QString::fromUtf8(git_diff_get_delta(diff.get(), i)->new_file.path));
+
+    const Commit otherSide = pendingMergeHead(repo);
+    if (saved.committed.isEmpty() && !otherSide) {
+        check(git_index_write(index.get()), context);
+        saved.head = parent ? hexOf(git_commit_id(parent.get())) : QString();
+        return saved;
+    }
+    git_oid treeId;
+    check(git_index_write_tree(&treeId, index.get()), QStringLiteral("commit (write tree)"));
+    // Written after the tree, so the index on disk keeps the tree cache the next save reuses.
+    check(git_index_write(index.get()), context);
+    git_tree *rawTree = nullptr;
+    check(git_tree_lookup(&rawTree, repo, &treeId), QStringLiteral("commit (tree lookup)"));
+    const Tree tree(rawTree);
+    const Signature signature = commitSignature(repo);
+    const git_commit *parents[] = {parent.get(), otherSide.get()};
+    const size_t parentCount = parent ? (otherSide ? 2 : 1) : 0;
+    git_oid commitId;
+    check(git_commit_create(&commitId, repo, "HEAD", signature.get(), signature.get(), nullptr,
+                            message(saved.committed).toUtf8().constData(), tree.get(), parentCount,
+                            parents),
+          QStringLiteral("commit"));
+    if (otherSide)
+        check(git_repository_state_cleanup(repo), QStringLiteral("commit (cleanup)"));
+    saved.head = hexOf(&commitId);
+    return saved;
+}
+
+bool isMerging(const QString &clonePath)
+{
+    try {
+        GitLibrary::startOperation();
+        const GitRepository repository(clonePath);
+        return pendingMergeHead(repository.get()) != nullptr;
+    } catch (const GitError &) {
+        return false;
+    }
 }
 
 void createTag(const QString &name, const QString &clonePath)

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <functional>
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include "core/git/GitFileMerger.h"
 #include "core/git/GitIdentity.h"
+#include "core/git/GitMergeOutcome.h"
+#include "core/git/GitSavedCommit.h"
 
 // The one place that talks to libgit2. Operations are free functions over a clone folder (a
 // local path) and plain values; each opens and frees its own handles, so any thread may call
@@ -24,10 +29,26 @@ QSet<QString> statusPaths(const QString &clonePath);
 // The paths whose staged content differs from HEAD's: what the next commit records, deleted ones
 // included. Empty on any failure, never throws.
 QSet<QString> stagedPaths(const QString &clonePath);
-// Commits the index on HEAD, as the repository's identity or else the fallback identity.
+// Commits the index on HEAD, as the repository's identity or else the fallback identity; a merge
+// that stopped for a decision (see mergeFromOrigin) is completed by it, with both parents.
 void commit(const QString &message, const QString &clonePath);
-// Pushes one refspec ("HEAD:refs/heads/main") to "origin".
+// addAll, stagedPaths and commit in one pass over one open repository and one read of its index:
+// stages every change, and when the index differs from HEAD (or a stopped merge waits for its
+// commit) commits it with the message made from the staged paths. Returns those paths (empty
+// when nothing was committed) and HEAD afterwards (null without commits).
+GitSavedCommit commitEverything(const std::function<QString(const QSet<QString> &)> &message,
+                                const QString &clonePath);
+// Pushes one refspec ("HEAD:refs/heads/main") to "origin". Throws PushRefusedError when origin's
+// branch has moved on (another clone pushed first), GitError for anything else.
 void push(const QString &refspec, const QString &clonePath);
+// Fetches origin and merges its `branch` into HEAD: a fast-forward when HEAD has nothing of its
+// own, else a merge commit with both parents. Files both sides changed are settled by
+// `mergeFile`; when one does not settle, nothing is committed (see GitMergeOutcome). The working
+// tree must hold HEAD's files.
+GitMergeOutcome mergeFromOrigin(const QString &branch, const GitFileMerger &mergeFile,
+                                const QString &clonePath);
+// True while a merge waits for the commit that completes it. False on any failure.
+bool isMerging(const QString &clonePath);
 // True when HEAD has commits that origin's `branch` (as last fetched or pushed) lacks, or when
 // origin has no such branch yet while HEAD has a commit: work that a failed push left behind.
 // False on any failure; never throws.

@@ -4,8 +4,10 @@
 #include <git2.h>
 
 #include "core/base/GitError.h"
+#include "core/base/PushRefusedError.h"
 #include "core/git/GitHandle.h"
 #include "core/git/GitLibrary.h"
+#include "core/git/GitOrigin.h"
 #include "core/git/GitRemoteCallbacks.h"
 #include "core/git/GitRepository.h"
 
@@ -53,17 +55,6 @@ QString pushUrl(git_remote *remote)
     return QString::fromUtf8(url ? url : git_remote_url(remote));
 }
 
-void fetchOrigin(git_repository *repository)
-{
-    const Remote origin = lookUpOrigin(repository, QStringLiteral("fetch (remote)"));
-    GitRemoteCallbacks callbacks(QString::fromUtf8(git_remote_url(origin.get())));
-    git_fetch_options options;
-    git_fetch_options_init(&options, GIT_FETCH_OPTIONS_VERSION);
-    callbacks.install(options.callbacks);
-    check(git_remote_fetch(origin.get(), nullptr, &options, nullptr),
-          QStringLiteral("fetch origin"));
-}
-
 } // namespace
 
 namespace GitClient {
@@ -85,7 +76,7 @@ bool fastForwardFromOrigin(const QString &clonePath)
 {
     GitLibrary::startOperation();
     const GitRepository repository(clonePath);
-    fetchOrigin(repository.get());
+    GitOrigin::fetch(repository.get());
 
     git_reference *rawHead = nullptr;
     check(git_repository_head(&rawHead, repository.get()), QStringLiteral("fast-forward (HEAD)"));
@@ -145,7 +136,12 @@ void push(const QString &refspec, const QString &clonePath)
     QByteArray spec = refspec.toUtf8();
     char *specs[] = {spec.data()};
     const git_strarray refspecs{specs, 1};
-    check(git_remote_push(origin.get(), &refspecs, &options), QStringLiteral("push ") + refspec);
+    const int code = git_remote_push(origin.get(), &refspecs, &options);
+    if (code == GIT_ENONFASTFORWARD) {
+        throw PushRefusedError(QStringLiteral("git push ") + refspec + QStringLiteral(": ") +
+                               GitLibrary::lastErrorDetail(code));
+    }
+    check(code, QStringLiteral("push ") + refspec);
 }
 
 bool hasUnpushedCommits(const QString &branch, const QString &clonePath)

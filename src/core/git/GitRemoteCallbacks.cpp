@@ -60,6 +60,16 @@ int offerDeviceToken(git_credential **out, const char *url, const char *, unsign
     return git_credential_userpass_plaintext_new(out, "token", token->toUtf8().constData());
 }
 
+// The remote's words for a branch that another push moved since this clone last looked at it:
+// the ones receive-pack sends for a stale base, and for a ref that changed under the update.
+bool branchMovedOn(const char *status)
+{
+    const QByteArray text(status);
+    return text.contains("non-fast-forward") || text.contains("fetch first") ||
+           text.contains("stale info") || text.contains("failed to update ref") ||
+           text.contains("cannot lock ref");
+}
+
 int checkPushedReference(const char *refname, const char *status, void *)
 {
     if (!status) {
@@ -67,7 +77,7 @@ int checkPushedReference(const char *refname, const char *status, void *)
     }
     const QByteArray reason = QByteArray(refname ? refname : "") + " was rejected: " + status;
     git_error_set_str(GIT_ERROR_NET, reason.constData());
-    return GIT_ERROR;
+    return branchMovedOn(status) ? GIT_ENONFASTFORWARD : GIT_ERROR;
 }
 
 } // namespace

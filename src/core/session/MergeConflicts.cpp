@@ -27,6 +27,19 @@ void MergeConflicts::add(const QString &path, const MergeConflict &conflict)
 
 void MergeConflicts::resolve(const QString &path, LineMergeSide side)
 {
+    settle(path, [side](const MergeConflict &conflict) { return conflict.result.resolved(side); });
+}
+
+void MergeConflicts::resolveByEditing(const QString &path)
+{
+    settle(path, [](const MergeConflict &conflict) {
+        return conflict.result.textWithMarkers(conflict.oursLabel, u"Base", conflict.theirsLabel);
+    });
+}
+
+void MergeConflicts::settle(const QString &path,
+                            const std::function<QString(const MergeConflict &)> &taken)
+{
     const auto it = m_conflicts.constFind(path);
     if (it == m_conflicts.cend())
         return;
@@ -34,12 +47,12 @@ void MergeConflicts::resolve(const QString &path, LineMergeSide side)
     m_conflicts.erase(it);
     const auto node = m_files.index().constFind(path);
     if (node != m_files.index().cend()) {
-        QString taken = conflict.result.resolved(side);
+        QString text = taken(conflict);
         if (node->contents != conflict.ours)
-            taken = LineMerge::merge3(conflict.ours, node->contents, taken)
-                        .resolved(LineMergeSide::Ours);
-        if (taken != node->contents)
-            m_session.updateContents(path, taken);
+            text = LineMerge::merge3(conflict.ours, node->contents, text)
+                       .resolved(LineMergeSide::Ours);
+        if (text != node->contents)
+            m_session.updateContents(path, text);
     }
     emit conflictChanged(path);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -32,6 +34,9 @@ public:
     // Settles every conflict by one side and writes the merged text through the session's
     // ordinary edit; what was typed into the file since the conflict came up is kept on top.
     void resolve(const QString &path, LineMergeSide side);
+    // Settles the conflict by hand: the file gets both sides of each conflict between git's
+    // markers, to edit into one; nothing of either side is dropped.
+    void resolveByEditing(const QString &path);
     void dismiss(const QString &path);
 
 signals:
@@ -39,6 +44,10 @@ signals:
     void conflictChanged(const QString &path);
 
 private:
+    // Removes the path's conflict and writes `taken` (the text settled from the conflict) as
+    // an edit, with what was typed into the file since the conflict came up kept on top.
+    void settle(const QString &path, const std::function<QString(const MergeConflict &)> &taken);
+
     ProjectSession &m_session;
     ProjectFiles &m_files;
     QHash<QString, MergeConflict> m_conflicts;

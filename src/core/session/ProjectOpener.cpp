@@ -3,12 +3,16 @@
 #include <utility>
 
 #include "core/base/ProjectError.h"
+#include "core/git/GitClient.h"
 #include "core/git/GitTasks.h"
+#include "core/git/GitThreadPool.h"
 #include "core/project/LoadedProject.h"
 #include "core/session/ProjectLoader.h"
+#include "core/session/ProjectMerge.h"
 #include "core/session/ProjectSession.h"
 #include "core/session/RecoveryJournal.h"
 #include "core/session/RecoveryScan.h"
+#include "core/session/SessionSaver.h"
 #include "core/tasks/OffThread.h"
 
 namespace {
@@ -18,6 +22,22 @@ QCoro::Task<LoadedProject> readAheadLater(const QString &root, const QString &or
                                           const QString &slug)
 {
     return OffThread::run([root, org, slug] { return ProjectLoader::readAhead(root, org, slug); });
+}
+
+// Brings the clone up to origin: a fast-forward, or a merge when the clone also has commits of
+// its own that never reached the service (a save whose push failed).
+GitMergeOutcome catchUpWithOrigin(const QString &root)
+{
+    const QString branch = QStringLiteral("main");
+    if (GitClient::fastForwardFromOrigin(root) || !GitClient::hasUnpushedCommits(branch, root) ||
+        GitClient::isMerging(root))
+        return {};
+    return GitClient::mergeFromOrigin(branch, ProjectMerge::mergeFile, root);
+}
+
+QCoro::Task<GitMergeOutcome> catchUpLater(const QString &root)
+{
+    return OffThread::run(GitThreadPool::instance(), [root] { return catchUpWithOrigin(root); });
 }
 
 void tell(const ProjectOpener::StepObserver &onStep, ProjectOpener::Step step)
@@ -39,10 +59,12 @@ QCoro::Task<ProjectSession *> open(QString root, ProjectRef ref, StepObserver on
     co_await GitTasks::removeStaleLocks(root);
 
     tell(onStep, Step::FastForwarding);
+    GitMergeOutcome caughtUp;
     try {
-        co_await GitTasks::fastForwardFromOrigin(root);
+        QCoro::Task<GitMergeOutcome> catchingUp = catchUpLater(root);
+        caughtUp = co_await std::move(catchingUp);
     } catch (...) {
-        // Offline, diverged or blocked by local edits: the clone is read as it is.
+        // Offline, or blocked by local edits: the clone is read as it is.
     }
 
     tell(onStep, Step::Reading);
@@ -54,6 +76,7 @@ QCoro::Task<ProjectSession *> open(QString root, ProjectRef ref, StepObserver on
     const RecoveryScan recovery = co_await std::move(scanning);
     ProjectSession *session = ProjectLoader::fromLoaded(std::move(project));
     session->recoveryJournal().restore(recovery);
+    session->saver().awaitDecisions(caughtUp.conflicts);
     co_return session;
 }
 

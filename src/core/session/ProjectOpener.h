@@ -20,8 +20,9 @@ enum class Step {
     // A run of the app killed in the middle of a save or a fetch leaves lock files that would
     // fail every later save of the clone; the ones no process holds go (GitStaleLocks).
     ClearingStaleLocks,
-    // The clone is fast-forwarded from its remote; any failure (offline, diverged, local
-    // changes in the way) leaves it as it is.
+    // The clone is fast-forwarded from its remote, or, when it also has commits of its own,
+    // merged with it as a save merges (files that need a decision open with both versions);
+    // any failure (offline, local changes in the way) leaves it as it is.
     FastForwarding,
     // The project is read off the UI thread (`ProjectLoader::readAhead`): files that differ
     // from HEAD start dirty.

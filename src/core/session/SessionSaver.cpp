@@ -8,14 +8,18 @@
 
 #include "core/base/GitError.h"
 #include "core/base/ProjectError.h"
+#include "core/base/PushRefusedError.h"
 #include "core/git/GitClient.h"
 #include "core/git/GitThreadPool.h"
 #include "core/session/CloneWriter.h"
 #include "core/session/ProjectFiles.h"
+#include "core/session/ProjectMerge.h"
 #include "core/session/ProjectSession.h"
 #include "core/session/RecoveryJournal.h"
 #include "core/tasks/OffThread.h"
 #include "core/tasks/OwnedTask.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -120,6 +124,7 @@ QCoro::Task<SaveResult> SessionSaver::run(QPointer<SessionSaver> saver,
 {
     if (saver->isSaving())
         throw ProjectError(u"A save is already in progress."_qs);
+    saver->checkDecisionsTaken();
     saver->setIsSaving(true);
     ProjectFiles &files = saver->m_files;
     const std::optional<QString> clone = saver->m_session.localURL();
@@ -167,7 +172,7 @@ QCoro::Task<SaveResult> SessionSaver::run(QPointer<SessionSaver> saver,
 
     // Also when only an earlier save's commit went out: the baselines still hold the HEAD
     // from before that commit.
-    if (result.pushed)
+    if (result.pushed || !result.arrived.isEmpty())
         saver->m_files.resetBaselines();
     // A path edited while git worked holds a text this save did not write: it stays dirty.
     QSet<QString> saved;
@@ -176,7 +181,11 @@ QCoro::Task<SaveResult> SessionSaver::run(QPointer<SessionSaver> saver,
             saved.insert(it.key());
     }
     saver->m_files.markClean(saved);
+    saver->followArrivedFiles(result.arrived, snapshot);
     saver->setIsSaving(false);
+    saver->askForDecisions(result.conflicts);
+    if (!result.pushFailure.isEmpty())
+        throw GitError(result.pushFailure);
     co_return result;
 }
 
@@ -201,20 +210,63 @@ void SessionSaver::autosaveToDisk()
 SaveResult SessionSaver::commitAndPushAll(const QString &root,
                                           const std::optional<QString> &message)
 {
-    GitClient::addAll(root);
+    // One pass: staging, listing and committing share one open repository and index. A merge
+    // that stopped for a decision is completed even when the decision kept every file as it
+    // was: otherwise the next push would be refused and the same question asked again.
+    const GitSavedCommit saved = GitClient::commitEverything(
+        [&message](const QSet<QString> &paths) {
+            if (message)
+                return *message;
+            return paths.isEmpty() ? u"merge: origin/main"_s : saveMessage(paths);
+        },
+        root);
     SaveResult result;
-    result.committed = GitClient::stagedPaths(root);
-    if (!result.committed.isEmpty())
-        GitClient::commit(message.value_or(saveMessage(result.committed)), root);
+    result.committed = saved.committed;
     // Read before the push, so that it is this save's commit even if HEAD moves meanwhile.
-    result.head = headOrNull(root);
+    result.head = saved.head;
     // Without a commit of its own, commits that an earlier failed push left behind go out now,
     // or "saved" would be reported while the service still lacks the work.
-    if (!result.committed.isEmpty() || GitClient::hasUnpushedCommits(u"main"_qs, root)) {
-        GitClient::push(MainRefspec, root);
-        result.pushed = true;
-    }
+    if (result.committed.isEmpty() && !GitClient::hasUnpushedCommits(u"main"_s, root))
+        return result;
+    pushMergingAsNeeded(root, result);
     return result;
+}
+
+void SessionSaver::pushMergingAsNeeded(const QString &root, SaveResult &result)
+{
+    QHash<QString, qsizetype> arrivedAt;
+    for (int round = 1;; ++round) {
+        try {
+            GitClient::push(MainRefspec, root);
+            result.pushed = true;
+            return;
+        } catch (const PushRefusedError &refused) {
+            if (round == MergeRounds) {
+                // What earlier rounds merged is in the clone: the session still has to see it.
+                if (result.arrived.isEmpty())
+                    throw;
+                result.pushFailure = refused.message();
+                return;
+            }
+        }
+        const GitMergeOutcome merged =
+            GitClient::mergeFromOrigin(u"main"_s, ProjectMerge::mergeFile, root);
+        for (const GitChangedFile &file : merged.changed) {
+            // A later round's text of a file replaces an earlier one's.
+            const auto known = arrivedAt.constFind(file.path);
+            if (known != arrivedAt.cend()) {
+                result.arrived[*known] = file;
+            } else {
+                arrivedAt.insert(file.path, result.arrived.size());
+                result.arrived.append(file);
+            }
+        }
+        result.head = headOrNull(root);
+        if (merged.kind == GitMergeOutcome::Kind::Conflicted) {
+            result.conflicts = merged.conflicts;
+            return;
+        }
+    }
 }
 
 QString SessionSaver::saveMessage(const QSet<QString> &paths)

@@ -194,6 +194,8 @@ QWidget *EditorPaneView::makeConflictColumn(const QString &path, const MergeConf
                                        conflict.theirsLabel, this);
     connect(view, &MergeConflictView::sideChosen, this,
             [this, path](LineMergeSide side) { m_session.mergeConflicts().resolve(path, side); });
+    connect(view, &MergeConflictView::editBothChosen, this,
+            [this, path] { m_session.mergeConflicts().resolveByEditing(path); });
     return view;
 }
 

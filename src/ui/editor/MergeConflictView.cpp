@@ -90,6 +90,7 @@ MergeConflictView::MergeConflictView(const LineMergeResult &result, const QStrin
     , m_result(result)
     , m_keepOurs(new QPushButton(tr("Keep %1").arg(oursLabel), this))
     , m_takeTheirs(new QPushButton(tr("Take %1").arg(theirsLabel), this))
+    , m_editBoth(new QPushButton(tr("Edit Both"), this))
     , m_ours(sideText(result.resolved(LineMergeSide::Ours), this))
     , m_theirs(sideText(result.resolved(LineMergeSide::Theirs), this))
 {
@@ -97,6 +98,7 @@ MergeConflictView::MergeConflictView(const LineMergeResult &result, const QStrin
     setAccessibleName(tr("Conflict"));
     m_keepOurs->setObjectName(u"merge-keep-ours"_s);
     m_takeTheirs->setObjectName(u"merge-take-theirs"_s);
+    m_editBoth->setObjectName(u"merge-edit-both"_s);
     m_ours->setObjectName(u"merge-ours"_s);
     m_theirs->setObjectName(u"merge-theirs"_s);
     m_ours->setAccessibleName(oursLabel);
@@ -113,13 +115,15 @@ MergeConflictView::MergeConflictView(const LineMergeResult &result, const QStrin
     column->addWidget(makeBanner(message));
     column->addWidget(sides, 1);
     setTabOrder(m_keepOurs, m_takeTheirs);
-    setTabOrder(m_takeTheirs, m_ours);
+    setTabOrder(m_takeTheirs, m_editBoth);
+    setTabOrder(m_editBoth, m_ours);
     setTabOrder(m_ours, m_theirs);
 
     connect(m_keepOurs, &QPushButton::clicked, this,
             [this] { emit sideChosen(LineMergeSide::Ours); });
     connect(m_takeTheirs, &QPushButton::clicked, this,
             [this] { emit sideChosen(LineMergeSide::Theirs); });
+    connect(m_editBoth, &QPushButton::clicked, this, &MergeConflictView::editBothChosen);
     markConflicts();
 }
 
@@ -138,6 +142,7 @@ QWidget *MergeConflictView::makeBanner(const QString &message)
     row->addWidget(text, 1);
     row->addWidget(m_keepOurs);
     row->addWidget(m_takeTheirs);
+    row->addWidget(m_editBoth);
     return banner;
 }
 

@@ -10,8 +10,9 @@ class QPlainTextEdit;
 class QPushButton;
 
 // A three-way merge that ended in conflicts, shown for the user to settle: a banner with what
-// happened and a button for each side ("Keep <ours>", "Take <theirs>"), over both versions side
-// by side, read-only, each with its conflicting lines marked. It knows nothing of where the
+// happened and a button for each side ("Keep <ours>", "Take <theirs>") and one to edit both
+// ("Edit Both"), over both versions side by side, read-only, each with its conflicting lines
+// marked. It knows nothing of where the
 // versions came from: the caller names the sides and says what happened.
 class MergeConflictView final : public QWidget {
     Q_OBJECT
@@ -24,11 +25,14 @@ public:
 
     QPushButton *keepOursButton() const { return m_keepOurs; }
     QPushButton *takeTheirsButton() const { return m_takeTheirs; }
+    QPushButton *editBothButton() const { return m_editBoth; }
     QPlainTextEdit *oursText() const { return m_ours; }
     QPlainTextEdit *theirsText() const { return m_theirs; }
 
 signals:
     void sideChosen(LineMergeSide side);
+    // The user will settle the conflict by hand, from both versions in the file.
+    void editBothChosen();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -42,6 +46,7 @@ private:
     LineMergeResult m_result;
     QPushButton *m_keepOurs;
     QPushButton *m_takeTheirs;
+    QPushButton *m_editBoth;
     QPlainTextEdit *m_ours;
     QPlainTextEdit *m_theirs;
 };

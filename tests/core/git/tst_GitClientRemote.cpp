@@ -5,12 +5,22 @@
 
 #include "GitFixture.h"
 #include "core/base/GitError.h"
+#include "core/base/PushRefusedError.h"
 #include "core/git/GitClient.h"
 
 namespace {
 
 using GitFixture::failureOf;
 using GitFixture::mainRefspec;
+
+// Settles "settled.md" as "both\n"; every other file both sides changed is a conflict.
+std::optional<QString> settleOneFile(const QString &path, const QString &, const QString &,
+                                     const QString &)
+{
+    if (path == u"settled.md"_qs)
+        return u"both\n"_qs;
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -28,6 +38,9 @@ private slots:
     void fastForwardRefusesDivergedHistory();
     void fastForwardWithoutUpstreamOrBranch();
     void pushBranchAndTag();
+    void mergeFromOriginCombinesDivergedWork();
+    void mergeFromOriginStopsForADecision();
+    void mergeFromOriginWhenOnlyBehindOrAhead();
     void pushAndFetchNeedOrigin();
 
 private:
@@ -205,6 +218,95 @@ void tst_GitClientRemote::pushAndFetchNeedOrigin()
     QVERIFY(failureOf([&] {
                 GitClient::fastForwardFromOrigin(lone);
             }).startsWith(u"git fetch origin: "_qs));
+}
+
+// Diverged: a push is refused as stale; the merge commits both histories, settles what both
+// changed through the merger, and the push then goes through.
+void tst_GitClientRemote::mergeFromOriginCombinesDivergedWork()
+{
+    QVERIFY(GitFixture::writeFile(m_b, u"b.md"_qs, "b\n"));
+    QVERIFY(GitFixture::writeFile(m_b, u"settled.md"_qs, "theirs\n"));
+    QVERIFY(GitFixture::writeFile(m_b, u"notes/a.md"_qs, "note\nfrom b\n"));
+    QVERIFY(QFile::remove(m_b + u"/script.md"_qs));
+    commitAndPush(m_b, u"From b"_qs);
+    QVERIFY(GitFixture::writeFile(m_a, u"a.md"_qs, "a\n"));
+    QVERIFY(GitFixture::writeFile(m_a, u"settled.md"_qs, "ours\n"));
+    GitClient::addAll(m_a);
+    GitClient::commit(u"From a"_qs, m_a);
+    const QString ours = GitClient::headCommit(m_a);
+    QVERIFY_THROWS_EXCEPTION(PushRefusedError, GitClient::push(mainRefspec, m_a));
+
+    const GitMergeOutcome outcome = GitClient::mergeFromOrigin(u"main"_qs, settleOneFile, m_a);
+    QCOMPARE(outcome.kind, GitMergeOutcome::Kind::Merged);
+    QVERIFY(outcome.conflicts.isEmpty());
+    QCOMPARE(outcome.changed,
+             (QList<GitChangedFile>{{u"b.md"_qs, false, false, u"b\n"_qs},
+                                    {u"notes/a.md"_qs, false, false, u"note\nfrom b\n"_qs},
+                                    {u"script.md"_qs, true, false, {}},
+                                    {u"settled.md"_qs, false, false, u"both\n"_qs}}));
+    QVERIFY(!QFile::exists(m_a + u"/script.md"_qs));
+    QCOMPARE(GitFixture::readFile(m_a + u"/settled.md"_qs), QByteArray("both\n"));
+    QCOMPARE(GitFixture::readFile(m_a + u"/a.md"_qs), QByteArray("a\n"));
+    QCOMPARE(GitClient::statusPaths(m_a), QSet<QString>());
+    QCOMPARE(GitFixture::commitInfo(m_a).parents, 2);
+    QCOMPARE(GitFixture::revisionId(m_a, u"HEAD^1"_qs), ours);
+    QCOMPARE(GitFixture::revisionId(m_a, u"HEAD^2"_qs), GitClient::headCommit(m_b));
+    GitClient::push(mainRefspec, m_a);
+    QVERIFY(GitClient::fastForwardFromOrigin(m_b));
+    QCOMPARE(GitClient::headCommit(m_b), GitClient::headCommit(m_a));
+}
+
+// A conflict commits nothing: HEAD stays, the file keeps our text, what settled is in place, and
+// the next commit completes the merge with both parents.
+void tst_GitClientRemote::mergeFromOriginStopsForADecision()
+{
+    QVERIFY(GitFixture::writeFile(m_b, u"script.md"_qs, "INT. DOCK\nMara runs.\n"));
+    QVERIFY(GitFixture::writeFile(m_b, u"b.md"_qs, "b\n"));
+    commitAndPush(m_b, u"From b"_qs);
+    QVERIFY(GitFixture::writeFile(m_a, u"script.md"_qs, "INT. DOCK\nMara hides.\n"));
+    GitClient::addAll(m_a);
+    GitClient::commit(u"From a"_qs, m_a);
+    const QString ours = GitClient::headCommit(m_a);
+
+    const GitMergeOutcome outcome = GitClient::mergeFromOrigin(u"main"_qs, settleOneFile, m_a);
+    QCOMPARE(outcome.kind, GitMergeOutcome::Kind::Conflicted);
+    QCOMPARE(
+        outcome.conflicts,
+        (QList<GitFileConflict>{{u"script.md"_qs, u"INT. DOCK\nMara waits.\n"_qs,
+                                 u"INT. DOCK\nMara hides.\n"_qs, u"INT. DOCK\nMara runs.\n"_qs}}));
+    QCOMPARE(outcome.changed, (QList<GitChangedFile>{{u"b.md"_qs, false, false, u"b\n"_qs}}));
+    QCOMPARE(GitClient::headCommit(m_a), ours);
+    QCOMPARE(GitFixture::readFile(m_a + u"/script.md"_qs), QByteArray("INT. DOCK\nMara hides.\n"));
+    QCOMPARE(GitFixture::readFile(m_a + u"/b.md"_qs), QByteArray("b\n"));
+    QVERIFY(GitClient::isMerging(m_a));
+
+    QVERIFY(GitFixture::writeFile(m_a, u"script.md"_qs, "INT. DOCK\nMara runs and hides.\n"));
+    GitClient::addAll(m_a);
+    GitClient::commit(u"Decided"_qs, m_a);
+    QVERIFY(!GitClient::isMerging(m_a));
+    QCOMPARE(GitFixture::commitInfo(m_a).parents, 2);
+    QCOMPARE(GitFixture::revisionId(m_a, u"HEAD^2"_qs), GitClient::headCommit(m_b));
+    GitClient::push(mainRefspec, m_a);
+}
+
+void tst_GitClientRemote::mergeFromOriginWhenOnlyBehindOrAhead()
+{
+    // Only behind: a fast-forward.
+    QVERIFY(GitFixture::writeFile(m_b, u"b.md"_qs, "b\n"));
+    commitAndPush(m_b, u"From b"_qs);
+    GitMergeOutcome outcome = GitClient::mergeFromOrigin(u"main"_qs, settleOneFile, m_a);
+    QCOMPARE(outcome.kind, GitMergeOutcome::Kind::FastForwarded);
+    QCOMPARE(outcome.changed, (QList<GitChangedFile>{{u"b.md"_qs, false, false, u"b\n"_qs}}));
+    QCOMPARE(GitClient::headCommit(m_a), GitClient::headCommit(m_b));
+
+    // Only ahead: nothing to do.
+    QVERIFY(GitFixture::writeFile(m_a, u"a.md"_qs, "a\n"));
+    GitClient::addAll(m_a);
+    GitClient::commit(u"From a"_qs, m_a);
+    const QString ahead = GitClient::headCommit(m_a);
+    outcome = GitClient::mergeFromOrigin(u"main"_qs, settleOneFile, m_a);
+    QCOMPARE(outcome.kind, GitMergeOutcome::Kind::UpToDate);
+    QCOMPARE(GitClient::headCommit(m_a), ahead);
 }
 
 QTEST_GUILESS_MAIN(tst_GitClientRemote)

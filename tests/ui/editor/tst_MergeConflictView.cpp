@@ -54,11 +54,36 @@ private slots:
         QCOMPARE(chosen.size(), 2);
         QCOMPARE(chosen.at(0).at(0).value<LineMergeSide>(), LineMergeSide::Theirs);
         QCOMPARE(chosen.at(1).at(0).value<LineMergeSide>(), LineMergeSide::Ours);
+        QSignalSpy editing(&view, &MergeConflictView::editBothChosen);
+        QCOMPARE(view.editBothButton()->text(), u"Edit Both"_s);
+        view.editBothButton()->click();
+        QCOMPARE(editing.size(), 1);
+    }
+
+    void editorPaneShowsAConflictUntilASideIsTaken_data()
+    {
+        QTest::addColumn<QString>("theirsLabel");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("screenshot");
+        QTest::addColumn<bool>("editBoth");
+        QTest::newRow("the agent's edit")
+            << u"Agent's"_s
+            << u"The agent changed bible/harbour.md while you were editing it: your text is "
+               u"kept, and the agent's version is beside it."_s
+            << u"editor-pane-conflict"_s << false;
+        QTest::newRow("another clone's save")
+            << u"Theirs"_s
+            << u"Someone else saved bible/harbour.md while you were editing it, and both of you "
+               u"changed the same part: your text is kept, and theirs is beside it."_s
+            << u"editor-pane-conflict-clone"_s << true;
     }
 
     // The pane shows the conflict in place of the file until a side is taken, then the file.
     void editorPaneShowsAConflictUntilASideIsTaken()
     {
+        QFETCH(QString, theirsLabel);
+        QFETCH(QString, message);
+        QFETCH(QString, screenshot);
         QDir(ChatStore::chatsRoot()).removeRecursively();
         TempTree clone;
         const QString path = u"bible/harbour.md"_s;
@@ -72,17 +97,25 @@ private slots:
         pane.show();
         QVERIFY(pane.content()->findChild<SourceEditor *>());
 
-        MergeConflict conflict{LineMerge::merge3(base, mine, theirs), mine, u"Mine"_s, u"Agent's"_s,
-                               u"The agent changed bible/harbour.md while you were editing it: "
-                               u"your text is kept, and the agent's version is beside it."_s};
+        MergeConflict conflict{LineMerge::merge3(base, mine, theirs), mine, u"Mine"_s, theirsLabel,
+                               message};
         session.mergeConflicts().add(path, conflict);
         auto *view = qobject_cast<MergeConflictView *>(pane.content());
         QVERIFY(view);
-        Screenshots::save(&pane, u"editor-pane-conflict"_s);
+        QCOMPARE(view->takeTheirsButton()->text(), u"Take "_s + theirsLabel);
+        Screenshots::save(&pane, screenshot);
 
-        view->takeTheirsButton()->click();
-        QCOMPARE(session.files().index().value(path).contents,
-                 conflict.result.resolved(LineMergeSide::Theirs));
+        QFETCH(bool, editBoth);
+        if (editBoth) {
+            view->editBothButton()->click();
+            QCOMPARE(session.files().index().value(path).contents,
+                     conflict.result.textWithMarkers(u"Mine", u"Base", theirsLabel));
+            QVERIFY(session.files().index().value(path).contents.contains(u"<<<<<<< Mine\n"_s));
+        } else {
+            view->takeTheirsButton()->click();
+            QCOMPARE(session.files().index().value(path).contents,
+                     conflict.result.resolved(LineMergeSide::Theirs));
+        }
         QVERIFY(session.files().dirtyPaths().contains(path));
         QVERIFY(!session.mergeConflicts().contains(path));
         QTRY_VERIFY(pane.content()->findChild<SourceEditor *>());
