@@ -47,6 +47,11 @@ void push(const QString &refspec, const QString &clonePath);
 // tree must hold HEAD's files.
 GitMergeOutcome mergeFromOrigin(const QString &branch, const GitFileMerger &mergeFile,
                                 const QString &clonePath);
+// The files of a merge that stopped for a decision (MERGE_HEAD) which still need one, found again
+// from HEAD and the other side; empty when no merge is stopped. A project reopened mid-merge asks
+// about them again rather than letting the next commit take our version of each unseen.
+QList<GitFileConflict> stoppedMergeConflicts(const GitFileMerger &mergeFile,
+                                             const QString &clonePath);
 // True while a merge waits for the commit that completes it. False on any failure.
 bool isMerging(const QString &clonePath);
 // True when HEAD has commits that origin's `branch` (as last fetched or pushed) lacks, or when

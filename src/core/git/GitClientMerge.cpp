@@ -181,6 +181,50 @@ bool settle(git_repository *repository, TreeUpdates &updates, const QString &pat
     return true;
 }
 
+// The tree both sides started from; null for unrelated histories, which merge against an empty
+// base.
+Tree mergeBaseTree(git_repository *repository, const git_oid &ours, const git_oid &theirs)
+{
+    git_oid baseId;
+    const int found = git_merge_base(&baseId, repository, &ours, &theirs);
+    if (found == 0)
+        return treeOf(lookUpCommit(repository, baseId).get());
+    if (found == GIT_ENOTFOUND)
+        GitLibrary::clearError();
+    else
+        check(found, Context + QStringLiteral(" (base)"));
+    return Tree();
+}
+
+// What theirs changed goes onto our tree (`updates`); every path both sides changed is settled
+// by the caller's rules, and those that do not settle are returned. Trees are compared by id, so
+// folders neither side touched cost nothing.
+QList<GitFileConflict> planMerge(git_repository *repository, git_tree *baseTree, git_tree *oursTree,
+                                 git_tree *theirsTree, const GitFileMerger &mergeFile,
+                                 TreeUpdates &updates)
+{
+    const QSet<QString> oursChanged = pathsChanged(repository, baseTree, oursTree);
+    QStringList theirsChanged = pathsChanged(repository, baseTree, theirsTree).values();
+    std::sort(theirsChanged.begin(), theirsChanged.end());
+    QList<GitFileConflict> conflicts;
+    for (const QString &path : std::as_const(theirsChanged)) {
+        if (!oursChanged.contains(path)) {
+            const Version other = entryAt(theirsTree, path);
+            if (other.exists)
+                updates.upsert(path, other.id, other.mode);
+            else
+                updates.remove(path);
+            continue;
+        }
+        const Version base = versionAt(repository, baseTree, path);
+        const Version mine = versionAt(repository, oursTree, path);
+        const Version other = versionAt(repository, theirsTree, path);
+        if (!settle(repository, updates, path, base, mine, other, mergeFile))
+            conflicts.append({path, base.text, mine.text, other.text});
+    }
+    return conflicts;
+}
+
 QList<GitChangedFile> filesChanged(git_repository *repository, git_tree *from, git_tree *to)
 {
     QList<GitChangedFile> files;
@@ -293,38 +337,10 @@ GitMergeOutcome mergeFromOrigin(const QString &branch, const GitFileMerger &merg
         return outcome;
     }
 
-    // Unrelated histories merge against an empty base.
-    Tree baseTree;
-    git_oid baseId;
-    const int found = git_merge_base(&baseId, repo, &oursId, &theirsId);
-    if (found == 0)
-        baseTree = treeOf(lookUpCommit(repo, baseId).get());
-    else if (found == GIT_ENOTFOUND)
-        GitLibrary::clearError();
-    else
-        check(found, Context + QStringLiteral(" (base)"));
-
-    // What theirs changed goes onto our tree; every path both sides changed is settled by our
-    // rules. Trees are compared by id, so folders neither side touched cost nothing.
-    const QSet<QString> oursChanged = pathsChanged(repo, baseTree.get(), oursTree.get());
-    QStringList theirsChanged = pathsChanged(repo, baseTree.get(), theirsTree.get()).values();
-    std::sort(theirsChanged.begin(), theirsChanged.end());
+    const Tree baseTree = mergeBaseTree(repo, oursId, theirsId);
     TreeUpdates updates;
-    for (const QString &path : std::as_const(theirsChanged)) {
-        if (!oursChanged.contains(path)) {
-            const Version other = entryAt(theirsTree.get(), path);
-            if (other.exists)
-                updates.upsert(path, other.id, other.mode);
-            else
-                updates.remove(path);
-            continue;
-        }
-        const Version base = versionAt(repo, baseTree.get(), path);
-        const Version mine = versionAt(repo, oursTree.get(), path);
-        const Version other = versionAt(repo, theirsTree.get(), path);
-        if (!settle(repo, updates, path, base, mine, other, mergeFile))
-            outcome.conflicts.append({path, base.text, mine.text, other.text});
-    }
+    outcome.conflicts =
+        planMerge(repo, baseTree.get(), oursTree.get(), theirsTree.get(), mergeFile, updates);
     const git_oid mergedTreeId = updates.apply(repo, oursTree.get());
     const Tree mergedTree = lookUpTree(repo, mergedTreeId);
     outcome.changed = filesChanged(repo, oursTree.get(), mergedTree.get());
@@ -345,6 +361,26 @@ GitMergeOutcome mergeFromOrigin(const QString &branch, const GitFileMerger &merg
     moveHead(repo, mergeId, "merge");
     outcome.kind = GitMergeOutcome::Kind::Merged;
     return outcome;
+}
+
+QList<GitFileConflict> stoppedMergeConflicts(const GitFileMerger &mergeFile,
+                                             const QString &clonePath)
+{
+    GitLibrary::startOperation();
+    const GitRepository repository(clonePath);
+    git_repository *repo = repository.get();
+    git_oid theirsId;
+    if (git_reference_name_to_id(&theirsId, repo, "MERGE_HEAD") < 0) {
+        GitLibrary::clearError();
+        return {};
+    }
+    git_oid oursId;
+    check(git_reference_name_to_id(&oursId, repo, "HEAD"), Context + QStringLiteral(" (HEAD)"));
+    const Tree oursTree = treeOf(lookUpCommit(repo, oursId).get());
+    const Tree theirsTree = treeOf(lookUpCommit(repo, theirsId).get());
+    const Tree baseTree = mergeBaseTree(repo, oursId, theirsId);
+    TreeUpdates unused;
+    return planMerge(repo, baseTree.get(), oursTree.get(), theirsTree.get(), mergeFile, unused);
 }
 
 } // namespace GitClient

@@ -29,8 +29,13 @@ QCoro::Task<LoadedProject> readAheadLater(const QString &root, const QString &or
 GitMergeOutcome catchUpWithOrigin(const QString &root)
 {
     const QString branch = QStringLiteral("main");
-    if (GitClient::fastForwardFromOrigin(root) || !GitClient::hasUnpushedCommits(branch, root) ||
-        GitClient::isMerging(root))
+    if (GitClient::isMerging(root)) {
+        GitMergeOutcome stopped;
+        stopped.kind = GitMergeOutcome::Kind::Conflicted;
+        stopped.conflicts = GitClient::stoppedMergeConflicts(ProjectMerge::mergeFile, root);
+        return stopped;
+    }
+    if (GitClient::fastForwardFromOrigin(root) || !GitClient::hasUnpushedCommits(branch, root))
         return {};
     return GitClient::mergeFromOrigin(branch, ProjectMerge::mergeFile, root);
 }

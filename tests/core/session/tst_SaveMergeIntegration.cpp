@@ -422,6 +422,20 @@ void tst_SaveMergeIntegration::openingACloneBehindAndAheadMerges()
     QVERIFY(chat && !chat->messages().isEmpty());
     QVERIFY(chat->messages().last().text.contains(shared));
 
+    // Closed before deciding and opened again: the same question, and no save gets past it.
+    session.reset();
+    QVERIFY(QFile::exists(root + u"/.git/MERGE_HEAD"_s));
+    session.reset(QCoro::waitFor(ProjectOpener::open(root, {u"alice"_s, u"reopen"_s})));
+    QVERIFY(session);
+    const MergeConflict *asked = session->mergeConflicts().find(shared);
+    QVERIFY(asked);
+    QCOMPARE(asked->result.resolved(LineMergeSide::Theirs),
+             numberedLines({{3, u"their line three"_s}}));
+    QCOMPARE(session->files().index().value(shared).contents, mine);
+    QCOMPARE(session->files().index().value(other).contents, theirOther);
+    QCOMPARE(SessionOutcome::wait(session->saveNow()),
+             u"Choose which version to keep of "_s + shared + u", then save again."_s);
+
     session->mergeConflicts().resolve(shared, LineMergeSide::Ours);
     QCOMPARE(SessionOutcome::wait(session->saveNow()), u"ok"_s);
     QCOMPARE(SessionRepo::show(bare(u"reopen"_s), u"main:"_s + shared), mine.trimmed());
