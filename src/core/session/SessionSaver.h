@@ -94,7 +94,9 @@ private:
     // Brings the session's files, sidebar and tabs to what a merge put into the clone. A file
     // typed into while the save ran keeps the typing on top of the merged text.
     void followArrivedFiles(const QList<GitChangedFile> &arrived, const Snapshot &snapshot);
-    void followArrivedFile(const GitChangedFile &file, const Snapshot &snapshot);
+    // Typing that clashes with the merged text goes into `clashes`, to be decided.
+    void followArrivedFile(const GitChangedFile &file, const Snapshot &snapshot,
+                           QList<GitFileConflict> &clashes);
     // Shows each conflicted file with both versions and returns the sentence that names them.
     QString presentConflicts(const QList<GitFileConflict> &conflicts);
     // Shows each conflicted file with both versions, then throws ProjectError naming the files

@@ -65,15 +65,19 @@ void SessionSaver::followArrivedFiles(const QList<GitChangedFile> &arrived,
                                       const Snapshot &snapshot)
 {
     bool structural = false;
+    QList<GitFileConflict> clashes;
     for (const GitChangedFile &file : arrived) {
-        followArrivedFile(file, snapshot);
+        followArrivedFile(file, snapshot, clashes);
         structural = structural || changesSidebarStructure(file.path);
     }
     if (structural)
         m_session.rebuildDeliverablesSection();
+    // The typing stays; saved as it is, it would undo their change unseen.
+    awaitDecisions(clashes);
 }
 
-void SessionSaver::followArrivedFile(const GitChangedFile &file, const Snapshot &snapshot)
+void SessionSaver::followArrivedFile(const GitChangedFile &file, const Snapshot &snapshot,
+                                     QList<GitFileConflict> &clashes)
 {
     const FileIndex &index = m_files.index();
     const auto node = index.constFind(file.path);
@@ -105,8 +109,10 @@ void SessionSaver::followArrivedFile(const GitChangedFile &file, const Snapshot 
         if (!written)
             return;
         const LineMergeResult merged = LineMerge::merge3(*written, node->contents, file.text);
-        if (merged.hasConflicts())
+        if (merged.hasConflicts()) {
+            clashes.append({file.path, *written, node->contents, file.text});
             return;
+        }
         text = merged.text();
     }
     m_files.setFileContents(file.path, text);

@@ -64,6 +64,7 @@ private slots:
     void sameLineStopsForADecisionThenPushes_data();
     void sameLineStopsForADecisionThenPushes();
     void typingDuringAMergingSaveStaysOnTop();
+    void typingThatClashesWithTheMergeIsAskedAbout();
     void aThirdPushDuringTheMergeIsMergedToo();
     void openingACloneBehindAndAheadMerges();
 
@@ -314,6 +315,39 @@ void tst_SaveMergeIntegration::sameLineStopsForADecisionThenPushes()
     QVERIFY(commandLine({u"pull"_s, u"-q"_s, u"--ff-only"_s, u"origin"_s, u"main"_s}));
     QCOMPARE(cliText(path), decided);
     QVERIFY(allClean(slug, root));
+}
+
+// Words typed while the save merges, on the very line their change arrives on: the typing stays,
+// their line waits beside it, and no save goes on until one is chosen.
+void tst_SaveMergeIntegration::typingThatClashesWithTheMergeIsAskedAbout()
+{
+    const QString path = u"bible/shared.md"_s;
+    QVERIFY(createWithCommandLineClone(u"clashing"_s));
+    QVERIFY(commandLinePush({{path, numberedLines()}}, u"base"_s));
+    auto session = openSession(u"clashing"_s);
+    QVERIFY(session);
+    QVERIFY(commandLinePush({{path, numberedLines({{2, u"theirs"_s}})}}, u"their edit"_s));
+
+    session->updateContents(path, numberedLines({{9, u"mine"_s}}));
+    QCoro::Task<void> saving = session->saveNow();
+    const QString typed = numberedLines({{2, u"typed"_s}, {9, u"mine"_s}});
+    session->updateContents(path, typed);
+    QCOMPARE(SessionOutcome::wait(std::move(saving)), u"ok"_s);
+
+    const QString merged = numberedLines({{2, u"theirs"_s}, {9, u"mine"_s}});
+    QCOMPARE(SessionRepo::show(bare(u"clashing"_s), u"main:"_s + path), merged.trimmed());
+    QCOMPARE(session->files().index().value(path).contents, typed);
+    const MergeConflict *conflict = session->mergeConflicts().find(path);
+    QVERIFY(conflict);
+    QCOMPARE(conflict->result.resolved(LineMergeSide::Theirs), merged);
+    QCOMPARE(SessionOutcome::wait(session->saveNow()),
+             u"Choose which version to keep of "_s + path + u", then save again."_s);
+    QCOMPARE(SessionRepo::show(bare(u"clashing"_s), u"main:"_s + path), merged.trimmed());
+
+    session->mergeConflicts().resolve(path, LineMergeSide::Theirs);
+    QCOMPARE(session->files().index().value(path).contents, merged);
+    QCOMPARE(SessionOutcome::wait(session->saveNow()), u"ok"_s);
+    QVERIFY(allClean(u"clashing"_s, *session->localURL()));
 }
 
 // Words typed while the save merges stay in the editor on top of the merged text, still to save.
