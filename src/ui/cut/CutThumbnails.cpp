@@ -77,10 +77,14 @@ void CutThumbnails::startWaiting()
         m_decoding.insert(request.key);
         auto *grab = new FirstFrameGrab(request.url, MaximumWidth, m_convert, this);
         connect(grab, &FirstFrameGrab::finished, this,
-                [this, grab, key = request.key](const QImage &picture) {
+                [this, grab, request](const QImage &picture) {
                     grab->deleteLater();
-                    m_decoding.remove(key);
-                    store(key, picture);
+                    m_decoding.remove(request.key);
+                    if (picture.isNull() && !m_retried.contains(request.key)) {
+                        m_retried.insert(request.key);
+                        m_waiting.append(request);
+                    }
+                    store(request.key, picture);
                     startWaiting();
                 });
     }

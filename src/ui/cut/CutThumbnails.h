@@ -57,4 +57,7 @@ private:
     QHash<QString, QSet<QString>> m_shotsByKey;
     QList<Request> m_waiting;
     QSet<QString> m_decoding;
+    // Clips that gave no picture once and were tried again: GStreamer now and then fails to
+    // preroll a good clip next to a broken one.
+    QSet<QString> m_retried;
 };
