@@ -37,6 +37,7 @@
 #include "ui/cut/CutExportSheet.h"
 #include "ui/cut/CutView.h"
 #include "ui/editor/EditorPaneView.h"
+#include "ui/support/CutWindow.h"
 #include "ui/support/NoWindows.h"
 #include "ui/support/Screenshots.h"
 #include "ui/support/ServiceProject.h"
@@ -145,8 +146,12 @@ private slots:
     void aCancelledExportWritesNothing();
 
 private:
-    std::unique_ptr<ProjectWindowRoot> openCut();
-    static CutView *cutOf(ProjectWindowRoot &window);
+    // A project window on `m_ref` with the deliverable's cut open.
+    std::unique_ptr<ProjectWindowRoot> openCut()
+    {
+        return CutWindow::open(m_ref, *m_commands, deliverable);
+    }
+    static CutView *cutOf(ProjectWindowRoot &window) { return CutWindow::cutOf(window); }
     CutExportSheet *openSheet(CutView &cut, const QString &path);
 
     ServerProcess m_server;
@@ -193,26 +198,6 @@ void tst_CutExport::cleanupTestCase()
     SharedNetwork::abortAll();
     SettingsStore::setCurrent(nullptr);
     m_server.stop();
-}
-
-std::unique_ptr<ProjectWindowRoot> tst_CutExport::openCut()
-{
-    auto window = std::make_unique<ProjectWindowRoot>(m_ref, *m_commands);
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    QSignalSpy finished(window.get(), &ProjectWindowRoot::loadFinished);
-    window->show();
-    if (window->isLoading())
-        finished.wait(10000);
-    if (ProjectSession *session = window->session())
-        session->open(deliverable);
-    return window;
-}
-
-CutView *tst_CutExport::cutOf(ProjectWindowRoot &window)
-{
-    if (!window.projectWindow())
-        return nullptr;
-    return qobject_cast<CutView *>(window.projectWindow()->editorPane()->content());
 }
 
 CutExportSheet *tst_CutExport::openSheet(CutView &cut, const QString &path)

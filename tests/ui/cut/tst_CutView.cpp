@@ -50,6 +50,7 @@
 #include "ui/cut/SlatePlayback.h"
 #include "ui/cut/TakeVideoPlayer.h"
 #include "ui/editor/EditorPaneView.h"
+#include "ui/support/CutWindow.h"
 #include "ui/support/NoWindows.h"
 #include "ui/support/Screenshots.h"
 #include "ui/support/ServiceProject.h"
@@ -129,8 +130,11 @@ private slots:
 
 private:
     // A project window on `m_ref` with the deliverable's cut open.
-    std::unique_ptr<ProjectWindowRoot> openCut();
-    static CutView *cutOf(ProjectWindowRoot &window);
+    std::unique_ptr<ProjectWindowRoot> openCut()
+    {
+        return CutWindow::open(m_ref, *m_commands, deliverable);
+    }
+    static CutView *cutOf(ProjectWindowRoot &window) { return CutWindow::cutOf(window); }
 
     ServerProcess m_server;
     NoWindows m_windows;
@@ -162,26 +166,6 @@ void tst_CutView::cleanupTestCase()
     SharedNetwork::abortAll();
     SettingsStore::setCurrent(nullptr);
     m_server.stop();
-}
-
-std::unique_ptr<ProjectWindowRoot> tst_CutView::openCut()
-{
-    auto window = std::make_unique<ProjectWindowRoot>(m_ref, *m_commands);
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    QSignalSpy finished(window.get(), &ProjectWindowRoot::loadFinished);
-    window->show();
-    if (window->isLoading())
-        finished.wait(10000);
-    if (ProjectSession *session = window->session())
-        session->open(deliverable);
-    return window;
-}
-
-CutView *tst_CutView::cutOf(ProjectWindowRoot &window)
-{
-    if (!window.projectWindow())
-        return nullptr;
-    return qobject_cast<CutView *>(window.projectWindow()->editorPane()->content());
 }
 
 void tst_CutView::showsEveryShotUnrenderedAndTheTextSlate()
