@@ -54,22 +54,6 @@ const QList<int> firstFrames{0, 96, 168, 288};
 constexpr int TotalFrames = 360;
 const QString unrendered = u"sc01-sh02"_qs;
 
-bool renderShot(const ProjectRef &ref, const QString &shots, const QString &shotId)
-{
-    RenderBody body;
-    body.org = ref.org;
-    body.slug = ref.slug;
-    body.deliverable = u"s1e01"_qs;
-    body.shots = shots;
-    body.shotId = shotId;
-    const Take started = QCoro::waitFor(SlateboxAPI::current().createRender(body));
-    return QTest::qWaitFor(
-        [&started] {
-            return QCoro::waitFor(SlateboxAPI::current().render(started.id)).status == u"succeeded";
-        },
-        20000);
-}
-
 // Runs a tool to its end; its standard output, or nothing when it failed.
 std::optional<QByteArray> run(const QString &program, const QStringList &arguments)
 {
@@ -189,7 +173,7 @@ void tst_CutExport::initTestCase()
     QVERIFY(!shots.isEmpty());
     for (const QString &id : shotIds) {
         if (id != unrendered)
-            QVERIFY2(renderShot(m_ref, shots, id), qPrintable(id));
+            QVERIFY2(ServiceProject::renderShot(m_ref, shots, id), qPrintable(id));
     }
 }
 

@@ -61,23 +61,6 @@ namespace {
 const QString token = u"alice-token-1"_qs;
 const QString deliverable = u"deliverables/s1e01"_qs;
 
-// Renders one shot on the service and waits until the render is done.
-bool renderShot(const ProjectRef &ref, const QString &shots, const QString &shotId)
-{
-    RenderBody body;
-    body.org = ref.org;
-    body.slug = ref.slug;
-    body.deliverable = u"s1e01"_qs;
-    body.shots = shots;
-    body.shotId = shotId;
-    const Take started = QCoro::waitFor(SlateboxAPI::current().createRender(body));
-    return QTest::qWaitFor(
-        [&started] {
-            return QCoro::waitFor(SlateboxAPI::current().render(started.id)).status == u"succeeded";
-        },
-        20000);
-}
-
 // The process's local time zone from now on, as the TZ variable of a user there would set it.
 void useTimeZone(const QByteArray &zone)
 {
@@ -201,7 +184,7 @@ void tst_CutView::aRenderedShotShowsAsProxy()
     auto probe = openCut();
     const QString first = cutOf(*probe)->timeline().entries().first().id();
     probe.reset();
-    QVERIFY(renderShot(m_ref, shots, first));
+    QVERIFY(ServiceProject::renderShot(m_ref, shots, first));
 
     auto window = openCut();
     CutView *cut = cutOf(*window);
@@ -412,7 +395,7 @@ void tst_CutView::playbackCutsToTheNextShotsVideo()
         CutView *cut = cutOf(*window);
         const QString shots = window->session()->files().index().value(cut->shotsPath()).contents;
         const QString id = cut->timeline().entries().at(1).id();
-        return renderShot(m_ref, shots, id) ? id : QString();
+        return ServiceProject::renderShot(m_ref, shots, id) ? id : QString();
     }();
     QVERIFY(!second.isEmpty());
 

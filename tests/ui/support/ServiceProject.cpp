@@ -3,12 +3,14 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QTest>
 
 #include <qcoro/qcorotask.h>
 
 #include "core/base/UserFacingError.h"
 #include "core/git/GitTasks.h"
 #include "core/service/CreatedProject.h"
+#include "core/service/RenderBody.h"
 #include "core/service/SlateboxAPI.h"
 
 namespace {
@@ -40,6 +42,22 @@ ProjectRef createAndClone(const QString &org, const QString &slug)
         return {};
     }
     return {org, slug};
+}
+
+bool renderShot(const ProjectRef &ref, const QString &shots, const QString &shotId)
+{
+    RenderBody body;
+    body.org = ref.org;
+    body.slug = ref.slug;
+    body.deliverable = u"s1e01"_qs;
+    body.shots = shots;
+    body.shotId = shotId;
+    const Take started = QCoro::waitFor(SlateboxAPI::current().createRender(body));
+    return QTest::qWaitFor(
+        [&started] {
+            return QCoro::waitFor(SlateboxAPI::current().render(started.id)).status == u"succeeded";
+        },
+        20000);
 }
 
 } // namespace ServiceProject

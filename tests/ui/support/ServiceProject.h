@@ -13,5 +13,8 @@ namespace ServiceProject {
 
 // Creates `org`/`slug` (a series) and clones it; an invalid ref and a warning on failure.
 ProjectRef createAndClone(const QString &org, const QString &slug);
+// Renders one shot of `ref`'s deliverable s1e01 (its outline `shots`) on the service and waits
+// until the render is done; false when it failed or took over 20 s.
+bool renderShot(const ProjectRef &ref, const QString &shots, const QString &shotId);
 
 } // namespace ServiceProject
